@@ -1,0 +1,5 @@
+#include "app/game_components.h"
+
+namespace game {
+void RegisterGameComponents() {}
+}  // namespace game

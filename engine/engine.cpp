@@ -1,0 +1,19 @@
+#include "engine/engine.h"
+
+namespace eng {
+
+void InitEngine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterEngineComponents();
+}
+
+void ResetEngine(uint64_t seed) {
+  Application::Get().ResetAll();
+  Clock::Reset();
+  Random::Seed(seed);
+  Log::Clear();
+}
+
+}  // namespace eng

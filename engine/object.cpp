@@ -1,0 +1,536 @@
+#include "engine/object.h"
+
+#include "engine/app.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace eng {
+
+// ---------------------------------------------------------------- Object
+
+void Object::Destroy(Object* obj) {
+  if (!obj || !obj->IsAlive()) return;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    if (go->destroy_pending_) return;
+    go->destroy_pending_ = true;
+  } else if (auto* c = dynamic_cast<Component*>(obj)) {
+    if (c->destroyPending()) return;
+    c->MarkDestroyPending();
+  }
+  if (Scene::Get().inFrame()) {
+    Scene::Get().QueueDestroy(obj);
+  } else {
+    DestroyImmediate(obj);
+  }
+}
+
+void Object::DestroyImmediate(Object* obj) {
+  if (!obj || !obj->IsAlive()) return;
+  if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    go->destroy_pending_ = true;
+    go->RunDestroy();
+    if (Transform* p = go->transform()->parent()) {
+      auto owned = p->gameObject()->DetachChild(go);
+      owned.reset();
+    } else {
+      auto owned = Scene::Get().DetachRoot(go);
+      owned.reset();
+    }
+  } else if (auto* c = dynamic_cast<Component*>(obj)) {
+    if (GameObject* owner = c->gameObject()) owner->RemoveComponent(c);
+  }
+}
+
+// ---------------------------------------------------------------- Transform
+
+namespace {
+Vec3 Rotate(Vec3 v, float degrees) {
+  if (degrees == 0) return v;
+  float r = degrees * mathf::kDeg2Rad;
+  float c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
+}  // namespace
+
+std::vector<std::unique_ptr<GameObject>>* Transform::SiblingList() const {
+  if (parent_) return &parent_->owner_->owned_children_;
+  return &Scene::Get().roots_;
+}
+
+int Transform::childCount() const { return static_cast<int>(owner_->owned_children_.size()); }
+
+Transform* Transform::GetChild(int index) const {
+  auto& ch = owner_->owned_children_;
+  if (index < 0 || index >= static_cast<int>(ch.size())) return nullptr;
+  return ch[index]->transform();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view seg = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    if (seg.empty()) continue;
+    const Transform* next = nullptr;
+    for (auto& ch : cur->owner_->owned_children_) {
+      if (ch->name() == seg && !ch->destroyPending()) {
+        next = ch->transform();
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    cur = next;
+  }
+  return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+  auto* list = SiblingList();
+  if (!list) return 0;
+  for (size_t i = 0; i < list->size(); ++i)
+    if ((*list)[i].get() == owner_) return static_cast<int>(i);
+  return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+  auto* list = SiblingList();
+  if (!list || list->empty()) return;
+  int cur = GetSiblingIndex();
+  index = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
+  if (cur == index) return;
+  auto item = std::move((*list)[cur]);
+  list->erase(list->begin() + cur);
+  list->insert(list->begin() + index, std::move(item));
+}
+
+void Transform::SetAsLastSibling() {
+  auto* list = SiblingList();
+  if (list) SetSiblingIndex(static_cast<int>(list->size()) - 1);
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  Vec3 v = Rotate(Vec3::Scale(local, local_scale_), local_rot_z_) + local_pos_;
+  return parent_ ? parent_->TransformPoint(v) : v;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+  p = Rotate(p - local_pos_, -local_rot_z_);
+  return {SafeDiv(p.x, local_scale_.x), SafeDiv(p.y, local_scale_.y), SafeDiv(p.z, local_scale_.z)};
+}
+
+Vec3 Transform::TransformVector(Vec3 local) const {
+  Vec3 v = Rotate(Vec3::Scale(local, local_scale_), local_rot_z_);
+  return parent_ ? parent_->TransformVector(v) : v;
+}
+
+Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(local_pos_) : local_pos_; }
+void Transform::SetPosition(Vec3 world) { local_pos_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
+float Transform::rotationZ() const { return local_rot_z_ + (parent_ ? parent_->rotationZ() : 0.0f); }
+void Transform::SetRotationZ(float degrees) { local_rot_z_ = degrees - (parent_ ? parent_->rotationZ() : 0.0f); }
+Vec3 Transform::lossyScale() const {
+  return parent_ ? Vec3::Scale(parent_->lossyScale(), local_scale_) : local_scale_;
+}
+void Transform::Translate(Vec3 delta) { SetPosition(position() + Rotate(delta, rotationZ())); }
+Vec3 Transform::right() const { return Rotate({1, 0, 0}, rotationZ()); }
+Vec3 Transform::up() const { return Rotate({0, 1, 0}, rotationZ()); }
+
+std::string Transform::Path() const {
+  std::string p = owner_->name();
+  for (const Transform* t = parent_; t; t = t->parent_) p = t->owner_->name() + "/" + p;
+  return p;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) {
+    if (parent) SetAsLastSibling();
+    return;
+  }
+  if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  const bool wasActive = owner_->activeInHierarchy();
+  const Vec3 wpos = position();
+  const float wrot = rotationZ();
+  const Vec3 wscale = lossyScale();
+
+  std::unique_ptr<GameObject> self =
+      parent_ ? parent_->owner_->DetachChild(owner_) : Scene::Get().DetachRoot(owner_);
+  if (!self) return;
+  if (parent) {
+    parent->owner_->AdoptChild(std::move(self));
+  } else {
+    Scene::Get().AddRoot(std::move(self));
+  }
+  if (worldPositionStays) {
+    SetPosition(wpos);
+    SetRotationZ(wrot);
+    Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
+    local_scale_ = {SafeDiv(wscale.x, ps.x), SafeDiv(wscale.y, ps.y), SafeDiv(wscale.z, ps.z)};
+  }
+  for (size_t i = 0; i < owner_->components_.size(); ++i) owner_->components_[i]->OnTransformParentChanged();
+  const bool nowActive = owner_->activeInHierarchy();
+  if (wasActive != nowActive) owner_->PropagateActive(nowActive);
+}
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) {}
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+  auto go = std::make_unique<GameObject>(std::move(name));
+  GameObject* raw = go.get();
+  if (parent) {
+    parent->gameObject()->AdoptChild(std::move(go));
+  } else {
+    Scene::Get().AddRoot(std::move(go));
+  }
+  return raw;
+}
+
+namespace {
+GameObject* FindByNameIn(GameObject* go, std::string_view name, bool activeOnly) {
+  if (go->destroyPending()) return nullptr;
+  if (activeOnly && !go->activeSelf()) return nullptr;
+  if (go->name() == name) return go;
+  for (int i = 0; i < go->transform()->childCount(); ++i)
+    if (auto* f = FindByNameIn(go->transform()->GetChild(i)->gameObject(), name, activeOnly)) return f;
+  return nullptr;
+}
+GameObject* FindImpl(std::string_view nameOrPath, bool activeOnly) {
+  auto& roots = Scene::Get().roots();
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    if (nameOrPath.front() == '/') nameOrPath.remove_prefix(1);
+    size_t slash = nameOrPath.find('/');
+    std::string_view rootName = nameOrPath.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    for (auto& r : roots) {
+      if (r->name() != rootName || r->destroyPending()) continue;
+      Transform* t = r->transform()->Find(rest);
+      if (t && (!activeOnly || t->gameObject()->activeInHierarchy())) return t->gameObject();
+    }
+    return nullptr;
+  }
+  for (size_t i = 0; i < roots.size(); ++i)
+    if (auto* f = FindByNameIn(roots[i].get(), nameOrPath, activeOnly)) return f;
+  return nullptr;
+}
+void CollectTag(GameObject* go, std::string_view tag, std::vector<GameObject*>& out) {
+  if (!go->activeSelf() || go->destroyPending()) return;
+  if (go->tag() == tag) out.push_back(go);
+  for (int i = 0; i < go->transform()->childCount(); ++i) CollectTag(go->transform()->GetChild(i)->gameObject(), tag, out);
+}
+}  // namespace
+
+GameObject* GameObject::Find(std::string_view nameOrPath) { return FindImpl(nameOrPath, true); }
+GameObject* GameObject::FindAny(std::string_view nameOrPath) { return FindImpl(nameOrPath, false); }
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  for (auto& r : Scene::Get().roots()) CollectTag(r.get(), tag, out);
+  return out;
+}
+
+void GameObject::SetLayer(int layer) { layer_ = layer; }
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (!t->gameObject()->active_self_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active_self_ == active) return;
+  const bool was = activeInHierarchy();
+  active_self_ = active;
+  const bool now = activeInHierarchy();
+  if (was != now) PropagateActive(now);
+}
+
+void GameObject::PropagateActive(bool nowActive) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->destroyPending()) continue;
+    if (nowActive) {
+      c->InternalAwake();
+      if (c->enabled() && activeInHierarchy()) c->InternalEnable();
+    } else {
+      c->InternalDisable();
+    }
+  }
+  for (size_t i = 0; i < owned_children_.size(); ++i) {
+    GameObject* ch = owned_children_[i].get();
+    if (ch->active_self_) ch->PropagateActive(nowActive);
+  }
+}
+
+void GameObject::ActivateTree(bool) {
+  if (activeInHierarchy()) PropagateActive(true);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle) {
+  Component* raw = c.get();
+  raw->SetOwner(this);
+  components_.push_back(std::move(c));
+  if (runLifecycle && activeInHierarchy()) {
+    raw->InternalAwake();
+    if (raw->enabled() && activeInHierarchy()) raw->InternalEnable();
+  }
+}
+
+void GameObject::RemoveComponent(Component* c) {
+  auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
+  if (it == components_.end()) return;
+  c->InternalDisable();
+  if (c->awoken()) c->OnDestroy();
+  c->KillToken();
+  auto owned = std::move(*it);
+  components_.erase(it);
+}
+
+void GameObject::RunDestroy() {
+  if (activeInHierarchy()) {
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->InternalDisable();
+  }
+  for (size_t i = 0; i < owned_children_.size(); ++i) {
+    owned_children_[i]->destroy_pending_ = true;
+    owned_children_[i]->RunDestroy();
+  }
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (c->awoken()) c->OnDestroy();
+    c->KillToken();
+  }
+  KillLifeToken();
+}
+
+std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
+  for (size_t i = 0; i < owned_children_.size(); ++i) {
+    if (owned_children_[i].get() == child) {
+      auto out = std::move(owned_children_[i]);
+      owned_children_.erase(owned_children_.begin() + static_cast<long>(i));
+      out->transform_.parent_ = nullptr;
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
+  child->transform_.parent_ = &transform_;
+  if (index < 0 || index >= static_cast<int>(owned_children_.size())) {
+    owned_children_.push_back(std::move(child));
+  } else {
+    owned_children_.insert(owned_children_.begin() + index, std::move(child));
+  }
+}
+
+// ---------------------------------------------------------------- Component
+
+void Component::SetEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  if (!owner_ || !owner_->activeInHierarchy()) return;
+  if (e) {
+    InternalAwake();
+    InternalEnable();
+  } else {
+    InternalDisable();
+  }
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+
+void Component::InternalAwake() {
+  if (awoken_) return;
+  awoken_ = true;
+  Awake();
+}
+void Component::InternalEnable() {
+  if (enable_notified_) return;
+  enable_notified_ = true;
+  OnEnable();
+}
+void Component::InternalDisable() {
+  if (!enable_notified_) return;
+  enable_notified_ = false;
+  OnDisable();
+}
+void Component::InternalStart() {
+  if (started_) return;
+  started_ = true;
+  Start();
+}
+
+// ---------------------------------------------------------------- Scene
+
+Scene& Scene::Get() {
+  static Scene s;
+  return s;
+}
+
+GameObject* Scene::AddRoot(std::unique_ptr<GameObject> go, int index) {
+  GameObject* raw = go.get();
+  raw->transform_.parent_ = nullptr;
+  if (index < 0 || index >= static_cast<int>(roots_.size())) {
+    roots_.push_back(std::move(go));
+  } else {
+    roots_.insert(roots_.begin() + index, std::move(go));
+  }
+  return raw;
+}
+
+std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* go) {
+  for (size_t i = 0; i < roots_.size(); ++i) {
+    if (roots_[i].get() == go) {
+      auto out = std::move(roots_[i]);
+      roots_.erase(roots_.begin() + static_cast<long>(i));
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+void Scene::LoadEmpty() {
+  std::vector<GameObject*> doomed;
+  for (auto& r : roots_)
+    if (!r->dontDestroyOnLoad()) doomed.push_back(r.get());
+  for (auto* g : doomed) Object::DestroyImmediate(g);
+}
+
+void Scene::Clear() {
+  destroy_queue_.clear();
+  while (!roots_.empty()) Object::DestroyImmediate(roots_.back().get());
+}
+
+namespace {
+void VisitUpdate(GameObject* go) {
+  if (!go->activeSelf() || go->destroyPending()) return;
+  const auto& comps = go->components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i].get();
+    if (!c->enabled() || c->destroyPending() || !c->enableNotified()) continue;
+    try {
+      if (!c->started()) {
+        c->InternalStart();
+        if (!c->isActiveAndEnabled()) continue;
+      }
+      c->Update();
+    } catch (const std::exception& e) {
+      Application::ReportException(std::string(c->TypeName()) + ".Update on " + go->transform()->Path(), e);
+    }
+    if (!go->activeSelf() || go->destroyPending()) return;
+  }
+  Transform* t = go->transform();
+  for (int i = 0; i < t->childCount(); ++i) VisitUpdate(t->GetChild(i)->gameObject());
+}
+template <class F>
+void VisitSimple(GameObject* go, F&& f) {
+  if (!go->activeSelf() || go->destroyPending()) return;
+  const auto& comps = go->components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component* c = comps[i].get();
+    if (!c->enabled() || c->destroyPending() || !c->enableNotified()) continue;
+    try {
+      f(c);
+    } catch (const std::exception& e) {
+      Application::ReportException(std::string(c->TypeName()) + " on " + go->transform()->Path(), e);
+    }
+    if (!go->activeSelf() || go->destroyPending()) return;
+  }
+  Transform* t = go->transform();
+  for (int i = 0; i < t->childCount(); ++i) VisitSimple(t->GetChild(i)->gameObject(), f);
+}
+}  // namespace
+
+void Scene::RunStartAndUpdate() {
+  for (size_t i = 0; i < roots_.size(); ++i) VisitUpdate(roots_[i].get());
+}
+void Scene::RunFixedUpdate() {
+  for (size_t i = 0; i < roots_.size(); ++i)
+    VisitSimple(roots_[i].get(), [](Component* c) { if (c->started()) c->FixedUpdate(); });
+}
+void Scene::RunLateUpdate() {
+  for (size_t i = 0; i < roots_.size(); ++i)
+    VisitSimple(roots_[i].get(), [](Component* c) { if (c->started()) c->LateUpdate(); });
+}
+void Scene::RunPause(bool paused) {
+  for (size_t i = 0; i < roots_.size(); ++i)
+    VisitSimple(roots_[i].get(), [paused](Component* c) { c->OnApplicationPause(paused); });
+}
+
+void Scene::QueueDestroy(Object* obj) { destroy_queue_.push_back(obj); }
+
+void Scene::FlushDestroyed() {
+  // Tokens guard against entries whose object went with an earlier entry (a destroyed parent).
+  while (!destroy_queue_.empty()) {
+    std::vector<Object*> batch;
+    batch.swap(destroy_queue_);
+    std::vector<std::weak_ptr<char>> tokens;
+    tokens.reserve(batch.size());
+    for (auto* o : batch) tokens.push_back(o->LifeToken());
+    for (size_t i = 0; i < batch.size(); ++i)
+      if (!tokens[i].expired()) Object::DestroyImmediate(batch[i]);
+  }
+}
+
+// ---------------------------------------------------------------- Layers
+
+namespace {
+std::array<std::string, 32>& LayerNames() {
+  static std::array<std::string, 32> names = [] {
+    std::array<std::string, 32> n{};
+    n[0] = "Default";
+    n[1] = "TransparentFX";
+    n[2] = "Ignore Raycast";
+    n[4] = "Water";
+    n[5] = "UI";
+    return n;
+  }();
+  return names;
+}
+}  // namespace
+
+int Layers::NameToLayer(std::string_view name) {
+  auto& n = LayerNames();
+  for (int i = 0; i < 32; ++i)
+    if (!n[i].empty() && n[i] == name) return i;
+  return -1;
+}
+std::string Layers::LayerToName(int layer) { return (layer >= 0 && layer < 32) ? LayerNames()[layer] : std::string(); }
+int Layers::Define(std::string_view name) {
+  int existing = NameToLayer(name);
+  if (existing >= 0) return existing;
+  auto& n = LayerNames();
+  for (int i = 8; i < 32; ++i) {
+    if (n[i].empty()) {
+      n[i] = std::string(name);
+      return i;
+    }
+  }
+  return -1;
+}
+uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
+  uint32_t m = 0;
+  for (auto nm : names) {
+    int l = NameToLayer(nm);
+    if (l >= 0) m |= (1u << l);
+  }
+  return m;
+}
+
+}  // namespace eng

@@ -1,0 +1,345 @@
+#pragma once
+// Scene objects: a tree of named GameObjects, each with a Transform and a list of Components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/math.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class Component;
+class Collider2D;
+struct Collision2D;
+class LoadContext;
+
+// Base of everything that can be destroyed; carries the liveness token that Ref<T> watches.
+class Object {
+ public:
+  Object() : life_(std::make_shared<char>(0)), weak_(life_) {}
+  virtual ~Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  std::weak_ptr<char> LifeToken() const { return weak_; }
+  bool IsAlive() const { return life_ != nullptr; }
+
+  // Deferred: the object goes at the end of the current frame (at once when no frame runs).
+  // Safe on an object already destroyed or pending.
+  static void Destroy(Object* obj);
+  static void DestroyImmediate(Object* obj);
+
+ protected:
+  void KillLifeToken() { life_.reset(); }
+
+ private:
+  std::shared_ptr<char> life_;
+  std::weak_ptr<char> weak_;
+};
+
+// A non-owning handle that reads as null once its object is destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) { Reset(p); }
+  Ref& operator=(T* p) { Reset(p); return *this; }
+  void Reset(T* p = nullptr) {
+    ptr_ = p;
+    life_ = p ? static_cast<const Object*>(p)->LifeToken() : std::weak_ptr<char>();
+  }
+  T* get() const { return (ptr_ && !life_.expired()) ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const T* p) const { return get() == p; }
+
+ private:
+  T* ptr_ = nullptr;
+  std::weak_ptr<char> life_;
+};
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* parent() const { return parent_; }
+  // worldPositionStays keeps the world position, rotation and scale (as far as a 2D transform allows).
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+
+  int childCount() const;
+  Transform* GetChild(int index) const;
+  // Relative path such as "BG/LoadingBar/LoadingBarImage"; finds inactive children too.
+  Transform* Find(std::string_view path) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform* other) const;
+  Transform* root();
+
+  Vec3 localPosition() const { return local_pos_; }
+  void SetLocalPosition(Vec3 p) { local_pos_ = p; }
+  Vec3 localScale() const { return local_scale_; }
+  void SetLocalScale(Vec3 s) { local_scale_ = s; }
+  // Rotation about z in degrees (the only rotation a 2D scene uses).
+  float localRotationZ() const { return local_rot_z_; }
+  void SetLocalRotationZ(float degrees) { local_rot_z_ = degrees; }
+
+  Vec3 position() const;
+  void SetPosition(Vec3 world);
+  float rotationZ() const;
+  void SetRotationZ(float degrees);
+  Vec3 lossyScale() const;
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformVector(Vec3 local) const;
+  // Moves along the object's own axes.
+  void Translate(Vec3 delta);
+  Vec3 right() const;
+  Vec3 up() const;
+
+  // Path from the scene root, such as "GameController/Canvas/MainPanel".
+  std::string Path() const;
+
+ private:
+  std::vector<std::unique_ptr<GameObject>>* SiblingList() const;
+  friend class GameObject;
+  friend class Scene;
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  Vec3 local_pos_{};
+  Vec3 local_scale_{1, 1, 1};
+  float local_rot_z_ = 0;
+};
+
+class GameObject : public Object {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject() override;
+
+  // Creates an object at the scene root (or under parent), active.
+  static GameObject* Create(std::string name, Transform* parent = nullptr);
+  // Active objects only, like the platform's global lookup. A name with '/' is a path from a root.
+  static GameObject* Find(std::string_view nameOrPath);
+  // Same, but also inactive objects.
+  static GameObject* FindAny(std::string_view nameOrPath);
+  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  Transform* transform() { return &transform_; }
+  const Transform* transform() const { return &transform_; }
+
+  bool activeSelf() const { return active_self_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+
+  bool dontDestroyOnLoad() const { return dont_destroy_on_load_; }
+  void SetDontDestroyOnLoad(bool v) { dont_destroy_on_load_ = v; }
+  bool destroyPending() const { return destroy_pending_; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    return raw;
+  }
+  Component* AddComponentByName(std::string_view typeName);
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Engine internals (lifecycle dispatch); game code does not call these.
+  void AttachComponent(std::unique_ptr<Component> c, bool runLifecycle = true);
+  void RemoveComponent(Component* c);
+  void ActivateTree(bool runAwake);  // awake/enable pass for a freshly built tree
+  void SetActiveSelfRaw(bool v) { active_self_ = v; }  // no callbacks: only for trees not yet live
+  std::unique_ptr<GameObject> DetachChild(GameObject* child);
+  void AdoptChild(std::unique_ptr<GameObject> child, int index = -1);
+
+ private:
+  friend class Transform;
+  friend class Scene;
+  friend class Object;
+  void PropagateActive(bool nowActive);
+  void RunDestroy();
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool active_self_ = true;
+  bool dont_destroy_on_load_ = false;
+  bool destroy_pending_ = false;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::unique_ptr<GameObject>> owned_children_;  // same order as transform_.children_
+};
+
+// Pointer event data for taps routed to scene colliders or UI controls.
+struct PointerEventData {
+  Vec2 position;       // screen pixels
+  Vec2 delta;          // screen pixels since the last event
+  Vec3 worldPosition;  // where the pointer meets the scene (for scene objects)
+  int pointerId = 0;
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* transform() const { return owner_ ? owner_->transform() : nullptr; }
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  // Active in hierarchy and enabled: the state in which callbacks run.
+  bool isActiveAndEnabled() const;
+
+  // The registered type name, used by templates and the console.
+  virtual const char* TypeName() const { return "Component"; }
+  // Reads the fields a template gives; references to other objects go through ctx.
+  virtual void Load(const nlohmann::json& /*fields*/, LoadContext& /*ctx*/) {}
+  // Extra facts the console prints for this component (a text, a button's state ...).
+  virtual std::string Describe() const { return {}; }
+
+  // Lifecycle callbacks.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnTransformParentChanged() {}
+
+  // Physics callbacks (delivered after each physics step).
+  virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
+  virtual void OnTriggerStay2D(Collider2D* /*other*/) {}
+  virtual void OnTriggerExit2D(Collider2D* /*other*/) {}
+  virtual void OnCollisionEnter2D(const Collision2D& /*c*/) {}
+  virtual void OnCollisionExit2D(const Collision2D& /*c*/) {}
+
+  // Pointer callbacks for scene objects with a collider (the topmost one under the pointer).
+  virtual void OnPointerDown(const PointerEventData&) {}
+  virtual void OnPointerUp(const PointerEventData&) {}
+  virtual void OnPointerClick(const PointerEventData&) {}
+  virtual void OnDrag(const PointerEventData&) {}
+  virtual bool WantsPointer() const { return false; }
+
+  // Engine internals.
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+  void InternalAwake();
+  void InternalEnable();
+  void InternalDisable();
+  void InternalStart();
+  void SetOwner(GameObject* g) { owner_ = g; }
+  bool enableNotified() const { return enable_notified_; }
+  bool destroyPending() const { return destroy_pending_; }
+  void MarkDestroyPending() { destroy_pending_ = true; }
+  void KillToken() { KillLifeToken(); }
+
+ private:
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enable_notified_ = false;
+  bool destroy_pending_ = false;
+};
+
+// The one scene: its roots, and the per-frame passes over them.
+class Scene {
+ public:
+  friend class Transform;
+  static Scene& Get();
+
+  const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+  GameObject* AddRoot(std::unique_ptr<GameObject> go, int index = -1);
+  std::unique_ptr<GameObject> DetachRoot(GameObject* go);
+
+  // Loading a new scene destroys every root not marked to survive it.
+  void LoadEmpty();
+  // Destroys everything (tests start from nothing).
+  void Clear();
+
+  // Passes run by the frame loop.
+  void RunStartAndUpdate();
+  void RunFixedUpdate();
+  void RunLateUpdate();
+  void RunPause(bool paused);
+  void FlushDestroyed();
+  void QueueDestroy(Object* obj);
+  bool inFrame() const { return in_frame_; }
+  void SetInFrame(bool v) { in_frame_ = v; }
+
+ private:
+  std::vector<std::unique_ptr<GameObject>> roots_;
+  std::vector<Object*> destroy_queue_;
+  bool in_frame_ = false;
+};
+
+// Named layers as bit indices; "Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5.
+class Layers {
+ public:
+  static int NameToLayer(std::string_view name);  // -1 when unknown
+  static std::string LayerToName(int layer);
+  // Adds a name at the first free index from 8 on, or returns its index when present.
+  static int Define(std::string_view name);
+  static uint32_t GetMask(std::initializer_list<std::string_view> names);
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  if (auto* t = GetComponent<T>()) return t;
+  for (auto& ch : owned_children_)
+    if (auto* t = ch->template GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (auto* c = t->gameObject()->template GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (auto& ch : owned_children_) ch->template GetComponentsInChildren<T>(out, includeInactive);
+}
+
+}  // namespace eng

@@ -1,0 +1,33 @@
+#pragma once
+// Instantiating object templates (JSON trees) into the scene.
+//
+// A node: {"name": "...", "active": true, "tag": "...", "layer": "UI",
+//          "position": [x, y, z], "rotation": zDegrees, "scale": [x, y, z],
+//          "components": [{"type": "Image", ...fields}], "children": [node ...]}
+// A node may instead be {"prefab": "Assets/HotUpdate/...", ...overrides}: that template's tree,
+// with name, active and transform values of the node laid over its root.
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "engine/asset.h"
+#include "engine/object.h"
+
+namespace eng {
+
+class TemplateLibrary {
+ public:
+  using Resolver = std::function<std::shared_ptr<Template>(std::string_view path)>;
+  // How nested "prefab" nodes find their templates (the asset store installs it).
+  static void SetResolver(Resolver r);
+  static std::shared_ptr<Template> Resolve(std::string_view path);
+};
+
+// Builds the tree as the last child of parent (or a scene root) with the template's local values.
+// Unknown component types and broken nested templates throw std::runtime_error.
+GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
+// Same, then places the root at a world position and z rotation.
+GameObject* Instantiate(const Template& t, Vec3 worldPosition, float rotationZ, Transform* parent);
+GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath = {});
+
+}  // namespace eng

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+
+using namespace eng;
+
+namespace {
+struct Recorder : Component {
+  ENG_COMPONENT(Recorder)
+  std::vector<std::string>* out = nullptr;
+  std::string id;
+  void Rec(const char* what) { if (out) out->push_back(id + ":" + what); }
+  void Awake() override { Rec("awake"); }
+  void OnEnable() override { Rec("enable"); }
+  void Start() override { Rec("start"); }
+  void Update() override { Rec("update"); }
+  void OnDisable() override { Rec("disable"); }
+  void OnDestroy() override { Rec("destroy"); }
+};
+
+struct Linker : Component {
+  ENG_COMPONENT(Linker)
+  GameObject* target = nullptr;
+  int counter = 0;
+  void Load(const nlohmann::json& j, LoadContext& ctx) override {
+    target = ctx.Object(j.at("target"));
+    counter = ser::Int(j, "counter");
+  }
+};
+
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitEngine();
+    ResetEngine();
+    ComponentRegistry::Register<Linker>("Linker");
+  }
+  void TearDown() override { ResetEngine(); }
+};
+}  // namespace
+
+TEST_F(SceneTest, LifecycleOrderAcrossActivationAndDestroy) {
+  std::vector<std::string> log;
+  auto* go = GameObject::Create("A");
+  go->SetActive(false);
+  auto* r = go->AddComponent<Recorder>();
+  r->out = &log;
+  r->id = "a";
+  EXPECT_TRUE(log.empty()) << "an inactive object's component must not wake";
+  go->SetActive(true);
+  Application::Get().Step(0.1f);
+  Application::Get().Step(0.1f);
+  Object::Destroy(go);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:awake", "a:enable", "a:start", "a:update", "a:update", "a:disable",
+                                           "a:destroy"}));
+  EXPECT_EQ(GameObject::Find("A"), nullptr);
+}
+
+TEST_F(SceneTest, DestroyInsideFrameIsDeferredAndRefsClear) {
+  auto* go = GameObject::Create("Doomed");
+  Ref<GameObject> ref(go);
+  struct SelfDestroy : Component {
+    void Update() override { Object::Destroy(gameObject()); Object::Destroy(gameObject()); }
+  };
+  go->AddComponent<SelfDestroy>();
+  Application::Get().Step(0.016f);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(Scene::Get().roots().empty());
+}
+
+TEST_F(SceneTest, ReparentKeepsWorldOrLocal) {
+  auto* parent = GameObject::Create("P");
+  parent->transform()->SetLocalPosition({10, 0, 0});
+  parent->transform()->SetLocalScale({2, 2, 1});
+  auto* a = GameObject::Create("A");
+  a->transform()->SetLocalPosition({1, 2, 0});
+  a->transform()->SetParent(parent->transform(), true);
+  EXPECT_FLOAT_EQ(a->transform()->position().x, 1);
+  EXPECT_FLOAT_EQ(a->transform()->localPosition().x, -4.5f);
+  auto* b = GameObject::Create("B");
+  b->transform()->SetLocalPosition({1, 2, 0});
+  b->transform()->SetParent(parent->transform(), false);
+  EXPECT_FLOAT_EQ(b->transform()->position().x, 12);
+  EXPECT_FLOAT_EQ(b->transform()->position().y, 4);
+  EXPECT_EQ(b->transform()->GetSiblingIndex(), 1);
+  b->transform()->SetAsFirstSibling();
+  EXPECT_EQ(parent->transform()->GetChild(0)->gameObject(), b);
+  EXPECT_EQ(GameObject::Find("P/B"), b);
+  EXPECT_EQ(b->transform()->Path(), "P/B");
+}
+
+TEST_F(SceneTest, RotationComposesAndTranslateUsesOwnAxes) {
+  auto* p = GameObject::Create("P");
+  p->transform()->SetLocalRotationZ(90);
+  auto* c = GameObject::Create("C", p->transform());
+  c->transform()->SetLocalPosition({1, 0, 0});
+  EXPECT_NEAR(c->transform()->position().x, 0, 1e-5);
+  EXPECT_NEAR(c->transform()->position().y, 1, 1e-5);
+  c->transform()->Translate({1, 0, 0});
+  EXPECT_NEAR(c->transform()->position().y, 2, 1e-5);
+}
+
+TEST_F(SceneTest, TemplateInstancesDoNotShareStateAndResolveReferences) {
+  Template t;
+  t.path = "Assets/HotUpdate/Prefabs/Test.prefab";
+  t.root = nlohmann::json::parse(R"({
+    "name": "Root", "components": [{"type": "Linker", "target": {"ref": "Inner/Leaf"}, "counter": 3}],
+    "children": [{"name": "Inner", "position": [1, 2, 0],
+                  "children": [{"name": "Leaf", "active": false}]}]
+  })");
+  GameObject* a = Instantiate(t);
+  GameObject* b = Instantiate(t);
+  auto* la = a->GetComponent<Linker>();
+  auto* lb = b->GetComponent<Linker>();
+  ASSERT_TRUE(la && lb);
+  EXPECT_EQ(la->target, a->transform()->Find("Inner/Leaf")->gameObject());
+  EXPECT_EQ(lb->target, b->transform()->Find("Inner/Leaf")->gameObject());
+  EXPECT_NE(la->target, lb->target);
+  la->counter = 99;
+  EXPECT_EQ(lb->counter, 3);
+  EXPECT_FALSE(la->target->activeSelf());
+  EXPECT_EQ(GameObject::Find("Leaf"), nullptr) << "Find skips inactive objects";
+  EXPECT_NE(GameObject::FindAny("Leaf"), nullptr);
+}
+
+TEST_F(SceneTest, UnknownComponentTypeFailsAndLeavesNothing) {
+  Template t;
+  t.root = nlohmann::json::parse(R"({"name": "X", "components": [{"type": "NoSuchThing"}]})");
+  EXPECT_THROW(Instantiate(t), std::runtime_error);
+  EXPECT_TRUE(Scene::Get().roots().empty());
+}
+
+TEST_F(SceneTest, ClockFormatsAndParsesLeniently) {
+  Clock::SetUtcOffsetMinutes(8 * 60);
+  Clock::SetUtcNowMs(1798416000000LL);  // 2026-12-28 00:00 at UTC+8
+  EXPECT_EQ(Clock::Format(Clock::LocalNow()), "2026/12/28 08:00:00");
+  Application::Get().Advance(90, 0.5f);
+  EXPECT_EQ(Clock::Format(Clock::LocalNow()), "2026/12/28 08:01:30");
+  struct Case { const char* text; bool ok; const char* formatted; };
+  for (const Case& c : {Case{"2026/12/28 08:00:00", true, "2026/12/28 08:00:00"},
+                        Case{"2026-1-2T3:04:05.5", true, "2026/01/02 03:04:05"},
+                        Case{"2026/02/29 00:00:00", false, ""},
+                        Case{"garbage", false, ""},
+                        Case{"2026/12/28", true, "2026/12/28 00:00:00"}}) {
+    auto t = Clock::TryParse(c.text);
+    EXPECT_EQ(t.has_value(), c.ok) << c.text;
+    if (t) {
+      EXPECT_EQ(Clock::Format(*t), c.formatted);
+    }
+  }
+  EXPECT_EQ(Clock::ParseLenient("garbage"), Clock::LocalNow());
+}
+
+TEST_F(SceneTest, RandomIsSeededAndHonoursRangeEnds) {
+  Random::Seed(7);
+  std::vector<int> first;
+  for (int i = 0; i < 50; ++i) first.push_back(Random::RangeInclusive(1, 2));
+  Random::Seed(7);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Random::RangeInclusive(1, 2), first[i]);
+  bool saw1 = false, saw2 = false;
+  for (int v : first) { saw1 |= v == 1; saw2 |= v == 2; }
+  EXPECT_TRUE(saw1 && saw2);
+  for (int i = 0; i < 200; ++i) {
+    int v = Random::Range(0, 3);
+    EXPECT_GE(v, 0);
+    EXPECT_LT(v, 3);
+  }
+  EXPECT_EQ(Random::Range(5, 5), 5);
+}
