@@ -1,0 +1,117 @@
+#pragma once
+// The in-process event bus: named events, listeners called synchronously in registration order.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "app/events.h"
+#include "app/singleton.h"
+
+namespace game {
+
+namespace detail {
+template <class F>
+struct CallableArgs : CallableArgs<decltype(&F::operator())> {};
+template <class C, class R, class... A>
+struct CallableArgs<R (C::*)(A...) const> {
+  using Fn = std::function<void(A...)>;
+};
+template <class C, class R, class... A>
+struct CallableArgs<R (C::*)(A...)> {
+  using Fn = std::function<void(A...)>;
+};
+template <class R, class... A>
+struct CallableArgs<R (*)(A...)> {
+  using Fn = std::function<void(A...)>;
+};
+}  // namespace detail
+
+class EventService : public Singleton<EventService> {
+ public:
+  // A listener is identified by its target object and its operation name, as a delegate would be.
+  template <class... Args>
+  void AddEventListening(std::string_view name, const void* target, std::string op, std::function<void(Args...)> fn) {
+    const std::type_index kind = KindOf<Args...>();
+    auto it = eventCenter_.find(name);
+    if (it == eventCenter_.end()) {
+      Holder h{kind, std::make_shared<const List<Args...>>(),
+               [](const void* p) { return static_cast<const List<Args...>*>(p)->size(); }};
+      it = eventCenter_.emplace(std::string(name), std::move(h)).first;
+    } else if (it->second.kind != kind) {
+      KindMismatch(name, "registration");
+      return;
+    }
+    auto old = std::static_pointer_cast<const List<Args...>>(it->second.list);
+    auto next = std::make_shared<List<Args...>>(*old);
+    next->push_back({target, std::move(op), std::move(fn)});
+    it->second.list = std::move(next);
+  }
+  // Deduces the argument kind from a lambda or function.
+  template <class F>
+  void Listen(std::string_view name, const void* target, std::string op, F&& f) {
+    typename detail::CallableArgs<std::decay_t<F>>::Fn fn(std::forward<F>(f));
+    AddEventListening(name, target, std::move(op), std::move(fn));
+  }
+
+  // Raises the event with exactly these argument types. A listener's exception reaches the caller
+  // and the listeners after it are not called.
+  template <class... Args>
+  void CallEvent(std::string_view name, Args... args) {
+    auto it = eventCenter_.find(name);
+    if (it == eventCenter_.end()) return;
+    if (it->second.kind != KindOf<Args...>()) {
+      KindMismatch(name, "raise");
+      return;
+    }
+    // The list is replaced as a whole on every change, so this snapshot never changes under us.
+    auto snapshot = std::static_pointer_cast<const List<Args...>>(it->second.list);
+    for (const auto& entry : *snapshot) entry.fn(args...);
+  }
+
+  // Removes the last-added registration of (target, op) under the name, for the kind given.
+  template <class... Args>
+  void RemoveEvent(std::string_view name, const void* target, std::string_view op) {
+    auto it = eventCenter_.find(name);
+    if (it == eventCenter_.end() || it->second.kind != KindOf<Args...>()) return;
+    auto old = std::static_pointer_cast<const List<Args...>>(it->second.list);
+    for (size_t i = old->size(); i-- > 0;) {
+      if ((*old)[i].target == target && (*old)[i].op == op) {
+        auto next = std::make_shared<List<Args...>>(*old);
+        next->erase(next->begin() + static_cast<long>(i));
+        it->second.list = std::move(next);
+        return;
+      }
+    }
+  }
+
+  bool HasEntry(std::string_view name) const { return eventCenter_.find(name) != eventCenter_.end(); }
+  size_t ListenerCount(std::string_view name) const;
+
+ private:
+  template <class... Args>
+  struct Entry {
+    const void* target;
+    std::string op;
+    std::function<void(Args...)> fn;
+  };
+  template <class... Args>
+  using List = std::vector<Entry<Args...>>;
+  struct Holder {
+    std::type_index kind;
+    std::shared_ptr<const void> list;
+    size_t (*count)(const void*) = nullptr;
+  };
+  template <class... Args>
+  static std::type_index KindOf() {
+    return std::type_index(typeid(void (*)(std::decay_t<Args>...)));
+  }
+  static void KindMismatch(std::string_view name, const char* what);
+
+  std::map<std::string, Holder, std::less<>> eventCenter_;
+};
+
+}  // namespace game
