@@ -1,1 +1,8 @@
-int main() { return 0; }
+#include <iostream>
+
+#include "host/console.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return host::Main(args, std::cin, std::cout, std::cerr);
+}

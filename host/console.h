@@ -1,0 +1,49 @@
+#pragma once
+// The console host: options, the command language, and the frame loop in real or script time.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Options {
+  int fps = 60;
+  uint64_t seed = 20261227;
+  std::string assets;  // folder holding Assets/HotUpdate/...
+  std::string script;  // file, "-" for standard input, empty for interactive
+  bool help = false;
+};
+
+// Parses argv; settings options are applied to the game's build settings as they are read.
+// Returns false with a one-line error.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+std::string Usage();
+
+class Console {
+ public:
+  Console(std::ostream& out, std::ostream& err, int fps);
+  // Runs one command line; returns false when the line asks to quit.
+  bool Execute(const std::string& line);
+  // Runs every line of a stream as a script.
+  void RunScript(std::istream& in);
+  // Reads commands from the terminal while frames run in real time.
+  void RunInteractive();
+  bool quit() const { return quit_; }
+
+ private:
+  void Dump(const std::string& path);
+  void Tap(const std::string& path);
+  void Advance(double seconds);
+  void Help();
+
+  std::ostream& out_;
+  std::ostream& err_;
+  int fps_;
+  bool quit_ = false;
+};
+
+// The whole program: returns the process exit code.
+int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace host
