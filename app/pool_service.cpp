@@ -1,0 +1,82 @@
+#include "app/pool_service.h"
+
+#include <algorithm>
+
+#include "engine/template.h"
+
+namespace game {
+
+bool ObjectPool::Holds(const eng::GameObject* go) const {
+  return std::any_of(usedList.begin(), usedList.end(), [&](auto& r) { return r.get() == go; });
+}
+
+eng::GameObject* ObjectPool::Spawn(eng::Vec3 position, float rotationZ, eng::Transform* parent) {
+  // Instances destroyed by someone else are simply forgotten.
+  waitingList.erase(std::remove_if(waitingList.begin(), waitingList.end(), [](auto& r) { return !r; }),
+                    waitingList.end());
+  if (waitingList.empty()) {
+    eng::GameObject* go = eng::Instantiate(*prefab, position, rotationZ, parent);
+    usedList.emplace_back(go);
+    return go;
+  }
+  eng::GameObject* go = waitingList.front().get();
+  waitingList.erase(waitingList.begin());
+  usedList.emplace_back(go);
+  go->transform()->SetParent(parent, false);
+  go->transform()->SetLocalPosition(position);
+  go->transform()->SetLocalRotationZ(rotationZ);
+  go->SetActive(true);
+  return go;
+}
+
+bool ObjectPool::Despawn(eng::GameObject* go) {
+  auto it = std::find_if(usedList.begin(), usedList.end(), [&](auto& r) { return r.get() == go; });
+  if (it == usedList.end()) return false;
+  usedList.erase(it);
+  waitingList.emplace_back(go);
+  go->SetActive(false);
+  go->transform()->SetParent(transform(), false);
+  return true;
+}
+
+eng::GameObject* PoolService::Spawn(const std::shared_ptr<eng::Template>& prefab, eng::Vec3 position, float rotationZ,
+                                    eng::Transform* parent) {
+  if (!prefab) return nullptr;
+  if (!poolsParent_) {
+    objectPoolsList_.clear();
+    objectsDictionary_.clear();
+    eng::GameObject* root = eng::GameObject::Create(poolsParentName);
+    if (eng::GameObject* controller = eng::GameObject::FindAny("GameController"))
+      root->transform()->SetParent(controller->transform(), true);
+    poolsParent_ = root;
+  }
+  ObjectPool* pool = nullptr;
+  for (ObjectPool* p : objectPoolsList_)
+    if (p->prefab == prefab) pool = p;
+  if (!pool) {
+    eng::GameObject* holder = eng::GameObject::Create("ObjectPool" + prefab->name());
+    holder->transform()->SetParent(poolsParent_->transform(), true);
+    pool = holder->AddComponent<ObjectPool>();
+    pool->prefab = prefab;
+    objectPoolsList_.push_back(pool);
+  }
+  eng::GameObject* go = pool->Spawn(position, rotationZ, parent);
+  objectsDictionary_[go] = pool;
+  return go;
+}
+
+void PoolService::Despawn(eng::GameObject* go) {
+  if (!go) return;
+  ObjectPool* pool = nullptr;
+  if (auto it = objectsDictionary_.find(go); it != objectsDictionary_.end()) {
+    pool = it->second;
+    objectsDictionary_.erase(it);
+  } else {
+    for (ObjectPool* p : objectPoolsList_)
+      if (p->Holds(go)) { pool = p; break; }
+  }
+  if (!pool || !poolsParent_) return;
+  pool->Despawn(go);
+}
+
+}  // namespace game

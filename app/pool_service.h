@@ -1,0 +1,47 @@
+#pragma once
+// Per-template pools of scene objects: instances are returned and reused, never destroyed.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "app/singleton_object.h"
+#include "engine/asset.h"
+#include "engine/registry.h"
+
+namespace game {
+
+class ObjectPool : public eng::Component {
+ public:
+  ENG_COMPONENT(ObjectPool)
+  std::shared_ptr<eng::Template> prefab;
+  std::vector<eng::Ref<eng::GameObject>> usedList;
+  std::vector<eng::Ref<eng::GameObject>> waitingList;
+
+  eng::GameObject* Spawn(eng::Vec3 position, float rotationZ, eng::Transform* parent);
+  // False when the instance is not in use from this pool.
+  bool Despawn(eng::GameObject* go);
+  bool Holds(const eng::GameObject* go) const;
+};
+
+class PoolService : public SingletonObject<PoolService> {
+ public:
+  ENG_COMPONENT(PoolService)
+  static constexpr const char* poolsParentName = "ObjectPools";
+
+  // A new instance takes position and rotation as world values; a reused one as local values
+  // under parent. Returns null for a null template.
+  eng::GameObject* Spawn(const std::shared_ptr<eng::Template>& prefab, eng::Vec3 position = {}, float rotationZ = 0,
+                         eng::Transform* parent = nullptr);
+  // Returns the instance to its pool; anything not handed out by a pool is left alone.
+  void Despawn(eng::GameObject* go);
+
+  eng::GameObject* poolsParent() const { return poolsParent_.get(); }
+  const std::vector<ObjectPool*>& pools() const { return objectPoolsList_; }
+
+ private:
+  eng::Ref<eng::GameObject> poolsParent_;
+  std::vector<ObjectPool*> objectPoolsList_;  // children of poolsParent_: live as long as it does
+  std::unordered_map<const eng::GameObject*, ObjectPool*> objectsDictionary_;
+};
+
+}  // namespace game
