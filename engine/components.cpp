@@ -2,7 +2,21 @@
 
 namespace eng {
 
+void RegisterCameraComponents();
+void RegisterAudioComponents();
+void RegisterSkeletonComponents();
+void RegisterUiComponents();
+void RegisterSpriteComponents();
+void RegisterPhysicsComponents();
+
 // Each module registers its own component classes.
-void RegisterEngineComponents() {}
+void RegisterEngineComponents() {
+  RegisterCameraComponents();
+  RegisterAudioComponents();
+  RegisterSkeletonComponents();
+  RegisterUiComponents();
+  RegisterSpriteComponents();
+  RegisterPhysicsComponents();
+}
 
 }  // namespace eng

@@ -149,6 +149,8 @@ class GameObject : public Object {
   bool activeSelf() const { return active_self_; }
   bool activeInHierarchy() const;
   void SetActive(bool active);
+  // Bumped whenever the object leaves the active hierarchy, so timers see a hide and show in one frame.
+  uint32_t deactivationCount() const { return deactivations_; }
 
   bool dontDestroyOnLoad() const { return dont_destroy_on_load_; }
   void SetDontDestroyOnLoad(bool v) { dont_destroy_on_load_ = v; }
@@ -197,6 +199,7 @@ class GameObject : public Object {
   bool active_self_ = true;
   bool dont_destroy_on_load_ = false;
   bool destroy_pending_ = false;
+  uint32_t deactivations_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> owned_children_;  // same order as transform_.children_

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/math.h"
+#include "engine/object.h"
 
 namespace eng {
 
@@ -27,6 +28,12 @@ class LoadContext {
  private:
   GameObject* root_;
 };
+
+template <class T>
+T* LoadContext::Get(const nlohmann::json& ref) const {
+  GameObject* go = Object(ref);
+  return go ? go->GetComponent<T>() : nullptr;
+}
 
 namespace ser {
 inline float Float(const nlohmann::json& j, std::string_view key, float def = 0) {

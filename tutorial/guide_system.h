@@ -1,13 +1,20 @@
 #pragma once
+#include "app/game_setting.h"
 #include "app/singleton.h"
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// Stands in for the tutorial system until it is built: screens read its hand-off flag.
 class GuideSystem : public Singleton<GuideSystem> {
  public:
-  void InitSystem() { initialised = true; }
+  void InitSystem() {
+    initialised = true;
+    if (GameSetting::openGuide) guideMaskFlag = false;
+  }
+  void CheckCanStartGuide() {}
+
   bool initialised = false;
+  bool guideMaskFlag = false;
 };
 
 }  // namespace game

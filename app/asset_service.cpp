@@ -1,0 +1,116 @@
+#include "app/asset_service.h"
+
+#include <stdexcept>
+
+#include "app/loading_panel.h"
+#include "economy/main_manager.h"
+#include "engine/app.h"
+#include "engine/log.h"
+#include "engine/template.h"
+
+namespace game {
+
+eng::Task<std::shared_ptr<eng::Asset>> AwaitLoad(eng::LoadHandle handle) {
+  eng::Promise<std::shared_ptr<eng::Asset>> done;
+  handle.OnComplete([done, handle]() mutable { done.SetResult(handle.asset()); });
+  co_return co_await done.Wait();
+}
+
+namespace {
+eng::Task<void> AwaitOperation(std::shared_ptr<eng::PackageOperation> op) {
+  eng::Promise<void> done;
+  op->OnComplete([done]() mutable { done.SetResult(); });
+  co_await done.Wait();
+}
+}  // namespace
+
+eng::Task<void> PackageAssetLoader::OnInit() {
+  packageName = "DefaultPackage";
+  // The loading screen is a built-in resource: the package does not exist yet.
+  if (auto prefab = eng::AssetStore::Get().LoadResource<eng::Template>("LoadingPanel")) {
+    eng::GameObject* canvas = eng::GameObject::Find("Canvas");
+    eng::GameObject* go = eng::Instantiate(*prefab, canvas ? canvas->transform() : nullptr);
+    loadingPanel = go->GetComponent<LoadingPanel>();
+  } else {
+    eng::Log::Warning("the built-in resource LoadingPanel is missing");
+  }
+  co_return;
+}
+
+eng::Task<void> PackageAssetLoader::SetLoadType(AssetLoadPathAndType mode) {
+  auto& store = eng::AssetStore::Get();
+  switch (mode) {
+    case AssetLoadPathAndType::Editor:
+      initializationOperation = store.InitializePackage(packageName, eng::PlayMode::EditorSimulate);
+      break;
+    case AssetLoadPathAndType::LocalStreamingAssetsPath:
+      initializationOperation = store.InitializePackage(packageName, eng::PlayMode::Offline);
+      break;
+    case AssetLoadPathAndType::LocalPersistentDataPath:
+      throw std::runtime_error("asset load mode LocalPersistentDataPath (2) has no play mode");
+    case AssetLoadPathAndType::RemotePath: {
+      const std::string host = GetHostServerURL();
+      remoteServices = std::make_shared<RemoteServices>(RemoteServices{host, host});
+      initializationOperation = store.InitializePackage(packageName, eng::PlayMode::Host);
+      break;
+    }
+    case AssetLoadPathAndType::WebGLPath:
+      initializationOperation = store.InitializePackage(packageName, eng::PlayMode::Web);
+      break;
+    default:
+      throw std::runtime_error("unknown asset load mode " + std::to_string(static_cast<int>(mode)));
+  }
+  co_await AwaitOperation(initializationOperation);
+  if (initializationOperation->status() != eng::OperationStatus::Succeeded) {
+    // A package that did not initialise serves nothing; say so now rather than at the first table.
+    throw std::runtime_error("asset package " + packageName + " did not initialise: " + initializationOperation->error());
+  }
+  eng::Log::Info("asset package " + packageName + " initialised");
+  co_await UpdatePackageVersion();
+  co_await UpdateManifest();
+}
+
+eng::Task<void> PackageAssetLoader::UpdatePackageVersion() {
+  requestPackageVersionOperation = eng::AssetStore::Get().RequestPackageVersion();
+  co_await AwaitOperation(requestPackageVersionOperation);
+  if (requestPackageVersionOperation->status() != eng::OperationStatus::Succeeded)
+    eng::Log::Warning("asset package version request failed: " + requestPackageVersionOperation->error());
+}
+
+eng::Task<void> PackageAssetLoader::UpdateManifest() {
+  const std::string version =
+      requestPackageVersionOperation ? requestPackageVersionOperation->packageVersion() : std::string();
+  auto op = eng::AssetStore::Get().UpdatePackageManifest(version);
+  co_await AwaitOperation(op);
+  if (op->status() != eng::OperationStatus::Succeeded) eng::Log::Warning("asset manifest update failed: " + op->error());
+}
+
+eng::Task<std::shared_ptr<eng::Asset>> PackageAssetLoader::LoadAssetAsync(eng::AssetKind kind, std::string assetPath) {
+  co_return co_await AwaitLoad(eng::AssetStore::Get().LoadAsync(kind, assetPath));
+}
+
+void PackageAssetLoader::UnloadAllAsset() { eng::AssetStore::Get().ReleaseUnusedAsync(); }
+
+void PackageAssetLoader::onUpdate() {
+  if (!loadingPanel) return;
+  if (initializationOperation && initializationOperation->progress() == 1.0f && MainManager::Instance().loginFlag)
+    eng::Object::Destroy(loadingPanel->gameObject());
+}
+
+std::string PackageAssetLoader::GetHostServerURL() {
+  // The root ends with a slash and the folder starts with one: the address keeps both.
+  return GameSetting::remoteAssetRoot + "/PC/" + "v1.0.0";
+}
+
+eng::Task<void> AssetService::OnInit() {
+  assetLoadPathAndType = GameSetting::assetLoadPathType;
+  _assetLoader = std::make_unique<PackageAssetLoader>();
+  co_await _assetLoader->OnInit();
+  co_await _assetLoader->SetLoadType(assetLoadPathAndType);
+}
+
+void AssetService::OnUpdate() {
+  if (_assetLoader) _assetLoader->onUpdate();
+}
+
+}  // namespace game

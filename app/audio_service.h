@@ -1,0 +1,59 @@
+#pragma once
+// Plays the game's sounds by audio id: music on one looping source, one-shot effects on a shared
+// source, and throttled effects on a pool of sources per id.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/singleton.h"
+#include "config/tables.h"
+#include "engine/audio.h"
+#include "engine/task.h"
+
+namespace game {
+
+enum class AudioType : int32_t { BGM = 0, SingleAudio = 1, MulitAduio = 2 };
+
+class AudioService : public Singleton<AudioService> {
+ public:
+  void InitSystem();
+  // The source that started, or null when nothing did.
+  eng::Task<eng::AudioSource*> Play(std::string id);
+  // Starts a sound without waiting for it.
+  void PlayDetached(const std::string& id);
+  void OnUpdate();
+  void InitMusicAndEffectIsWork();
+  void SetBGMOpen();
+  void SetBGMClose();
+  void SetEffectOpen();
+  void SetEffectClose();
+
+  eng::Ref<eng::GameObject> owner;
+  eng::AudioSource* bgmAudioSource = nullptr;
+  eng::AudioSource* singleAudioSource = nullptr;
+  std::vector<eng::AudioSource*> audioSources;
+  std::map<std::string, std::shared_ptr<eng::AudioClip>> audioClipDic;
+  std::map<std::string, float> intervalCounterDic;
+  std::map<std::string, std::vector<eng::AudioSource*>> mulitAudioDic;
+  const std::vector<config::AudioConfigData>* configList = nullptr;
+  float lastBgmAudioNum = 0;
+  bool effectIsWork = false;
+  bool musicIsWork = false;
+
+ private:
+  const config::AudioConfigData* Row(const std::string& id) const;
+  eng::Task<std::shared_ptr<eng::AudioClip>> GetAudioClip(std::string id);
+  eng::Task<eng::AudioSource*> PlayBGM(std::string id);
+  eng::Task<eng::AudioSource*> PlaySingleAudio(std::string id);
+  eng::Task<eng::AudioSource*> PlayMulitAudio(std::string id);
+  eng::AudioSource* GetMulitAudioById(const std::string& id);
+  void StopBGM();
+  void StopMulitAudio();
+  void InitIntervalCounterDic();
+  void InitMulitAudio();
+  // Sources are components of "AudioObject"; they go with it.
+  bool Alive() const { return static_cast<bool>(owner); }
+};
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// Every screen and popup: created from its template on first open, then shown and hidden, never destroyed.
+#include <memory>
+
+#include "app/panel_type.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+
+namespace game {
+
+// Arguments of an open; screens that take arguments use a subclass.
+class PanelParameter {
+ public:
+  virtual ~PanelParameter() = default;
+  PanelType panelType = PanelType::TipsPanel;  // written by every OpenPanel
+};
+using PanelParameterPtr = std::shared_ptr<PanelParameter>;
+
+class BasePanel : public eng::Component {
+ public:
+  eng::CanvasGroup* canvasGroup = nullptr;
+  bool isShow = false;
+
+  virtual void OnInit() { Init(); }
+  virtual void OnShowComplete();
+  virtual void ShowPanel(const PanelParameterPtr& param) { Show(param); }
+  virtual void HidePanel() { Hide(); }
+
+  void Init();
+  void Show(const PanelParameterPtr& param);
+  void Hide();
+};
+
+// The panel class of a screen that has no behaviour of its own yet: it shows and hides.
+class PlainPanel : public BasePanel {
+ public:
+  explicit PlainPanel(std::string typeName) : type_name_(std::move(typeName)) {}
+  const char* TypeName() const override { return type_name_.c_str(); }
+
+ private:
+  std::string type_name_;
+};
+
+}  // namespace game

@@ -1,0 +1,19 @@
+#include "app/common_manager.h"
+
+#include "app/ui_system.h"
+
+namespace game {
+
+void CommonManager::ShowTips(const std::string& message, eng::Vec3 position) {
+  tipsParam->message = message;
+  tipsParam->position = position;
+  UISystem::Instance().OpenPanelDetached(PanelType::TipsPanel, tipsParam);
+}
+
+void CommonManager::ShowBgTips(const std::string& message, eng::Vec3 position) {
+  tipsPanelParam->message = message;
+  tipsPanelParam->position = position;
+  UISystem::Instance().OpenPanelDetached(PanelType::SettingTipPopup, tipsPanelParam);
+}
+
+}  // namespace game

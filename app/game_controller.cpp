@@ -1,0 +1,171 @@
+#include "app/game_controller.h"
+
+#include "app/asset_service.h"
+#include "app/audio_service.h"
+#include "app/ui_system.h"
+#include "config/config_loader.h"
+#include "economy/achievement_system.h"
+#include "economy/ad_system.h"
+#include "economy/award_system.h"
+#include "economy/data_manager.h"
+#include "economy/main_manager.h"
+#include "economy/mission_system.h"
+#include "economy/notice_system.h"
+#include "economy/score_unlock_system.h"
+#include "economy/supervision_system.h"
+#include "economy/welfare_system.h"
+#include "engine/app.h"
+#include "engine/log.h"
+#include "facilities/advertising_contract_system.h"
+#include "facilities/advertising_system.h"
+#include "facilities/ambience_system.h"
+#include "facilities/employee_system.h"
+#include "facilities/game_event_system.h"
+#include "facilities/game_gain_event_system.h"
+#include "facilities/hospitality_system.h"
+#include "facilities/stall_system.h"
+#include "minigame/quick_spot_system.h"
+#include "net/login_system.h"
+#include "net/net_system.h"
+#include "net/ranking_system.h"
+#include "net/update_system.h"
+#include "park/gate_system.h"
+#include "park/map_controller.h"
+#include "park/map_system.h"
+#include "park/touris_system.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+void Probe(const std::function<void(std::string_view)>& probe, std::string_view name) {
+  if (probe) probe(name);
+}
+}  // namespace
+
+void GameController::Start() {
+  if (instance_ && instance_.get() != this) {
+    eng::Object::Destroy(gameObject());
+    return;
+  }
+  instance_ = this;
+  gameObject()->SetDontDestroyOnLoad(true);
+  eng::Application::Get().targetFrameRate = 60;
+  eng::Application::Get().vSyncCount = 0;
+  startup_ = Startup::Running;
+  startup_task_ = RunStartup();
+}
+
+eng::Task<void> GameController::RunStartup() {
+  try {
+    co_await InitGame();
+    startup_ = Startup::Done;
+  } catch (const std::exception& e) {
+    // The start-up stops here: nothing is retried and the login screen never opens.
+    startup_ = Startup::Failed;
+    startup_error_ = e.what();
+    eng::Log::Error(std::string("start-up failed: ") + e.what());
+  }
+}
+
+eng::Task<void> GameController::InitGame() {
+  Probe(startupProbe, "UpdateSystem.InitSystem");
+  co_await UpdateSystem::Instance().InitSystem();
+  Probe(startupProbe, "AssetService.OnInit");
+  co_await AssetService::Instance().OnInit();
+  Probe(startupProbe, "ConfigService.OnInit");
+  co_await LoadConfigTables();
+
+  // Fixed order; the calls before DataManager work without player data.
+  const std::pair<const char*, void (*)()> calls[] = {
+      {"AdSystem", [] { AdSystem::Instance().InitSystem(); }},
+      {"LoginSystem", [] { LoginSystem::Instance().InitSystem(); }},
+      {"MapSystem", [] { MapSystem::Instance().InitSystem(); }},
+      {"GateSystem", [] { GateSystem::Instance().InitSystem(); }},
+      {"AdvertisingSystem", [] { AdvertisingSystem::Instance().InitSystem(); }},
+      {"AdvertisingContractSystem", [] { AdvertisingContractSystem::Instance().InitSystem(); }},
+      {"UISystem", [] { UISystem::Instance().InitSystem(); }},
+      {"TourisSystem", [] { TourisSystem::Instance().InitSystem(); }},
+      {"EmployeeSystem", [] { EmployeeSystem::Instance().InitSystem(); }},
+      {"MissionSystem", [] { MissionSystem::Instance().InitSystem(); }},
+      {"GameEventSystem", [] { GameEventSystem::Instance().InitSystem(); }},
+      {"GameGainEventSystem", [] { GameGainEventSystem::Instance().InitSystem(); }},
+      {"AmbienceSystem", [] { AmbienceSystem::Instance().InitSystem(); }},
+      {"StallSystem", [] { StallSystem::Instance().InitSystem(); }},
+      {"HospitalitySystem", [] { HospitalitySystem::Instance().InitSystem(); }},
+      {"NetSystem", [] { NetSystem::Instance().InitSystem(); }},
+      {"AchievementSystem", [] { AchievementSystem::Instance().InitSystem(); }},
+      {"DataManager", [] { DataManager::Instance().OnInit(); }},
+      {"AwardSystem", [] { AwardSystem::Instance().InitSystem(); }},
+      {"WelfareSystem", [] { WelfareSystem::Instance().InitSystem(); }},
+      {"SupervisionSystem", [] { SupervisionSystem::Instance().InitSystem(); }},
+      {"RankingSystem", [] { RankingSystem::Instance().InitSystem(); }},
+      {"NoticeSystem", [] { NoticeSystem::Instance().InitSystem(); }},
+      {"AudioService", [] { AudioService::Instance().InitSystem(); }},
+      {"ScoreUnlockSystem", [] { ScoreUnlockSystem::Instance().InitSystem(); }},
+      {"QuickSpotSystem", [] { QuickSpotSystem::Instance().InitSystem(); }},
+      {"GuideSystem", [] { GuideSystem::Instance().InitSystem(); }},
+  };
+  for (auto& [name, call] : calls) {
+    Probe(startupProbe, name);
+    call();
+  }
+  Probe(startupProbe, "OpenLogin");
+  OpenLogin();
+}
+
+void GameController::Update() {
+  if (eng::Application::Get().runInBackground) return;
+  // A service that throws ends this frame's fan-out; the next frame starts from the first again.
+  Probe(frameProbe, "AssetService");
+  AssetService::Instance().OnUpdate();
+  Probe(frameProbe, "MainManager");
+  MainManager::Instance().OnUpdate();
+  Probe(frameProbe, "MapController");
+  MapController::Instance().OnUpdate();
+  Probe(frameProbe, "AwardSystem");
+  AwardSystem::Instance().OnUpdate();
+  Probe(frameProbe, "SupervisionSystem");
+  SupervisionSystem::Instance().OnUpdate();
+  Probe(frameProbe, "WelfareSystem");
+  WelfareSystem::Instance().OnUpdate();
+  Probe(frameProbe, "AdvertisingSystem");
+  AdvertisingSystem::Instance().OnUpdate();
+  Probe(frameProbe, "HospitalitySystem");
+  HospitalitySystem::Instance().OnUpdate();
+  Probe(frameProbe, "RankingSystem");
+  RankingSystem::Instance().OnUpdate();
+  Probe(frameProbe, "StallSystem");
+  StallSystem::Instance().OnUpdate();
+  Probe(frameProbe, "AudioService");
+  AudioService::Instance().OnUpdate();
+  Probe(frameProbe, "NetSystem");
+  NetSystem::Instance().OnUpdate();
+}
+
+void GameController::FixedUpdate() {
+  if (eng::Application::Get().runInBackground) return;
+  Probe(frameProbe, "MapController.OnFixedUpdate");
+  MapController::Instance().OnFixedUpdate();
+}
+
+void GameController::OnApplicationPause(bool paused) {
+  if (paused) ReleaseUnusedResources();
+}
+
+void GameController::ReleaseUnusedResources() {
+  eng::Application::Get().UnloadUnusedAssets();
+  eng::Application::Get().CollectGarbage();
+}
+
+void GameController::OpenLogin() { MainManager::Instance().OpenLoginPanel(); }
+
+void GameController::SendCall() {
+  // The network system's re-send sequence runs on this object; it arrives with the network.
+}
+
+void GameController::CheckGuide() {
+  if (GameSetting::openGuide) GuideSystem::Instance().CheckCanStartGuide();
+}
+
+}  // namespace game

@@ -1,0 +1,485 @@
+#include "engine/assets.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/template.h"
+#include "engine/time.h"
+
+namespace eng {
+namespace {
+namespace fs = std::filesystem;
+
+std::string LowerExtension(std::string_view path) {
+  auto slash = path.find_last_of('/');
+  auto dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  std::string ext(path.substr(dot));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+bool IsTemplateExt(const std::string& e) { return e == ".prefab" || e == ".json"; }
+bool IsArtExt(const std::string& e) { return e == ".png" || e == ".jpg" || e == ".jpeg"; }
+bool IsSoundExt(const std::string& e) { return e == ".mp3" || e == ".wav" || e == ".ogg"; }
+
+bool ReadFile(const fs::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = std::move(ss).str();
+  return true;
+}
+
+// Width and height from a PNG's IHDR chunk; false when the bytes are no PNG.
+bool PngSize(const std::string& bytes, float& w, float& h) {
+  static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 24) return false;
+  for (int i = 0; i < 8; ++i)
+    if (static_cast<unsigned char>(bytes[i]) != kSig[i]) return false;
+  if (bytes.compare(12, 4, "IHDR") != 0) return false;
+  auto be32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  w = static_cast<float>(be32(16));
+  h = static_cast<float>(be32(20));
+  return true;
+}
+
+void RunCallbacks(std::vector<std::function<void()>>& callbacks, const char* where) {
+  auto fns = std::move(callbacks);
+  callbacks.clear();
+  for (auto& fn : fns) {
+    if (!fn) continue;
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      Application::ReportException(where, e);
+    }
+  }
+}
+
+const std::string& EmptyString() {
+  static const std::string s;
+  return s;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- handles and operations
+
+const std::string& LoadHandle::path() const { return state_ ? state_->path : EmptyString(); }
+
+void LoadHandle::OnComplete(std::function<void()> fn) const {
+  if (!state_ || !fn) return;
+  if (state_->done) {
+    fn();
+    return;
+  }
+  state_->callbacks.push_back(std::move(fn));
+}
+
+void PackageOperation::OnComplete(std::function<void()> fn) {
+  if (!fn) return;
+  if (isDone()) {
+    fn();
+    return;
+  }
+  callbacks_.push_back(std::move(fn));
+}
+
+const char* ToString(OperationStatus s) {
+  switch (s) {
+    case OperationStatus::None: return "None";
+    case OperationStatus::Processing: return "Processing";
+    case OperationStatus::Succeeded: return "Succeeded";
+    case OperationStatus::Failed: return "Failed";
+  }
+  return "?";
+}
+
+const char* ToString(PlayMode m) {
+  switch (m) {
+    case PlayMode::EditorSimulate: return "EditorSimulate";
+    case PlayMode::Offline: return "Offline";
+    case PlayMode::Host: return "Host";
+    case PlayMode::Web: return "Web";
+  }
+  return "?";
+}
+
+// ---------------------------------------------------------------- the store
+
+AssetStore& AssetStore::Get() {
+  static AssetStore store;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    Application::Get().Register(&store);
+    Application::Get().SetUnloadHook([] { AssetStore::Get().ReleaseUnused(); });
+  }
+  return store;
+}
+
+void AssetStore::Reset() {
+  root_.clear();
+  art_.clear();
+  audio_.clear();
+  cache_.clear();
+  pending_.clear();
+  completing_.clear();
+  operations_.clear();
+  stepping_.clear();
+  release_count_ = 0;
+  request_count_ = 0;
+  package_state_ = PackageState::None;
+  package_name_.clear();
+  manifest_version_.clear();
+  if (resolver_installed_) {
+    TemplateLibrary::SetResolver(nullptr);
+    resolver_installed_ = false;
+  }
+}
+
+void AssetStore::SetRoot(std::filesystem::path dir) {
+  root_ = std::move(dir);
+  cache_.clear();
+  LoadManifests();
+  if (root_.empty()) {
+    if (resolver_installed_) TemplateLibrary::SetResolver(nullptr);
+    resolver_installed_ = false;
+    return;
+  }
+  TemplateLibrary::SetResolver([](std::string_view p) { return AssetStore::Get().LoadSync<Template>(p); });
+  resolver_installed_ = true;
+}
+
+void AssetStore::LoadManifests() {
+  art_.clear();
+  audio_.clear();
+  if (root_.empty()) return;
+  auto read = [&](const char* rel, auto&& each) {
+    std::string text;
+    if (!ReadFile(root_ / rel, text)) return;
+    nlohmann::json j;
+    try {
+      j = nlohmann::json::parse(text);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("asset manifest ") + rel + " is malformed JSON: " + e.what());
+      return;
+    }
+    if (!j.is_object()) {
+      Log::Error(std::string("asset manifest ") + rel + " is not a JSON object");
+      return;
+    }
+    for (auto& [key, value] : j.items())
+      if (value.is_object()) each(key, value);
+  };
+  auto num = [](const nlohmann::json& v, const char* key, float def) {
+    auto it = v.find(key);
+    return (it != v.end() && it->is_number()) ? it->get<float>() : def;
+  };
+  read("Assets/HotUpdate/art.json", [&](const std::string& key, const nlohmann::json& v) {
+    art_[key] = ArtInfo{num(v, "width", 100), num(v, "height", 100), num(v, "pixelsPerUnit", 100)};
+  });
+  read("Assets/HotUpdate/audio.json",
+       [&](const std::string& key, const nlohmann::json& v) { audio_[key] = num(v, "length", 1.0f); });
+}
+
+bool AssetStore::IsSafePath(std::string_view path) {
+  if (path.empty() || path.front() == '/') return false;
+  if (path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos) return false;
+  if (path.find('\0') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool AssetStore::RealFile(const std::string& path) const {
+  if (root_.empty() || !IsSafePath(path)) return false;
+  std::error_code ec;
+  return fs::is_regular_file(root_ / path, ec);
+}
+
+bool AssetStore::Exists(std::string_view path) const {
+  if (root_.empty() || !IsSafePath(path)) return false;
+  if (art_.find(path) != art_.end() || audio_.find(path) != audio_.end()) return true;
+  return RealFile(std::string(path));
+}
+
+std::shared_ptr<Asset> AssetStore::Read(AssetKind kind, const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  switch (kind) {
+    case AssetKind::Template: {
+      if (!IsTemplateExt(ext) || !RealFile(path)) return nullptr;
+      std::string text;
+      if (!ReadFile(root_ / path, text)) return nullptr;
+      auto t = std::make_shared<Template>();
+      try {
+        t->root = nlohmann::json::parse(text);
+      } catch (const std::exception& e) {
+        Log::Error("template " + path + " is malformed JSON: " + e.what());
+        return nullptr;
+      }
+      if (!t->root.is_object()) {
+        Log::Error("template " + path + " is not a JSON object");
+        return nullptr;
+      }
+      t->path = path;
+      return t;
+    }
+    case AssetKind::Sprite:
+    case AssetKind::Texture2D: {
+      if (!IsArtExt(ext)) return nullptr;
+      ArtInfo info;
+      if (auto it = art_.find(path); it != art_.end()) {
+        info = it->second;
+      } else if (RealFile(path)) {
+        std::string bytes;
+        if (ext == ".png" && ReadFile(root_ / path, bytes)) PngSize(bytes, info.width, info.height);
+      } else {
+        return nullptr;
+      }
+      if (kind == AssetKind::Sprite) {
+        auto s = std::make_shared<Sprite>();
+        s->path = path;
+        s->width = info.width;
+        s->height = info.height;
+        s->pixelsPerUnit = info.pixelsPerUnit;
+        return s;
+      }
+      auto t = std::make_shared<Texture2D>();
+      t->path = path;
+      t->width = static_cast<int>(info.width);
+      t->height = static_cast<int>(info.height);
+      return t;
+    }
+    case AssetKind::TextAsset: {
+      if (!RealFile(path)) return nullptr;
+      auto t = std::make_shared<TextAsset>();
+      if (!ReadFile(root_ / path, t->text)) return nullptr;
+      t->path = path;
+      return t;
+    }
+    case AssetKind::AudioClip: {
+      if (!IsSoundExt(ext)) return nullptr;
+      auto c = std::make_shared<AudioClip>();
+      c->path = path;
+      if (auto it = audio_.find(path); it != audio_.end()) {
+        c->length = it->second;
+      } else if (RealFile(path)) {
+        c->length = 1.0f;
+      } else {
+        return nullptr;
+      }
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Asset> AssetStore::FindCached(AssetKind kind, std::string_view path) const {
+  auto it = cache_.find({kind, std::string(path)});
+  return it == cache_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Asset> AssetStore::LoadNow(AssetKind kind, std::string_view path) {
+  if (!IsSafePath(path)) {
+    Log::Warning("asset path rejected (it must stay inside the asset root): " + std::string(path));
+    return nullptr;
+  }
+  // A package that failed to initialise serves nothing.
+  if (root_.empty() || package_state_ == PackageState::Failed) return nullptr;
+  std::string key(path);
+  if (auto it = cache_.find({kind, key}); it != cache_.end()) return it->second;
+  auto asset = Read(kind, key);
+  if (asset) cache_[{kind, std::move(key)}] = asset;
+  return asset;
+}
+
+LoadHandle AssetStore::LoadAsync(AssetKind kind, std::string_view path) {
+  auto st = std::make_shared<detail::LoadState>();
+  st->path = std::string(path);
+  st->kind = kind;
+  st->requestFrame = Time::frameCount();
+  ++request_count_;
+  pending_.push_back(st);
+  return LoadHandle(std::move(st));
+}
+
+std::shared_ptr<Asset> AssetStore::LoadResourceKind(AssetKind kind, std::string_view name) {
+  if (root_.empty() || !IsSafePath(name)) return nullptr;
+  static const char* const kTemplate[] = {".prefab", nullptr};
+  static const char* const kArt[] = {".png", ".jpg", nullptr};
+  static const char* const kSound[] = {".mp3", ".wav", ".ogg", nullptr};
+  static const char* const kText[] = {".txt", ".json", ".csv", nullptr};
+  const char* const* exts = kText;
+  switch (kind) {
+    case AssetKind::Template: exts = kTemplate; break;
+    case AssetKind::Sprite:
+    case AssetKind::Texture2D: exts = kArt; break;
+    case AssetKind::AudioClip: exts = kSound; break;
+    case AssetKind::TextAsset: exts = kText; break;
+  }
+  for (; *exts; ++exts) {
+    std::string rel = "Resources/" + std::string(name) + *exts;
+    if (RealFile(rel)) return Read(kind, rel);
+  }
+  return nullptr;
+}
+
+void AssetStore::ReleaseUnused() {
+  ++release_count_;
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (it->second.use_count() == 1) {
+      it = cache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void AssetStore::AfterUpdate() {
+  const int64_t now = Time::frameCount();
+  if (!pending_.empty()) {
+    // Requests of this frame wait for the next one.
+    completing_.clear();
+    size_t keep = 0;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      if (pending_[i]->requestFrame < now) {
+        completing_.push_back(std::move(pending_[i]));
+      } else {
+        pending_[keep++] = std::move(pending_[i]);
+      }
+    }
+    pending_.resize(keep);
+    // Callbacks may start loads (they go to pending_) or reset the store (completing_ empties).
+    for (size_t i = 0; i < completing_.size(); ++i) {
+      std::shared_ptr<detail::LoadState> st = completing_[i];
+      st->asset = LoadNow(st->kind, st->path);
+      st->done = true;
+      RunCallbacks(st->callbacks, "asset load completion");
+    }
+    completing_.clear();
+  }
+  if (!operations_.empty()) {
+    stepping_.clear();
+    for (auto& op : operations_) stepping_.push_back(op);
+    for (size_t i = 0; i < stepping_.size(); ++i) {
+      std::shared_ptr<PackageOperation> held = stepping_[i];  // a callback may reset the store
+      PackageOperation& op = *held;
+      if (op.isDone() || op.lastFrame_ >= now) continue;
+      op.lastFrame_ = now;
+      if (op.nextStage_ < op.stages_.size()) op.progress_ = op.stages_[op.nextStage_++];
+      if (op.nextStage_ >= op.stages_.size()) Finish(op);
+    }
+    stepping_.clear();
+    operations_.erase(std::remove_if(operations_.begin(), operations_.end(), [](auto& op) { return op->isDone(); }),
+                      operations_.end());
+  }
+}
+
+void AssetStore::StartOperation(const std::shared_ptr<PackageOperation>& op, std::vector<float> stages,
+                                OperationStatus finalStatus, std::string finalError) {
+  op->status_ = OperationStatus::Processing;
+  op->progress_ = 0;
+  op->stages_ = std::move(stages);
+  op->nextStage_ = 0;
+  op->lastFrame_ = Time::frameCount();
+  op->finalStatus_ = finalStatus;
+  op->finalError_ = std::move(finalError);
+  operations_.push_back(op);
+}
+
+void AssetStore::Finish(PackageOperation& op) {
+  op.progress_ = 1.0f;
+  op.status_ = op.finalStatus_;
+  op.error_ = op.finalError_;
+  if (op.onFinish_) {
+    auto fn = std::move(op.onFinish_);
+    op.onFinish_ = nullptr;
+    fn();
+  }
+  RunCallbacks(op.callbacks_, "package operation completion");
+}
+
+std::shared_ptr<InitOperation> AssetStore::InitializePackage(std::string packageName, PlayMode mode) {
+  auto op = std::make_shared<InitOperation>();
+  package_name_ = std::move(packageName);
+  std::string error;
+  if (mode == PlayMode::Offline) {
+    std::error_code ec;
+    if (root_.empty()) {
+      error = "package " + package_name_ + ": no asset root is set";
+    } else if (!fs::is_directory(root_ / "Assets/HotUpdate", ec)) {
+      error = "package " + package_name_ + ": " + root_.string() + " holds no Assets/HotUpdate folder";
+    }
+  } else if (mode == PlayMode::EditorSimulate) {
+    error = "play mode EditorSimulate needs the authoring editor's simulated build, which this build does not have";
+  } else {
+    error = std::string("play mode ") + ToString(mode) + " needs a remote asset host, which this build does not have";
+  }
+  const bool ok = error.empty();
+  package_state_ = PackageState::Initialising;
+  op->onFinish_ = [this, ok] { package_state_ = ok ? PackageState::Ready : PackageState::Failed; };
+  if (ok) {
+    StartOperation(op, {0.5f, 1.0f}, OperationStatus::Succeeded, {});
+  } else {
+    StartOperation(op, {1.0f}, OperationStatus::Failed, std::move(error));
+  }
+  return op;
+}
+
+std::shared_ptr<PackageVersionOperation> AssetStore::RequestPackageVersion() {
+  auto op = std::make_shared<PackageVersionOperation>();
+  if (package_state_ != PackageState::Ready) {
+    StartOperation(op, {1.0f}, OperationStatus::Failed, "package " + package_name_ + " is not initialised");
+    return op;
+  }
+  std::string text;
+  op->version_ = "1.0.0";
+  if (ReadFile(root_ / "Assets/HotUpdate/version.txt", text)) {
+    auto isSpace = [](unsigned char c) { return std::isspace(c) != 0; };
+    while (!text.empty() && isSpace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    size_t b = 0;
+    while (b < text.size() && isSpace(static_cast<unsigned char>(text[b]))) ++b;
+    if (b < text.size()) op->version_ = text.substr(b);
+  }
+  StartOperation(op, {1.0f}, OperationStatus::Succeeded, {});
+  return op;
+}
+
+std::shared_ptr<PackageOperation> AssetStore::UpdatePackageManifest(std::string version) {
+  auto op = std::make_shared<PackageOperation>();
+  if (package_state_ != PackageState::Ready) {
+    StartOperation(op, {1.0f}, OperationStatus::Failed, "package " + package_name_ + " is not initialised");
+  } else if (version.empty()) {
+    StartOperation(op, {1.0f}, OperationStatus::Failed, "no package version to update the manifest to");
+  } else {
+    op->onFinish_ = [this, v = std::move(version)] { manifest_version_ = v; };
+    StartOperation(op, {1.0f}, OperationStatus::Succeeded, {});
+  }
+  return op;
+}
+
+std::shared_ptr<PackageOperation> AssetStore::ReleaseUnusedAsync() {
+  auto op = std::make_shared<PackageOperation>();
+  op->onFinish_ = [this] { ReleaseUnused(); };
+  StartOperation(op, {1.0f}, OperationStatus::Succeeded, {});
+  return op;
+}
+
+}  // namespace eng

@@ -1,0 +1,230 @@
+#pragma once
+// The asset store: typed loads by project path from one asset folder, and the package operations
+// (initialisation, version, manifest) that a package-based loader drives.
+//
+// Files: the asset of "Assets/HotUpdate/Tables/X.csv" is <root>/Assets/HotUpdate/Tables/X.csv.
+// Art and sound are metadata: sizes and lengths come from two manifests in the root,
+//   Assets/HotUpdate/art.json   {"<project path>": {"width": w, "height": h}}
+//   Assets/HotUpdate/audio.json {"<project path>": {"length": seconds}}
+// read when the root is set. An art or sound path exists when its manifest names it or a real
+// file is there (a PNG's size is read from its header; other images are 100x100; a real sound
+// file lasts 1 s).
+//
+// Loads complete in AfterUpdate (order 50) of a later frame than the one that asked, in request
+// order; a missing path, a wrong type or a path that would leave the root completes with null.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/app.h"
+#include "engine/asset.h"
+
+namespace eng {
+
+enum class AssetKind { Template, Sprite, Texture2D, TextAsset, AudioClip };
+
+template <class T>
+constexpr AssetKind AssetKindOf() {
+  if constexpr (std::is_same_v<T, Template>) return AssetKind::Template;
+  else if constexpr (std::is_same_v<T, Sprite>) return AssetKind::Sprite;
+  else if constexpr (std::is_same_v<T, Texture2D>) return AssetKind::Texture2D;
+  else if constexpr (std::is_same_v<T, TextAsset>) return AssetKind::TextAsset;
+  else {
+    static_assert(std::is_same_v<T, AudioClip>, "not a loadable asset type");
+    return AssetKind::AudioClip;
+  }
+}
+
+namespace detail {
+// What a load request and all its handles share.
+struct LoadState {
+  std::string path;
+  AssetKind kind = AssetKind::TextAsset;
+  int64_t requestFrame = 0;
+  bool done = false;
+  std::shared_ptr<Asset> asset;
+  std::vector<std::function<void()>> callbacks;
+};
+}  // namespace detail
+
+// An untyped view of one load request.
+class LoadHandle {
+ public:
+  LoadHandle() = default;
+  explicit LoadHandle(std::shared_ptr<detail::LoadState> s) : state_(std::move(s)) {}
+  bool valid() const { return state_ != nullptr; }
+  bool isDone() const { return state_ && state_->done; }
+  const std::string& path() const;
+  std::shared_ptr<Asset> asset() const { return state_ ? state_->asset : nullptr; }
+  // Runs fn when the load completes; at once when it already has.
+  void OnComplete(std::function<void()> fn) const;
+
+ private:
+  std::shared_ptr<detail::LoadState> state_;
+};
+
+// A typed load request: a cheap, copyable handle on the shared request.
+template <class T>
+class AssetRequest {
+ public:
+  AssetRequest() = default;
+  explicit AssetRequest(LoadHandle h) : handle_(std::move(h)) {}
+  bool valid() const { return handle_.valid(); }
+  bool isDone() const { return handle_.isDone(); }
+  const std::string& path() const { return handle_.path(); }
+  // The loaded asset, or null (not yet done, missing, or of another type).
+  std::shared_ptr<T> asset() const { return std::dynamic_pointer_cast<T>(handle_.asset()); }
+  // Runs fn with the result when the load completes; at once when it already has.
+  void OnComplete(std::function<void(std::shared_ptr<T>)> fn) const {
+    LoadHandle h = handle_;
+    handle_.OnComplete([h, fn = std::move(fn)] { fn(std::dynamic_pointer_cast<T>(h.asset())); });
+  }
+  void OnComplete(std::function<void()> fn) const { handle_.OnComplete(std::move(fn)); }
+  const LoadHandle& handle() const { return handle_; }
+
+ private:
+  LoadHandle handle_;
+};
+
+enum class OperationStatus { None, Processing, Succeeded, Failed };
+const char* ToString(OperationStatus s);
+
+// A package operation that runs over a few frames and reports a status, an error and a progress.
+class PackageOperation {
+ public:
+  virtual ~PackageOperation() = default;
+  OperationStatus status() const { return status_; }
+  const std::string& error() const { return error_; }
+  float progress() const { return progress_; }
+  bool isDone() const { return status_ == OperationStatus::Succeeded || status_ == OperationStatus::Failed; }
+  // Runs fn when the operation finishes; at once when it already has.
+  void OnComplete(std::function<void()> fn);
+
+ private:
+  friend class AssetStore;
+  OperationStatus status_ = OperationStatus::None;
+  std::string error_;
+  float progress_ = 0;
+  // Progress values still to report, one per frame; the last one finishes with finalStatus_.
+  std::vector<float> stages_;
+  size_t nextStage_ = 0;
+  int64_t lastFrame_ = 0;
+  OperationStatus finalStatus_ = OperationStatus::Succeeded;
+  std::string finalError_;
+  std::function<void()> onFinish_;  // the store's own work at the end (a release)
+  std::vector<std::function<void()>> callbacks_;
+};
+
+class InitOperation : public PackageOperation {};
+
+class PackageVersionOperation : public PackageOperation {
+ public:
+  const std::string& packageVersion() const { return version_; }
+
+ private:
+  friend class AssetStore;
+  std::string version_;
+};
+
+enum class PlayMode { EditorSimulate, Offline, Host, Web };
+const char* ToString(PlayMode m);
+
+class AssetStore : public FrameSystem {
+ public:
+  // The store, registered with the frame loop and the application's unload hook on first use.
+  static AssetStore& Get();
+
+  int Order() const override { return 50; }
+  void AfterUpdate() override;
+  // Forgets the root, the manifests, the cache, pending loads, operations and the package.
+  void Reset() override;
+
+  // The folder that holds the project paths; reads the manifests and installs the resolver for
+  // nested templates. An empty path unsets the root.
+  void SetRoot(std::filesystem::path dir);
+  const std::filesystem::path& root() const { return root_; }
+  bool hasRoot() const { return !root_.empty(); }
+
+  // A project path is relative, uses '/', and has no ".." part.
+  static bool IsSafePath(std::string_view path);
+  // True when the path names a real file or a manifest entry.
+  bool Exists(std::string_view path) const;
+
+  template <class T>
+  AssetRequest<T> Load(std::string_view path) {
+    return AssetRequest<T>(LoadAsync(AssetKindOf<T>(), path));
+  }
+  template <class T>
+  std::shared_ptr<T> LoadSync(std::string_view path) {
+    return std::static_pointer_cast<T>(LoadNow(AssetKindOf<T>(), path));
+  }
+  // The cached asset, without loading (null when not cached).
+  template <class T>
+  std::shared_ptr<T> Cached(std::string_view path) const {
+    return std::static_pointer_cast<T>(FindCached(AssetKindOf<T>(), path));
+  }
+  // A named built-in resource, at once: <root>/Resources/<name>.prefab for a template,
+  // <name>.png / .jpg for art, <name>.mp3 / .wav / .ogg for sound, <name>.txt / .json / .csv for text.
+  template <class T>
+  std::shared_ptr<T> LoadResource(std::string_view name) {
+    return std::static_pointer_cast<T>(LoadResourceKind(AssetKindOf<T>(), name));
+  }
+
+  LoadHandle LoadAsync(AssetKind kind, std::string_view path);
+  std::shared_ptr<Asset> LoadNow(AssetKind kind, std::string_view path);
+  std::shared_ptr<Asset> FindCached(AssetKind kind, std::string_view path) const;
+  std::shared_ptr<Asset> LoadResourceKind(AssetKind kind, std::string_view name);
+
+  // Drops cached assets that nobody else holds; Application::UnloadUnusedAssets calls it.
+  void ReleaseUnused();
+  // The same as an operation: the release happens when it finishes, on a later frame.
+  std::shared_ptr<PackageOperation> ReleaseUnusedAsync();
+  int releaseCount() const { return release_count_; }
+  size_t cachedCount() const { return cache_.size(); }
+  size_t pendingCount() const { return pending_.size(); }
+  int requestCount() const { return request_count_; }
+
+  // Package operations. Offline serves the root; the other modes need services this build
+  // lacks and fail. After a failed initialisation every load yields null until one succeeds.
+  std::shared_ptr<InitOperation> InitializePackage(std::string packageName, PlayMode mode);
+  // The version from Assets/HotUpdate/version.txt, or "1.0.0".
+  std::shared_ptr<PackageVersionOperation> RequestPackageVersion();
+  std::shared_ptr<PackageOperation> UpdatePackageManifest(std::string version);
+  const std::string& packageName() const { return package_name_; }
+  const std::string& manifestVersion() const { return manifest_version_; }
+  bool packageReady() const { return package_state_ == PackageState::Ready; }
+
+ private:
+  AssetStore() = default;
+  enum class PackageState { None, Initialising, Ready, Failed };
+  struct ArtInfo { float width = 100, height = 100, pixelsPerUnit = 100; };
+
+  std::shared_ptr<Asset> Read(AssetKind kind, const std::string& path);
+  bool RealFile(const std::string& path) const;
+  void StartOperation(const std::shared_ptr<PackageOperation>& op, std::vector<float> stages,
+                      OperationStatus finalStatus, std::string finalError);
+  static void Finish(PackageOperation& op);
+  void LoadManifests();
+
+  std::filesystem::path root_;
+  bool resolver_installed_ = false;
+  std::map<std::string, ArtInfo, std::less<>> art_;
+  std::map<std::string, float, std::less<>> audio_;
+  std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>> cache_;
+  std::vector<std::shared_ptr<detail::LoadState>> pending_, completing_;
+  std::vector<std::shared_ptr<PackageOperation>> operations_, stepping_;
+  int release_count_ = 0;
+  int request_count_ = 0;
+  PackageState package_state_ = PackageState::None;
+  std::string package_name_;
+  std::string manifest_version_;
+};
+
+}  // namespace eng

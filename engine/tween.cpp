@@ -1,0 +1,352 @@
+#include "engine/tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "engine/app.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/time.h"
+
+namespace eng {
+
+float EaseValue(Ease ease, float t) {
+  t = mathf::Clamp01(t);
+  constexpr float c1 = 1.70158f;
+  constexpr float c2 = c1 * 1.525f;
+  constexpr float c3 = c1 + 1.0f;
+  constexpr float halfPi = mathf::kPi / 2.0f;
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::InSine: return 1.0f - std::cos(t * halfPi);
+    case Ease::OutSine: return std::sin(t * halfPi);
+    case Ease::InOutSine: return -(std::cos(mathf::kPi * t) - 1.0f) / 2.0f;
+    case Ease::InQuad: return t * t;
+    case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
+    case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
+    case Ease::InCubic: return t * t * t;
+    case Ease::OutCubic: return 1.0f - std::pow(1.0f - t, 3.0f);
+    case Ease::InOutCubic: return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
+    case Ease::InQuint: return std::pow(t, 5.0f);
+    case Ease::OutQuint: return 1.0f - std::pow(1.0f - t, 5.0f);
+    case Ease::InOutQuint: return t < 0.5f ? 16.0f * std::pow(t, 5.0f) : 1.0f - std::pow(-2.0f * t + 2.0f, 5.0f) / 2.0f;
+    case Ease::InCirc: return 1.0f - std::sqrt(1.0f - t * t);
+    case Ease::OutCirc: return std::sqrt(1.0f - (t - 1.0f) * (t - 1.0f));
+    case Ease::InOutCirc:
+      return t < 0.5f ? (1.0f - std::sqrt(1.0f - 4.0f * t * t)) / 2.0f
+                      : (std::sqrt(1.0f - std::pow(-2.0f * t + 2.0f, 2.0f)) + 1.0f) / 2.0f;
+    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack: return 1.0f + c3 * std::pow(t - 1.0f, 3.0f) + c1 * std::pow(t - 1.0f, 2.0f);
+    case Ease::InOutBack:
+      return t < 0.5f ? (std::pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) / 2.0f
+                      : (std::pow(2.0f * t - 2.0f, 2.0f) * ((c2 + 1.0f) * (t * 2.0f - 2.0f) + c2) + 2.0f) / 2.0f;
+  }
+  return t;
+}
+
+namespace detail {
+struct TweenData {
+  std::function<float()> getF;
+  std::function<void(float)> setF;
+  std::function<Vec3()> getV;
+  std::function<void(Vec3)> setV;
+  bool vec = false;
+  Vec3 start{}, end{};
+  float duration = 0, delay = 0;
+  Ease ease = Ease::Default;
+  int loops = 1;
+  LoopType loopType = LoopType::Restart;
+  bool unscaled = false;
+  double elapsed = 0;
+  int64_t createdFrame = 0;
+  bool started = false, killed = false, completed = false;
+  // The object a transform tween writes to; the tween must never outlive it.
+  bool guarded = false;
+  std::weak_ptr<char> guard;
+  const Object* target = nullptr;
+  std::weak_ptr<char> targetLife;
+  std::function<void()> onComplete, onUpdate;
+};
+}  // namespace detail
+
+namespace {
+
+using detail::TweenData;
+constexpr double kTimeSlack = 1e-5;  // float frame times summed into a double
+
+bool Gone(const TweenData& d) {
+  return (d.guarded && d.guard.expired()) || (d.target && d.targetLife.expired());
+}
+bool Live(const TweenData& d) { return !d.killed && !d.completed && !Gone(d); }
+
+void StartValues(TweenData& d) {
+  d.started = true;
+  d.start = d.vec ? d.getV() : Vec3(d.getF(), 0, 0);
+}
+
+// Sets the value at pos seconds past the delay; fires the callbacks.
+void Apply(TweenData& d, double pos) {
+  const double dur = d.duration;
+  const int loops = d.loops < 0 ? -1 : std::max(d.loops, 1);
+  bool finished = false;
+  long loop = 0;
+  float t = 1;
+  if (dur <= 0) {
+    finished = true;
+    loop = std::max(loops, 1) - 1;
+  } else if (loops > 0 && pos + kTimeSlack >= dur * loops) {
+    finished = true;
+    loop = loops - 1;
+  } else {
+    loop = static_cast<long>(std::floor((pos + kTimeSlack) / dur));
+    t = static_cast<float>(std::clamp((pos - static_cast<double>(loop) * dur) / dur, 0.0, 1.0));
+  }
+  if (d.loopType == LoopType::Yoyo && (loop % 2) == 1) t = 1 - t;
+  const Vec3 v = d.start + (d.end - d.start) * EaseValue(d.ease, t);
+  if (d.vec) {
+    d.setV(v);
+  } else {
+    d.setF(v.x);
+  }
+  if (d.onUpdate) d.onUpdate();
+  if (finished && !d.killed && !d.completed) {
+    d.completed = true;
+    if (d.onComplete) {
+      auto fn = std::move(d.onComplete);  // runs once; the callback may touch its own tween
+      fn();
+    }
+  }
+}
+
+void CompleteNow(TweenData& d) {
+  if (!Live(d) || d.loops < 0) return;
+  if (!d.started) StartValues(d);
+  Apply(d, d.duration * std::max(d.loops, 1) + 1.0);
+}
+
+void ReportFailure(TweenData& d, const char* what) {
+  d.killed = true;
+  Log::Error(std::string("tween callback failed: ") + what);
+}
+
+class Tweener final : public FrameSystem {
+ public:
+  static Tweener& Get() {
+    static Tweener s;
+    return s;
+  }
+  Tweener() {
+    list_.reserve(64);
+    Application::Get().Register(this);
+  }
+  ~Tweener() override { Application::Get().Unregister(this); }
+
+  int Order() const override { return 200; }
+  void Reset() override {
+    list_.clear();
+    last_frame_ = -1;
+  }
+
+  std::shared_ptr<TweenData> Add(std::shared_ptr<TweenData> d) {
+    d->createdFrame = Time::frameCount();
+    list_.push_back(d);
+    return d;
+  }
+
+  void AfterUpdate() override {
+    const int64_t frame = Time::frameCount();
+    if (frame == last_frame_) return;
+    last_frame_ = frame;
+    const float dt = Time::state().delta, udt = Time::state().unscaledDelta;
+    // Tweens made by callbacks join the next pass; the data lives on the heap, so growth is safe.
+    const size_t n = list_.size();
+    for (size_t i = 0; i < n; ++i) {
+      TweenData& d = *list_[i];
+      if (d.killed || d.completed || d.createdFrame == frame) continue;
+      if (Gone(d)) {
+        d.killed = true;
+        continue;
+      }
+      try {
+        d.elapsed += d.unscaled ? udt : dt;
+        if (!d.started) {
+          if (d.elapsed + kTimeSlack < d.delay) continue;
+          StartValues(d);
+        }
+        Apply(d, d.elapsed - d.delay);
+      } catch (const std::exception& e) {
+        ReportFailure(d, e.what());
+      } catch (...) {
+        ReportFailure(d, "unknown error");
+      }
+    }
+    std::erase_if(list_, [](const std::shared_ptr<TweenData>& d) { return d->killed || d->completed; });
+  }
+
+  int KillAll(const Object* target, bool complete) {
+    int n = 0;
+    for (size_t i = 0; i < list_.size(); ++i) {
+      auto d = list_[i];
+      if (d->target != target || !Live(*d)) continue;
+      if (complete) CompleteNow(*d);
+      d->killed = true;
+      ++n;
+    }
+    return n;
+  }
+
+  int ActiveCount() const {
+    int n = 0;
+    for (auto& d : list_) n += Live(*d) ? 1 : 0;
+    return n;
+  }
+
+ private:
+  std::vector<std::shared_ptr<TweenData>> list_;
+  int64_t last_frame_ = -1;
+};
+
+std::shared_ptr<TweenData> NewVec(Transform* t, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
+                                  float duration) {
+  auto d = std::make_shared<TweenData>();
+  d->vec = true;
+  d->getV = std::move(get);
+  d->setV = std::move(set);
+  d->end = end;
+  d->duration = duration;
+  if (t) {
+    GameObject* go = t->gameObject();
+    d->guarded = true;
+    d->guard = go->LifeToken();
+    d->target = go;
+    d->targetLife = go->LifeToken();
+  }
+  return d;
+}
+
+std::shared_ptr<TweenData> NewFloat(Transform* t, std::function<float()> get, std::function<void(float)> set,
+                                    float end, float duration) {
+  auto d = NewVec(t, nullptr, nullptr, Vec3(end, 0, 0), duration);
+  d->vec = false;
+  d->getF = std::move(get);
+  d->setF = std::move(set);
+  return d;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ handle
+
+TweenHandle TweenHandle::SetEase(Ease ease) {
+  if (auto d = d_.lock()) d->ease = ease;
+  return *this;
+}
+TweenHandle TweenHandle::SetDelay(float seconds) {
+  if (auto d = d_.lock(); d && !d->started) d->delay = std::max(0.0f, seconds);
+  return *this;
+}
+TweenHandle TweenHandle::SetLoops(int loops, LoopType type) {
+  if (auto d = d_.lock()) {
+    d->loops = loops < 0 ? -1 : loops;
+    d->loopType = type;
+  }
+  return *this;
+}
+TweenHandle TweenHandle::SetUpdate(bool unscaled) {
+  if (auto d = d_.lock()) d->unscaled = unscaled;
+  return *this;
+}
+TweenHandle TweenHandle::SetTarget(Object* target) {
+  if (auto d = d_.lock()) {
+    d->target = target;
+    d->targetLife = target ? target->LifeToken() : std::weak_ptr<char>();
+  }
+  return *this;
+}
+TweenHandle TweenHandle::OnComplete(std::function<void()> fn) {
+  if (auto d = d_.lock()) d->onComplete = std::move(fn);
+  return *this;
+}
+TweenHandle TweenHandle::OnUpdate(std::function<void()> fn) {
+  if (auto d = d_.lock()) d->onUpdate = std::move(fn);
+  return *this;
+}
+void TweenHandle::Kill(bool complete) {
+  auto d = d_.lock();
+  if (!d || !Live(*d)) return;
+  if (complete) CompleteNow(*d);
+  d->killed = true;
+}
+void TweenHandle::Complete() {
+  if (auto d = d_.lock()) CompleteNow(*d);
+}
+bool TweenHandle::IsActive() const {
+  auto d = d_.lock();
+  return d && Live(*d);
+}
+
+// ------------------------------------------------------------------ builders
+
+TweenHandle Tweens::Move(Transform* t, Vec3 worldTarget, float duration) {
+  if (!t) return {};
+  return TweenHandle(Tweener::Get().Add(
+      NewVec(t, [t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, worldTarget, duration)));
+}
+TweenHandle Tweens::LocalMove(Transform* t, Vec3 target, float duration) {
+  if (!t) return {};
+  return TweenHandle(Tweener::Get().Add(
+      NewVec(t, [t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, target, duration)));
+}
+TweenHandle Tweens::LocalMoveX(Transform* t, float x, float duration) {
+  if (!t) return {};
+  return TweenHandle(Tweener::Get().Add(NewFloat(
+      t, [t] { return t->localPosition().x; },
+      [t](float v) {
+        Vec3 p = t->localPosition();
+        p.x = v;
+        t->SetLocalPosition(p);
+      },
+      x, duration)));
+}
+TweenHandle Tweens::LocalMoveY(Transform* t, float y, float duration) {
+  if (!t) return {};
+  return TweenHandle(Tweener::Get().Add(NewFloat(
+      t, [t] { return t->localPosition().y; },
+      [t](float v) {
+        Vec3 p = t->localPosition();
+        p.y = v;
+        t->SetLocalPosition(p);
+      },
+      y, duration)));
+}
+TweenHandle Tweens::Scale(Transform* t, Vec3 target, float duration) {
+  if (!t) return {};
+  return TweenHandle(Tweener::Get().Add(
+      NewVec(t, [t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, target, duration)));
+}
+TweenHandle Tweens::Scale(Transform* t, float target, float duration) {
+  return Scale(t, Vec3(target, target, target), duration);
+}
+TweenHandle Tweens::Value(float from, float to, float duration, std::function<void(float)> onUpdate) {
+  if (!onUpdate) return {};
+  return TweenHandle(Tweener::Get().Add(NewFloat(nullptr, [from] { return from; }, std::move(onUpdate), to, duration)));
+}
+TweenHandle Tweens::To(std::function<float()> get, std::function<void(float)> set, float end, float duration) {
+  if (!get || !set) return {};
+  return TweenHandle(Tweener::Get().Add(NewFloat(nullptr, std::move(get), std::move(set), end, duration)));
+}
+TweenHandle Tweens::To(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end, float duration) {
+  if (!get || !set) return {};
+  return TweenHandle(Tweener::Get().Add(NewVec(nullptr, std::move(get), std::move(set), end, duration)));
+}
+
+int Tweens::KillAll(Object* target, bool complete) {
+  if (!target) return 0;
+  return Tweener::Get().KillAll(target, complete);
+}
+int Tweens::ActiveCount() { return Tweener::Get().ActiveCount(); }
+
+}  // namespace eng

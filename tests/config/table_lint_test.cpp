@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config_test_util.h"
+#include "table_lint.h"
+
+using config_test::FakeTexts;
+using config_test::TablePath;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+std::string Join(const std::vector<std::string>& lines) {
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  return t;
+}
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::string cell;
+  for (char ch : line) {
+    if (ch == ',') {
+      cells.push_back(cell);
+      cell.clear();
+    } else {
+      cell.push_back(ch);
+    }
+  }
+  cells.push_back(cell);
+  return cells;
+}
+std::string Glue(const std::vector<std::string>& cells) {
+  std::string l;
+  for (size_t i = 0; i < cells.size(); ++i) l += (i ? "," : "") + cells[i];
+  return l;
+}
+
+// Edits of a shipped table text, by row id (the shipped tables hold no quoted cells).
+struct Edit {
+  std::string text;
+  int idColumn = 0;
+  bool missed = false;
+  Edit& Remove(const std::string& id) { return RemoveWhere(idColumn, id); }
+  // Drops the rows whose numeric id is at least `first`.
+  Edit& RemoveFrom(int first) {
+    auto lines = Lines(text);
+    const auto n = lines.size();
+    for (size_t i = lines.size(); i-- > 4;)
+      if (std::stoi(Cells(lines[i])[idColumn]) >= first) lines.erase(lines.begin() + static_cast<long>(i));
+    missed |= lines.size() == n;
+    text = Join(lines);
+    return *this;
+  }
+  Edit& RemoveWhere(int column, const std::string& value) {
+    auto lines = Lines(text);
+    const auto n = lines.size();
+    for (size_t i = lines.size(); i-- > 4;)
+      if (Cells(lines[i])[column] == value) lines.erase(lines.begin() + static_cast<long>(i));
+    missed |= lines.size() == n;
+    text = Join(lines);
+    return *this;
+  }
+  Edit& Set(const std::string& id, int column, const std::string& value) {
+    auto lines = Lines(text);
+    bool found = false;
+    for (size_t i = 4; i < lines.size(); ++i) {
+      auto cells = Cells(lines[i]);
+      if (cells[idColumn] != id) continue;
+      cells[column] = value;
+      lines[i] = Glue(cells);
+      found = true;
+    }
+    missed |= !found;
+    text = Join(lines);
+    return *this;
+  }
+  Edit& Replace(const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    missed |= at == std::string::npos;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return *this;
+  }
+};
+
+class TableLintTest : public config_test::ConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigTest::SetUp();
+    assets = config_lint::LoadAssetIndex(IDLEPARK_ASSET_DIR);
+    for (auto name : game::ConfigService::TableNames()) texts.files[TablePath(name)] = config_test::ShippedText(name);
+  }
+  std::vector<std::string> LintTexts() {
+    game::SingletonRegistry::ResetAll();
+    game::ConfigService& c = game::ConfigService::Instance();
+    c.LoadAll(texts.Source());
+    return config_lint::Lint(c, assets);
+  }
+  static std::string Show(const std::vector<std::string>& findings) {
+    std::string s;
+    for (const auto& f : findings) s += "  " + f + "\n";
+    return s;
+  }
+  config_lint::AssetIndex assets;
+  FakeTexts texts;
+};
+
+TEST_F(TableLintTest, ShippedTablesPass) {
+  ASSERT_FALSE(assets.art.empty()) << "art.json is missing";
+  ASSERT_FALSE(assets.audio.empty()) << "audio.json is missing";
+  const auto findings = LintTexts();
+  EXPECT_TRUE(findings.empty()) << Show(findings);
+}
+
+struct Fault {
+  const char* what;
+  const char* table;
+  std::function<void(Edit&)> edit;
+  const char* finding;
+};
+
+TEST_F(TableLintTest, CatchesAuthoringFaults) {
+  const std::vector<Fault> faults = {
+      {"missing score row", "OfflineRevenueConfig", [](Edit& e) { e.Remove("777"); },
+       "OfflineRevenueConfig: no row for score 777"},
+      {"sponsor gap", "SponsorConfig", [](Edit& e) { e.Remove("400"); }, "SponsorConfig: no row for score 400"},
+      {"contract page never filled", "AdvertisingContractConfig",
+       [](Edit& e) { e.Set("1007", 7, "97").Set("1008", 7, "0").Set("1009", 7, "0").Set("1010", 7, "0").Set("1011", 7, "0"); },
+       "map 2: a page of three contracts can never be filled"},
+      {"ad page never filled", "AdvertisingContractConfig",
+       [](Edit& e) {
+         e.Set("1013", 7, "50").Set("1014", 7, "40").Set("1014", 6, "1").Set("1015", 7, "0").Set("1016", 7, "0");
+         e.Set("1017", 7, "0").Set("1018", 7, "10");
+       },
+       "map 3: the ad page can never be filled"},
+      {"probabilities off", "AdvertisingContractConfig", [](Edit& e) { e.Set("1019", 7, "30"); },
+       "map 4: the first six probabilities sum to"},
+      {"mission id gap", "MissionConfig", [](Edit& e) { e.Remove("1050"); }, "MissionConfig: the chain ends after 1049"},
+      {"chain too short", "MissionConfig",
+       [](Edit& e) { e.RemoveFrom(1087); },
+       "the chain does not reach 1087"},
+      {"device price flat", "GateUpLevelConfig",
+       [](Edit& e) { e.Set("3", 3, "1410|1490|1490|1660|1750|1850|1950|2060"); }, "map 2 gate 3 device 3 price does not rise"},
+      {"tutorial unaffordable", "GateUpLevelConfig", [](Edit& e) { e.Set("1", 2, "50|200|210|220|230|240|250|260"); },
+       "cannot afford devices 2 to 4"},
+      {"audio id missing", "AudioConfig",
+       [](Edit& e) {
+         e.idColumn = 1;
+         e.Remove("FlyMoney");
+       },
+       "AudioConfig: no row for sound FlyMoney"},
+      {"map income row missing", "MapIncomeConfig", [](Edit& e) { e.Remove("12"); }, "no row for 12 tourist types"},
+      {"achievement chain empty", "AchievementConfig", [](Edit& e) { e.RemoveWhere(1, "4"); }, "no row of type 4"},
+      {"level tourist not 1", "TouristConfig", [](Edit& e) { e.Set("1014", 9, "2"); }, "notShowInList must be 0 or 1"},
+      {"unknown reward item", "MissionConfig", [](Edit& e) { e.Set("1020", 3, "1003"); }, "reward item 1003"},
+      {"mini-game marker", "MissionConfig", [](Edit& e) { e.Set("1023", 7, "0"); }, "targetIndex 10"},
+      {"first mission", "MissionConfig", [](Edit& e) { e.Set("1001", 5, "9"); }, "first mission cannot be finished"},
+      {"environment item missing", "AmbienceConfig", [](Edit& e) { e.Remove("1032"); }, "map 4 has 7 rows"},
+      {"prop missing", "QuickspotPropConfig", [](Edit& e) { e.Remove("100314"); }, "prop 100314 has no QuickspotPropConfig row"},
+      {"feature never unlocks", "ScoreUnlockConfig", [](Edit& e) { e.RemoveWhere(2, "6"); }, "no row for feature 6"},
+      {"employee order", "EmployeeConfig", [](Edit& e) { e.Set("1002", 5, "3"); }, "stands at position 2 of map 1"},
+      {"grade S impossible", "EntryConfig", [](Edit& e) { e.Set("1001", 2, "60|40"); }, "grade S can never be drawn"},
+      {"art missing", "StallConfig", [](Edit& e) { e.Set("1001", 7, "Assets/HotUpdate/Arts/Nope.png"); }, "is not in art.json"},
+      {"header typo", "TestConfig", [](Edit& e) { e.Replace("itemNum", "itemNumber"); }, "TestConfig: column 2 is headed"},
+      {"hospitality tutorial", "HospitalityConfig", [](Edit& e) { e.Set("1001", 4, "200"); }, "the hospitality tutorial's post"},
+      {"employee tutorial", "EmployeeConfig", [](Edit& e) { e.Set("1001", 6, "40"); }, "the employee tutorial (mission 1005)"},
+      {"duplicate id", "StallConfig", [](Edit& e) { e.Set("1002", 0, "1001"); }, "StallConfig: duplicate id 1001"},
+      {"wave with unknown tourist", "GameGainConfig", [](Edit& e) { e.Set("1002", 4, "1003|2001"); }, "tourist \"2001\""},
+      {"tourist upgrade saves nothing", "TouristConfig", [](Edit& e) { e.Set("1005", 6, "10|9|9|7|6|5"); },
+       "1005: the upgrade to level 2 saves no time"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.what);
+    const std::string path = TablePath(f.table);
+    const std::string original = texts.files[path];
+    Edit edit{original};
+    f.edit(edit);
+    ASSERT_FALSE(edit.missed) << "the edit found nothing to change";
+    texts.files[path] = edit.text;
+    const auto findings = LintTexts();
+    const bool caught =
+        std::any_of(findings.begin(), findings.end(), [&](const std::string& s) { return s.find(f.finding) != std::string::npos; });
+    EXPECT_TRUE(caught) << "expected \"" << f.finding << "\" among:\n" << Show(findings);
+    texts.files[path] = original;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets.h"
+#include "engine/engine.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kA = "Assets/HotUpdate/Prefabs/A.prefab";
+const std::string kB = "Assets/HotUpdate/Prefabs/B.prefab";
+const std::string kBad = "Assets/HotUpdate/Prefabs/Bad.prefab";
+const std::string kCsv = "Assets/HotUpdate/Tables/X.csv";
+const std::string kIcon = "Assets/HotUpdate/Arts/Icon.png";      // manifest only
+const std::string kRealPng = "Assets/HotUpdate/Arts/Real.png";   // real file, no manifest entry
+const std::string kClick = "Assets/HotUpdate/Audio/Click.mp3";   // manifest only
+const std::string kRealWav = "Assets/HotUpdate/Audio/Real.wav";  // real file
+
+void Write(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::string PngHeader(uint32_t w, uint32_t h) {
+  std::string b = "\x89PNG\r\n\x1a\n";
+  b += std::string("\0\0\0\x0d", 4) + "IHDR";
+  for (uint32_t v : {w, h})
+    for (int s = 24; s >= 0; s -= 8) b += static_cast<char>((v >> s) & 0xff);
+  b += std::string(5, '\0');
+  return b;
+}
+
+// Starts one load from its first Update, as game code does.
+struct LoadOnUpdate : Component {
+  ENG_COMPONENT(LoadOnUpdate)
+  std::string path;
+  AssetRequest<TextAsset> req;
+  int64_t askedFrame = -1, doneFrame = -1;
+  void Update() override {
+    if (req.valid()) return;
+    askedFrame = Time::frameCount();
+    req = AssetStore::Get().Load<TextAsset>(path);
+    req.OnComplete([this] { doneFrame = Time::frameCount(); });
+  }
+};
+
+class AssetStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitEngine();
+    ResetEngine();
+    base = fs::temp_directory_path() /
+           ("idle_assets_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(base);
+    root = base / "root";
+    Write(root / kA, R"({"name": "A", "children": [{"prefab": ")" + kB + R"(", "name": "B2"}]})");
+    Write(root / kB, R"({"name": "B", "children": [{"name": "Leaf"}]})");
+    Write(root / kBad, "{\"name\": ");
+    Write(root / kCsv, "id,name\n1,a\n");
+    Write(root / kRealPng, PngHeader(7, 9));
+    Write(root / kRealWav, "RIFF....WAVE");
+    Write(root / "Assets/HotUpdate/art.json", R"({")" + kIcon + R"(": {"width": 64, "height": 32}})");
+    Write(root / "Assets/HotUpdate/audio.json", R"({")" + kClick + R"(": {"length": 0.25}})");
+    Write(root / "Resources/LoadingPanel.prefab", R"({"name": "LoadingPanel"})");
+    Write(base / "outside.txt", "secret");
+    AssetStore::Get().SetRoot(root);
+  }
+  void TearDown() override {
+    ResetEngine();
+    fs::remove_all(base);
+  }
+  static void Step() { Application::Get().Step(1.0f / 60); }
+
+  fs::path base, root;
+};
+}  // namespace
+
+TEST_F(AssetStoreTest, LoadCompletesOnALaterFrameNeverAtOnce) {
+  auto& store = AssetStore::Get();
+  auto req = store.Load<Template>(kA);
+  int calls = 0;
+  AssetRequest<Template> chained;
+  req.OnComplete([&](std::shared_ptr<Template> t) {
+    ++calls;
+    EXPECT_NE(t, nullptr);
+    // A load started inside a completion belongs to this frame, so it completes on the next.
+    chained = store.Load<Template>(kB);
+  });
+  EXPECT_FALSE(req.isDone());
+  EXPECT_EQ(req.asset(), nullptr);
+
+  Step();
+  ASSERT_TRUE(req.isDone());
+  EXPECT_EQ(calls, 1);
+  ASSERT_NE(req.asset(), nullptr);
+  EXPECT_EQ(req.asset()->path, kA);
+  EXPECT_EQ(req.asset()->root["name"], "A");
+  ASSERT_TRUE(chained.valid());
+  EXPECT_FALSE(chained.isDone());
+
+  Step();
+  EXPECT_TRUE(chained.isDone());
+  EXPECT_NE(chained.asset(), nullptr);
+  EXPECT_EQ(calls, 1);
+
+  // A callback added after completion runs at once.
+  bool late = false;
+  req.OnComplete([&] { late = true; });
+  EXPECT_TRUE(late);
+}
+
+TEST_F(AssetStoreTest, LoadStartedInAnUpdateCompletesOnTheNextFrame) {
+  auto* c = GameObject::Create("Loader")->AddComponent<LoadOnUpdate>();
+  c->path = kCsv;
+  Step();
+  EXPECT_EQ(c->askedFrame, Time::frameCount());
+  EXPECT_FALSE(c->req.isDone()) << "the frame's own AfterUpdate must not complete it";
+  Step();
+  EXPECT_TRUE(c->req.isDone());
+  EXPECT_EQ(c->doneFrame, c->askedFrame + 1);
+  EXPECT_NE(c->req.asset(), nullptr);
+}
+
+TEST_F(AssetStoreTest, TypedLoadsYieldNullForMissingPathsWrongTypesAndEscapes) {
+  struct Case {
+    AssetKind kind;
+    std::string path;
+    bool found;
+  };
+  const Case cases[] = {
+      {AssetKind::Template, kA, true},
+      {AssetKind::Sprite, kIcon, true},
+      {AssetKind::Sprite, kRealPng, true},
+      {AssetKind::Texture2D, kIcon, true},
+      {AssetKind::TextAsset, kCsv, true},
+      {AssetKind::TextAsset, kA, true},  // any real file reads as text
+      {AssetKind::AudioClip, kClick, true},
+      {AssetKind::AudioClip, kRealWav, true},
+      {AssetKind::Template, kIcon, false},    // a sprite asked as a template
+      {AssetKind::Sprite, kA, false},         // a template asked as a sprite
+      {AssetKind::AudioClip, kCsv, false},
+      {AssetKind::TextAsset, kIcon, false},   // art known only to the manifest has no bytes
+      {AssetKind::Template, "Assets/HotUpdate/Prefabs/Missing.prefab", false},
+      {AssetKind::Sprite, "Assets/HotUpdate/Arts/Missing.png", false},
+      {AssetKind::TextAsset, "../outside.txt", false},
+      {AssetKind::TextAsset, "Assets/../../outside.txt", false},
+      {AssetKind::TextAsset, "/etc/passwd", false},
+      {AssetKind::TextAsset, "Assets\\HotUpdate\\Tables\\X.csv", false},
+      {AssetKind::TextAsset, "", false},
+  };
+  Log::StartCapture();
+  std::vector<LoadHandle> handles;
+  for (auto& c : cases) handles.push_back(AssetStore::Get().LoadAsync(c.kind, c.path));
+  Step();
+  for (size_t i = 0; i < handles.size(); ++i) {
+    SCOPED_TRACE(cases[i].path);
+    EXPECT_TRUE(handles[i].isDone());
+    EXPECT_EQ(handles[i].asset() != nullptr, cases[i].found);
+    EXPECT_EQ(AssetStore::Get().LoadNow(cases[i].kind, cases[i].path) != nullptr, cases[i].found);
+  }
+  Log::StopCapture();
+  EXPECT_TRUE(AssetStore::Get().Exists(kIcon));
+  EXPECT_TRUE(AssetStore::Get().Exists(kCsv));
+  EXPECT_FALSE(AssetStore::Get().Exists("../outside.txt"));
+  EXPECT_FALSE(AssetStore::Get().Exists("Assets/HotUpdate/Tables/Nope.csv"));
+}
+
+TEST_F(AssetStoreTest, MetadataComesFromManifestsAndFileHeaders) {
+  auto& store = AssetStore::Get();
+  auto icon = store.LoadSync<Sprite>(kIcon);
+  auto real = store.LoadSync<Sprite>(kRealPng);
+  auto tex = store.LoadSync<Texture2D>(kIcon);
+  auto click = store.LoadSync<AudioClip>(kClick);
+  auto wav = store.LoadSync<AudioClip>(kRealWav);
+  auto csv = store.LoadSync<TextAsset>(kCsv);
+  ASSERT_TRUE(icon && real && tex && click && wav && csv);
+  EXPECT_EQ(icon->width, 64);
+  EXPECT_EQ(icon->height, 32);
+  EXPECT_EQ(real->width, 7);
+  EXPECT_EQ(real->height, 9);
+  EXPECT_EQ(tex->width, 64);
+  EXPECT_FLOAT_EQ(click->length, 0.25f);
+  EXPECT_FLOAT_EQ(wav->length, 1.0f);
+  EXPECT_EQ(csv->text, "id,name\n1,a\n");
+  EXPECT_EQ(icon->name(), "Icon");
+}
+
+TEST_F(AssetStoreTest, TwoLoadsOfOnePathBeforeEitherCompletesBothComplete) {
+  auto first = AssetStore::Get().Load<TextAsset>(kCsv);
+  auto second = AssetStore::Get().Load<TextAsset>(kCsv);
+  int done = 0;
+  first.OnComplete([&] { ++done; });
+  second.OnComplete([&] { ++done; });
+  Step();
+  EXPECT_EQ(done, 2);
+  ASSERT_NE(first.asset(), nullptr);
+  EXPECT_EQ(first.asset(), second.asset());
+  EXPECT_EQ(AssetStore::Get().requestCount(), 2);
+}
+
+TEST_F(AssetStoreTest, MalformedTemplateYieldsNullAndAnErrorNamingItsPath) {
+  Log::StartCapture();
+  auto req = AssetStore::Get().Load<Template>(kBad);
+  Step();
+  Log::StopCapture();
+  EXPECT_TRUE(req.isDone());
+  EXPECT_EQ(req.asset(), nullptr);
+  bool named = false;
+  for (auto& e : Log::Entries()) named |= e.level == LogLevel::Error && e.text.find(kBad) != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
+TEST_F(AssetStoreTest, ReleaseUnusedDropsOnlyAssetsNobodyHolds) {
+  auto& store = AssetStore::Get();
+  auto held = store.LoadSync<Template>(kA);
+  auto viaRequest = store.Load<Sprite>(kIcon);
+  store.LoadSync<TextAsset>(kCsv);  // dropped at once by the caller
+  Step();
+  ASSERT_NE(viaRequest.asset(), nullptr);
+  ASSERT_EQ(store.cachedCount(), 3u);
+
+  Application::Get().UnloadUnusedAssets();
+  EXPECT_EQ(store.releaseCount(), 1);
+  EXPECT_EQ(store.cachedCount(), 2u);
+  EXPECT_EQ(store.Cached<Template>(kA), held);
+  EXPECT_NE(store.Cached<Sprite>(kIcon), nullptr);  // the request handle still refers to it
+  EXPECT_EQ(store.Cached<TextAsset>(kCsv), nullptr);
+
+  held.reset();
+  viaRequest = {};
+  auto op = store.ReleaseUnusedAsync();
+  EXPECT_EQ(store.cachedCount(), 2u) << "the release waits for the operation";
+  Step();
+  EXPECT_TRUE(op->isDone());
+  EXPECT_EQ(store.cachedCount(), 0u);
+}
+
+TEST_F(AssetStoreTest, NestedTemplateResolvesThroughTheStore) {
+  auto t = AssetStore::Get().LoadSync<Template>(kA);
+  ASSERT_NE(t, nullptr);
+  GameObject* go = Instantiate(*t);
+  ASSERT_NE(go, nullptr);
+  EXPECT_NE(go->transform()->Find("B2/Leaf"), nullptr);
+  EXPECT_NE(AssetStore::Get().Cached<Template>(kB), nullptr);
+}
+
+TEST_F(AssetStoreTest, NamedResourceLoadsAtOnce) {
+  auto panel = AssetStore::Get().LoadResource<Template>("LoadingPanel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->root["name"], "LoadingPanel");
+  EXPECT_EQ(AssetStore::Get().LoadResource<Template>("Nothing"), nullptr);
+  EXPECT_EQ(AssetStore::Get().LoadResource<Template>("../root/Resources/LoadingPanel"), nullptr);
+}
+
+TEST_F(AssetStoreTest, OfflineInitialisationRisesToExactlyOne) {
+  auto op = AssetStore::Get().InitializePackage("DefaultPackage", PlayMode::Offline);
+  int completions = 0;
+  op->OnComplete([&] { ++completions; });
+  EXPECT_EQ(op->status(), OperationStatus::Processing);
+  EXPECT_EQ(op->progress(), 0.0f);
+  std::vector<float> seen;
+  for (int i = 0; i < 4 && !op->isDone(); ++i) {
+    Step();
+    seen.push_back(op->progress());
+  }
+  ASSERT_TRUE(op->isDone());
+  EXPECT_EQ(op->status(), OperationStatus::Succeeded);
+  EXPECT_EQ(op->progress(), 1.0f);
+  EXPECT_GE(seen.size(), 2u) << "progress should rise over frames";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  EXPECT_EQ(completions, 1);
+  EXPECT_TRUE(op->error().empty());
+  EXPECT_TRUE(AssetStore::Get().packageReady());
+}
+
+TEST_F(AssetStoreTest, UnsupportedModesAndMissingFoldersFailWithAnError) {
+  struct Case {
+    PlayMode mode;
+    bool withRoot;
+    std::string errorPart;
+  };
+  const Case cases[] = {
+      {PlayMode::Host, true, "remote asset host"},
+      {PlayMode::Web, true, "remote asset host"},
+      {PlayMode::EditorSimulate, true, "EditorSimulate"},
+      {PlayMode::Offline, false, "no asset root"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(ToString(c.mode));
+    ResetEngine();
+    if (c.withRoot) AssetStore::Get().SetRoot(root);
+    auto op = AssetStore::Get().InitializePackage("DefaultPackage", c.mode);
+    Step();
+    ASSERT_TRUE(op->isDone());
+    EXPECT_EQ(op->status(), OperationStatus::Failed);
+    EXPECT_EQ(op->progress(), 1.0f);
+    EXPECT_NE(op->error().find(c.errorPart), std::string::npos) << op->error();
+    // A package that failed to initialise serves nothing.
+    auto req = AssetStore::Get().Load<TextAsset>(kCsv);
+    Step();
+    EXPECT_TRUE(req.isDone());
+    EXPECT_EQ(req.asset(), nullptr);
+  }
+  ResetEngine();
+  AssetStore::Get().SetRoot(base);  // holds no Assets/HotUpdate
+  auto op = AssetStore::Get().InitializePackage("DefaultPackage", PlayMode::Offline);
+  Step();
+  EXPECT_EQ(op->status(), OperationStatus::Failed);
+  EXPECT_NE(op->error().find("Assets/HotUpdate"), std::string::npos);
+}
+
+TEST_F(AssetStoreTest, VersionAndManifestOperations) {
+  auto& store = AssetStore::Get();
+  auto early = store.RequestPackageVersion();
+  Step();
+  EXPECT_EQ(early->status(), OperationStatus::Failed) << "no package initialised yet";
+
+  auto init = store.InitializePackage("DefaultPackage", PlayMode::Offline);
+  Application::Get().Advance(0.1);
+  ASSERT_EQ(init->status(), OperationStatus::Succeeded);
+
+  auto v = store.RequestPackageVersion();
+  EXPECT_FALSE(v->isDone());
+  Step();
+  EXPECT_EQ(v->status(), OperationStatus::Succeeded);
+  EXPECT_EQ(v->packageVersion(), "1.0.0");
+
+  Write(root / "Assets/HotUpdate/version.txt", "2.3.4\n");
+  auto v2 = store.RequestPackageVersion();
+  Step();
+  EXPECT_EQ(v2->packageVersion(), "2.3.4");
+
+  auto m = store.UpdatePackageManifest(v2->packageVersion());
+  EXPECT_FALSE(m->isDone());
+  Step();
+  EXPECT_EQ(m->status(), OperationStatus::Succeeded);
+  EXPECT_EQ(m->progress(), 1.0f);
+  EXPECT_EQ(store.manifestVersion(), "2.3.4");
+}
+
+TEST_F(AssetStoreTest, ResetForgetsRootPendingLoadsAndCache) {
+  auto& store = AssetStore::Get();
+  store.LoadSync<TextAsset>(kCsv);
+  auto req = store.Load<TextAsset>(kCsv);
+  ResetEngine();
+  EXPECT_EQ(store.pendingCount(), 0u);
+  EXPECT_EQ(store.cachedCount(), 0u);
+  EXPECT_FALSE(store.hasRoot());
+  Step();
+  EXPECT_FALSE(req.isDone());
+  EXPECT_EQ(store.LoadSync<TextAsset>(kCsv), nullptr);
+  EXPECT_EQ(TemplateLibrary::Resolve(kB), nullptr);
+}

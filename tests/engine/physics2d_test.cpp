@@ -1,0 +1,663 @@
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/physics2d.h"
+#include "engine/physics2d_geometry.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float kDt = 0.02f;
+
+struct ContactLog : Component {
+  ENG_COMPONENT(ContactLog)
+  std::vector<std::string> log;
+  int triggerEnter = 0, triggerStay = 0, triggerExit = 0, collisionEnter = 0, collisionExit = 0;
+  Collision2D lastCollision;
+  std::function<void(Collider2D*)> onTriggerEnter;
+  void OnTriggerEnter2D(Collider2D* o) override {
+    ++triggerEnter;
+    log.push_back("enter:" + o->gameObject()->name());
+    if (onTriggerEnter) onTriggerEnter(o);
+  }
+  void OnTriggerStay2D(Collider2D* o) override {
+    ++triggerStay;
+    if (log.empty() || log.back() != "stay:" + o->gameObject()->name()) log.push_back("stay:" + o->gameObject()->name());
+  }
+  void OnTriggerExit2D(Collider2D* o) override {
+    ++triggerExit;
+    log.push_back("exit:" + o->gameObject()->name());
+  }
+  void OnCollisionEnter2D(const Collision2D& c) override {
+    ++collisionEnter;
+    lastCollision = c;
+  }
+  void OnCollisionExit2D(const Collision2D&) override { ++collisionExit; }
+};
+
+// Pushes its body towards a point each physics step until it first gets within 0.1.
+struct Pusher : Component {
+  ENG_COMPONENT(Pusher)
+  Vec2 target;
+  float force = 30;
+  bool cut = false;
+  int cutStep = -1;
+  int steps = 0;
+  void FixedUpdate() override {
+    ++steps;
+    auto* rb = gameObject()->GetComponent<Rigidbody2D>();
+    const Vec2 d = target - rb->position();
+    if (!cut && d.Length() <= 0.1f) {
+      cut = true;
+      cutStep = steps;
+    }
+    if (!cut) rb->AddForce(d.Normalized() * force);
+  }
+};
+
+class Physics2DTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitEngine();
+    ResetEngine();
+  }
+  void TearDown() override { ResetEngine(); }
+
+  static void Steps(int n) {
+    for (int i = 0; i < n; ++i) Application::Get().Step(kDt);
+  }
+  static GameObject* Circle(const char* name, Vec2 pos, float radius, bool trigger = false,
+                            std::optional<RigidbodyType2D> body = std::nullopt, Transform* parent = nullptr) {
+    auto* go = GameObject::Create(name, parent);
+    go->transform()->SetPosition(pos);
+    if (body) go->AddComponent<Rigidbody2D>()->SetBodyType(*body);
+    auto* c = go->AddComponent<CircleCollider2D>();
+    c->SetRadius(radius);
+    c->SetIsTrigger(trigger);
+    return go;
+  }
+  static GameObject* Box(const char* name, Vec2 pos, Vec2 size, bool trigger = false,
+                         std::optional<RigidbodyType2D> body = std::nullopt) {
+    auto* go = GameObject::Create(name);
+    go->transform()->SetPosition(pos);
+    if (body) go->AddComponent<Rigidbody2D>()->SetBodyType(*body);
+    auto* c = go->AddComponent<BoxCollider2D>();
+    c->SetSize(size);
+    c->SetIsTrigger(trigger);
+    return go;
+  }
+  static std::vector<std::string> Names(std::span<Collider2D* const> hits) {
+    std::vector<std::string> out;
+    for (auto* c : hits) out.push_back(c->gameObject()->name());
+    return out;
+  }
+};
+
+// ---------------------------------------------------------------- bodies and mass
+
+TEST_F(Physics2DTest, PushedBodyOfMassFiveArrivesThenCoastsUnderDamping) {
+  auto* go = Circle("Tourist", {0, 0}, 0.3f, false, RigidbodyType2D::Dynamic);
+  auto* rb = go->GetComponent<Rigidbody2D>();
+  rb->SetMass(5);
+  rb->SetLinearDrag(2);
+  auto* push = go->AddComponent<Pusher>();
+  push->target = {3, 4};
+  Steps(1);  // Start runs after the first frame's physics, so the first push comes in frame 2
+  Steps(1);
+  // One step of F/m with Box2D's damping 1/(1 + h c): a wrong mass changes this at once.
+  const float v1 = 30.0f / 5.0f * kDt / (1 + kDt * 2);
+  EXPECT_NEAR(rb->velocity().Length(), v1, 1e-5f);
+  EXPECT_NEAR(rb->velocity().x / rb->velocity().y, 0.75f, 1e-4f);
+
+  for (int i = 0; i < 600 && !push->cut; ++i) Steps(1);
+  ASSERT_TRUE(push->cut) << "never got within 0.1 of the target";
+  const Vec2 cutPos = rb->position();
+  const Vec2 cutVel = rb->velocity();
+  EXPECT_LE(Vec2::Distance(cutPos, push->target), 0.1f + cutVel.Length() * kDt);
+  EXPECT_GT(cutVel.Length(), 1.0f) << "should still be moving when the push stops";
+  EXPECT_EQ(rb->accumulatedForce(), Vec2{}) << "forces last one step";
+
+  // Unpushed, each step multiplies velocity by 1/(1 + h c); the body coasts v/c further.
+  float prev = cutVel.Length();
+  for (int i = 0; i < 10; ++i) {
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().Length(), prev / (1 + kDt * 2), 1e-4f);
+    prev = rb->velocity().Length();
+  }
+  Steps(1000);
+  EXPECT_LT(rb->velocity().Length(), 1e-3f);
+  const Vec2 rest = cutPos + cutVel / 2.0f;
+  EXPECT_NEAR(rb->position().x, rest.x, 1e-2f);
+  EXPECT_NEAR(rb->position().y, rest.y, 1e-2f);
+  EXPECT_NEAR(go->transform()->position().x, rb->position().x, 1e-5f) << "the Transform follows the body";
+  EXPECT_NEAR(go->transform()->position().y, rb->position().y, 1e-5f);
+}
+
+TEST_F(Physics2DTest, ExplicitMassSurvivesTypeAndColliderChanges) {
+  auto* go = Circle("Body", {0, 0}, 0.3f, false, RigidbodyType2D::Static);
+  auto* rb = go->GetComponent<Rigidbody2D>();
+  auto* circle = go->GetComponent<CircleCollider2D>();
+  rb->SetMass(5);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"static to dynamic", [&] { rb->SetBodyType(RigidbodyType2D::Dynamic); }},
+      {"radius change", [&] { circle->SetRadius(0.9f); }},
+      {"second collider", [&] { go->AddComponent<BoxCollider2D>()->SetSize({2, 1}); }},
+      {"collider removed", [&] { Object::DestroyImmediate(go->GetComponent<BoxCollider2D>()); }},
+      {"kinematic and back", [&] { rb->SetBodyType(RigidbodyType2D::Kinematic); rb->SetBodyType(RigidbodyType2D::Dynamic); }},
+      {"freeze rotation", [&] { rb->SetFreezeRotation(true); }},
+      {"collider disabled", [&] { circle->SetEnabled(false); }},
+      {"collider enabled", [&] { circle->SetEnabled(true); }},
+      {"scaled", [&] { go->transform()->SetLocalScale({3, 3, 1}); Physics2D::SyncTransforms(); }},
+  };
+  for (auto& [what, change] : changes) {
+    change();
+    ASSERT_NE(rb->body(), nullptr);
+    EXPECT_FLOAT_EQ(rb->body()->GetMass(), 5.0f) << what;
+    // The mass that counts: one step of force 30 changes the velocity by 30 / 5 * dt.
+    rb->SetVelocity({});
+    rb->AddForce({30, 0});
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, 30.0f / 5.0f * kDt, 1e-5f) << what;
+  }
+  EXPECT_NEAR(circle->worldRadius(), 2.7f, 1e-5f);
+}
+
+TEST_F(Physics2DTest, TemplateFieldsBuildTheBody) {
+  Layers::Define("Tourist");
+  const auto node = nlohmann::json::parse(R"({
+    "name": "NormalTourist", "layer": "Tourist", "position": [1, 2, 0],
+    "components": [
+      {"type": "Rigidbody2D", "bodyType": "Dynamic", "mass": 5, "linearDrag": 2, "gravityScale": 0},
+      {"type": "CircleCollider2D", "radius": 0.3, "isTrigger": true, "offset": [0, 0.5]}
+    ]})");
+  GameObject* go = InstantiateJson(node, nullptr);
+  auto* rb = go->GetComponent<Rigidbody2D>();
+  auto* c = go->GetComponent<CircleCollider2D>();
+  ASSERT_TRUE(rb && c && rb->body());
+  EXPECT_EQ(rb->bodyType(), RigidbodyType2D::Dynamic);
+  EXPECT_FLOAT_EQ(rb->body()->GetMass(), 5.0f);
+  EXPECT_FLOAT_EQ(rb->body()->GetLinearDamping(), 2.0f);
+  EXPECT_FLOAT_EQ(rb->body()->GetGravityScale(), 0.0f);
+  EXPECT_TRUE(c->isTrigger());
+  EXPECT_EQ(c->attachedRigidbody(), rb);
+  EXPECT_EQ(c->categoryBits(), 1u << Layers::NameToLayer("Tourist"));
+  EXPECT_TRUE(c->OverlapPoint({1, 2.7f}));
+  EXPECT_FALSE(c->OverlapPoint({1, 2.1f})) << "the offset moves the circle";
+  Collider2D* buf[4];
+  EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({1, 2.5f}, 0.1f, buf, Layers::GetMask({"Tourist"})), 1);
+  EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({1, 2.5f}, 0.1f, buf, Layers::GetMask({"Default"})), 0);
+}
+
+TEST_F(Physics2DTest, DefaultsAreGravityOneScaleInZeroGravityWorld) {
+  auto* go = Circle("Ball", {0, 0}, 0.5f, false, RigidbodyType2D::Dynamic);
+  auto* rb = go->GetComponent<Rigidbody2D>();
+  EXPECT_FLOAT_EQ(rb->gravityScale(), 1.0f);
+  EXPECT_FLOAT_EQ(rb->mass(), 1.0f);
+  Steps(10);
+  EXPECT_EQ(rb->position(), (Vec2{0, 0})) << "the world has no gravity by default";
+  Physics2D::SetGravity({0, -10});
+  Steps(10);
+  EXPECT_LT(rb->position().y, -0.1f);
+}
+
+TEST_F(Physics2DTest, ChildColliderRidesTheParentBodyAndLateBodyAdoptsColliders) {
+  auto* parent = GameObject::Create("Parent");
+  auto* rb = parent->AddComponent<Rigidbody2D>();
+  rb->SetMass(2);
+  auto* child = Circle("Child", {1, 0}, 0.25f, false, std::nullopt, parent->transform());
+  auto* cc = child->GetComponent<CircleCollider2D>();
+  EXPECT_EQ(cc->attachedRigidbody(), rb);
+  EXPECT_EQ(cc->body(), rb->body());
+  rb->SetVelocity({1, 0});
+  Steps(50);
+  EXPECT_NEAR(child->transform()->position().x, 2.0f, 1e-3f);
+  EXPECT_TRUE(cc->OverlapPoint({2.2f, 0}));
+
+  // A collider that went live first sits on a static body until a rigidbody arrives.
+  auto* late = Box("Late", {5, 5}, {1, 1});
+  auto* box = late->GetComponent<BoxCollider2D>();
+  EXPECT_EQ(box->attachedRigidbody(), nullptr);
+  ASSERT_NE(box->body(), nullptr);
+  EXPECT_EQ(box->body()->GetType(), b2_staticBody);
+  auto* lateRb = late->AddComponent<Rigidbody2D>();
+  EXPECT_EQ(box->attachedRigidbody(), lateRb);
+  EXPECT_EQ(box->body(), lateRb->body());
+  // And falls back to a static body when the rigidbody goes.
+  Object::DestroyImmediate(lateRb);
+  ASSERT_NE(box->body(), nullptr);
+  EXPECT_EQ(box->body()->GetType(), b2_staticBody);
+  EXPECT_EQ(Physics2D::OverlapPoint({5.4f, 5.4f}), box);
+}
+
+TEST_F(Physics2DTest, StaticColliderFollowsItsTransformAndKinematicMovePosition) {
+  auto* wall = Box("Wall", {0, 0}, {1, 1});
+  wall->transform()->SetPosition({10, 0, 0});
+  EXPECT_EQ(Physics2D::OverlapPoint({10, 0}), nullptr) << "queries see the last synced pose";
+  Steps(1);
+  EXPECT_NE(Physics2D::OverlapPoint({10, 0}), nullptr);
+  Physics2D::autoSyncTransforms = true;
+  wall->transform()->SetPosition({20, 0, 0});
+  EXPECT_NE(Physics2D::OverlapPoint({20, 0}), nullptr);
+
+  auto* mover = Circle("Mover", {0, 0}, 0.5f, false, RigidbodyType2D::Kinematic);
+  auto* rb = mover->GetComponent<Rigidbody2D>();
+  rb->MovePosition({0.5f, 0.25f});
+  Steps(1);
+  EXPECT_NEAR(rb->position().x, 0.5f, 1e-5f);
+  EXPECT_NEAR(rb->position().y, 0.25f, 1e-5f);
+  EXPECT_EQ(rb->velocity(), (Vec2{})) << "MovePosition's velocity lasts one step";
+  Steps(5);
+  EXPECT_NEAR(mover->transform()->position().x, 0.5f, 1e-5f);
+}
+
+// ---------------------------------------------------------------- queries
+
+TEST_F(Physics2DTest, OverlapCircleCapsMasksAndOrdersDeterministically) {
+  const int tourist = Layers::Define("Tourist");
+  auto build = [&] {
+    // A ring of equal distances (ties), a nearer one, and a decoy on another layer.
+    for (int i = 0; i < 6; ++i) {
+      const float a = static_cast<float>(i) * mathf::kPi / 3;
+      auto* go = Circle(("Ring" + std::to_string(i)).c_str(), {std::cos(a), std::sin(a)}, 0.3f, i % 2 == 0,
+                        RigidbodyType2D::Dynamic);
+      go->SetLayer(tourist);
+    }
+    Circle("Near", {0.2f, 0}, 0.3f, false, RigidbodyType2D::Dynamic)->SetLayer(tourist);
+    Circle("Decoy", {0, 0}, 0.3f, false, RigidbodyType2D::Dynamic);  // Default layer
+  };
+  const uint32_t mask = Layers::GetMask({"Tourist"});
+  build();
+  std::array<Collider2D*, 300> big{};
+  const int all = Physics2D::OverlapCircleNonAlloc({0, 0}, 1.0f, big, mask);
+  ASSERT_EQ(all, 7);
+  const auto first = Names({big.data(), static_cast<size_t>(all)});
+  EXPECT_EQ(first.front(), "Near");
+  EXPECT_EQ(std::count(first.begin(), first.end(), "Decoy"), 0);
+  EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({0, 0}, 1.0f, big, Physics2D::kAllLayers), 8);
+
+  std::array<Collider2D*, 2> small{};
+  ASSERT_EQ(Physics2D::OverlapCircleNonAlloc({0, 0}, 1.0f, small, mask), 2);
+  EXPECT_EQ(Names(small), (std::vector<std::string>{first[0], first[1]})) << "the nearest, in the full order";
+
+  Physics2D::queriesHitTriggers = false;
+  EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({0, 0}, 1.0f, big, mask), 4) << "the three ring triggers drop out";
+  Physics2D::queriesHitTriggers = true;
+
+  // A second identical run, built in a different world instance: the same order.
+  ResetEngine();
+  Layers::Define("Tourist");
+  build();
+  const int again = Physics2D::OverlapCircleNonAlloc({0, 0}, 1.0f, big, mask);
+  EXPECT_EQ(Names({big.data(), static_cast<size_t>(again)}), first);
+}
+
+TEST_F(Physics2DTest, OverlapCircleRejectsFatAabbNearMisses) {
+  Circle("Round", {0, 0}, 0.5f);
+  Box("Square", {5, 0}, {1, 1});
+  Collider2D* buf[4];
+  struct Case {
+    Vec2 centre;
+    int hits;
+  };
+  // Query radius 0.25: gaps of 0.05 are inside Box2D's 0.1 AABB margin, so only the exact test rejects them.
+  const Case cases[] = {
+      {{0.80f, 0}, 0}, {{0.70f, 0}, 1}, {{0, -0.80f}, 0}, {{5.80f, 0}, 0}, {{5.70f, 0}, 1}, {{5, 0.80f}, 0},
+      {{5.6f, 0.6f}, 0}, {{5.55f, 0.55f}, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Physics2D::OverlapCircleNonAlloc(c.centre, 0.25f, buf), c.hits) << c.centre.x << "," << c.centre.y;
+}
+
+TEST_F(Physics2DTest, CircleCastAndRaycastReportDistancesNormalsAndOrder) {
+  Box("Far", {6, 0}, {1, 1});
+  Box("Near", {3, 0}, {1, 1});
+  Circle("Ball", {4.5f, 0}, 0.25f);
+  Box("Inside", {0, 0}, {0.5f, 0.5f});
+  std::array<RaycastHit2D, 8> hits{};
+  const int n = Physics2D::CircleCastNonAlloc({0, 0}, 0.5f, {1, 0}, 10, hits);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(hits[0].collider->gameObject()->name(), "Inside");
+  EXPECT_EQ(hits[0].distance, 0.0f);
+  EXPECT_EQ(hits[1].collider->gameObject()->name(), "Near");
+  EXPECT_NEAR(hits[1].distance, 2.0f, 0.011f);
+  EXPECT_NEAR(hits[1].normal.x, -1.0f, 1e-3f);
+  EXPECT_NEAR(hits[1].point.x, 2.5f, 0.011f);
+  EXPECT_EQ(hits[2].collider->gameObject()->name(), "Ball");
+  EXPECT_NEAR(hits[2].distance, 3.75f, 0.011f);
+  EXPECT_EQ(hits[3].collider->gameObject()->name(), "Far");
+  EXPECT_NEAR(hits[3].fraction, 0.5f, 0.002f);
+
+  // Distance 0 is the overlap test.
+  EXPECT_EQ(Physics2D::CircleCastNonAlloc({3, 0}, 0.5f, {0, 0}, 0, hits), 1);
+  EXPECT_EQ(Physics2D::CircleCastNonAlloc({3.95f, 0}, 0.4f, {1, 0}, 0, hits), 0);
+
+  const RaycastHit2D ray = Physics2D::Raycast({1, 0}, {2, 0}, 20);
+  ASSERT_TRUE(ray);
+  EXPECT_EQ(ray.collider->gameObject()->name(), "Near");
+  EXPECT_NEAR(ray.distance, 1.5f, 1e-4f);
+  EXPECT_NEAR(ray.point.x, 2.5f, 1e-4f);
+  EXPECT_NEAR(ray.normal.x, -1.0f, 1e-4f);
+  EXPECT_FALSE(Physics2D::Raycast({1, 0}, {0, 1}, 20));
+  EXPECT_FALSE(Physics2D::Raycast({1, 0}, {1, 0}, 1.4f)) << "stops short";
+  EXPECT_EQ(Physics2D::Raycast({0, 0}, {1, 0}).collider->gameObject()->name(), "Inside") << "starts inside";
+  EXPECT_EQ(Physics2D::RaycastNonAlloc({1, 0}, {1, 0}, 20, hits), 3);
+  EXPECT_FALSE(Physics2D::Raycast({1, 0}, {1, 0}, 20, Layers::GetMask({"Water"})));
+}
+
+TEST_F(Physics2DTest, OverlapPointOnRotatedBoxAndConcavePolygon) {
+  auto* bar = Box("Bar", {0, 0}, {2, 0.5f});
+  bar->transform()->SetRotationZ(90);  // after creation: the collider test uses the current Transform
+  auto* barCol = bar->GetComponent<BoxCollider2D>();
+  // An L: the notch [1,2]x[1,2] is outside.
+  auto* ell = GameObject::Create("Ell");
+  ell->transform()->SetPosition({10, 0, 0});
+  auto* poly = ell->AddComponent<PolygonCollider2D>();
+  poly->SetPoints({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}});
+  EXPECT_GE(poly->pieceCount(), 2);
+  struct Case {
+    Vec2 p;
+    bool inBar, inPoly;
+  };
+  const Case cases[] = {
+      {{0, 0.9f}, true, false},     {{0.9f, 0}, false, false},   {{0.2f, -0.9f}, true, false},
+      {{0.3f, 0}, false, false},    {{10.5f, 0.5f}, false, true}, {{11.5f, 0.5f}, false, true},
+      {{10.5f, 1.5f}, false, true}, {{11.5f, 1.5f}, false, false}, {{11.05f, 1.05f}, false, false},
+      {{12.1f, 0.5f}, false, false}, {{10.99f, 1.99f}, false, true},
+  };
+  Physics2D::SyncTransforms();
+  for (const Case& c : cases) {
+    EXPECT_EQ(barCol->OverlapPoint(c.p), c.inBar) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(poly->OverlapPoint(c.p), c.inPoly) << c.p.x << "," << c.p.y;
+    const Collider2D* hit = Physics2D::OverlapPoint(c.p);
+    EXPECT_EQ(hit, c.inBar ? static_cast<Collider2D*>(barCol) : c.inPoly ? poly : nullptr) << c.p.x << "," << c.p.y;
+  }
+  // Clockwise outlines and scaled objects work the same.
+  poly->SetPoints({{0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}, {0, 0}});
+  ell->transform()->SetLocalScale({2, 2, 1});
+  Physics2D::SyncTransforms();
+  EXPECT_TRUE(poly->OverlapPoint({13.5f, 1}));
+  EXPECT_FALSE(poly->OverlapPoint({13.5f, 3}));
+}
+
+TEST_F(Physics2DTest, DecompositionCoversConcaveOutlinesWithConvexPieces) {
+  using namespace physics2d_detail;
+  std::vector<Vec2> star, comb;
+  for (int i = 0; i < 14; ++i) {
+    const float a = static_cast<float>(i) * mathf::kPi / 7;
+    const float r = i % 2 ? 1.0f : 3.0f;
+    star.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  comb = {{0, 0}, {7, 0}, {7, 3}, {6, 3}, {6, 1}, {5, 1}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+  const std::vector<Vec2> withNoise = {{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}};  // duplicate, straight point
+  for (const auto* outline : {&star, &comb, &withNoise}) {
+    std::vector<std::vector<Vec2>> pieces;
+    DecomposePolygon(*outline, 8, 1e-4f, pieces);
+    ASSERT_FALSE(pieces.empty());
+    float sum = 0;
+    for (auto& p : pieces) {
+      EXPECT_LE(p.size(), 8u);
+      EXPECT_GE(p.size(), 3u);
+      const size_t n = p.size();
+      for (size_t i = 0; i < n; ++i) {
+        const Vec2 a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+        EXPECT_GT((b - a).x * (c - b).y - (b - a).y * (c - b).x, 0) << "convex and counter-clockwise";
+      }
+      sum += SignedArea2(p);
+    }
+    EXPECT_NEAR(sum, std::fabs(SignedArea2(*outline)), 1e-3f) << "pieces tile the outline";
+    EXPECT_LT(pieces.size(), outline->size() - 2) << "triangles were merged";
+  }
+  std::vector<std::vector<Vec2>> none;
+  DecomposePolygon(std::vector<Vec2>{{0, 0}, {1, 1}, {2, 2}}, 8, 1e-4f, none);
+  EXPECT_TRUE(none.empty()) << "a straight outline has no area";
+}
+
+TEST_F(Physics2DTest, PointPickTakesTheTopmostCollider) {
+  auto* back = Box("Back", {0, 0}, {2, 2});
+  auto* front = Box("Front", {0, 0}, {1, 1});
+  EXPECT_EQ(Physics2D::PickGameObject({0, 0}), front) << "later in scene order draws over";
+  EXPECT_EQ(Physics2D::PickGameObject({0.8f, 0}), back);
+  back->transform()->SetPosition({0, 0, -1});
+  EXPECT_EQ(Physics2D::PickGameObject({0, 0}), back) << "nearer the camera wins first";
+  back->SetLayer(Layers::NameToLayer("Ignore Raycast"));
+  EXPECT_EQ(Physics2D::PickGameObject({0, 0}), front);
+  // A child comes after its parent; a later root after an earlier root's children.
+  back->transform()->SetPosition({0, 0, 0});
+  back->SetLayer(0);
+  auto* kid = Box("Kid", {0, 0}, {0.5f, 0.5f});
+  kid->transform()->SetParent(back->transform());
+  EXPECT_EQ(Physics2D::PickGameObject({0, 0}), front);
+  front->transform()->SetAsFirstSibling();
+  EXPECT_EQ(Physics2D::PickGameObject({0, 0}), kid);
+  EXPECT_EQ(Physics2D::PickGameObject({7, 7}), nullptr);
+}
+
+// ---------------------------------------------------------------- filtering
+
+TEST_F(Physics2DTest, IgnoringATouchingPairLetsItFallThrough) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* ground, GameObject* crate)> ignore;
+  };
+  const int crates = Layers::Define("Crates");
+  const int floor = Layers::Define("Floor");
+  const Case cases[] = {
+      {"pair", [](GameObject* g, GameObject* c) {
+         Physics2D::IgnoreCollision(g->GetComponent<Collider2D>(), c->GetComponent<Collider2D>());
+       }},
+      {"layer matrix", [&](GameObject*, GameObject*) { Physics2D::IgnoreLayerCollision(crates, floor); }},
+      {"layer change", [&](GameObject*, GameObject* c) {
+         Physics2D::IgnoreLayerCollision(floor, 9 + 10);
+         c->SetLayer(9 + 10);
+       }},
+  };
+  for (const Case& tc : cases) {
+    ResetEngine();
+    Layers::Define("Crates");
+    Layers::Define("Floor");
+    Physics2D::SetGravity({0, -10});
+    auto* ground = Box("Ground", {0, 0}, {10, 1});
+    ground->SetLayer(floor);
+    auto* crate = Box("Crate", {0, 1.2f}, {1, 1}, false, RigidbodyType2D::Dynamic);
+    crate->SetLayer(crates);
+    auto* log = crate->AddComponent<ContactLog>();
+    Steps(60);
+    EXPECT_NEAR(crate->transform()->position().y, 1.0f, 0.02f) << tc.what << ": rests on the ground";
+    EXPECT_EQ(log->collisionEnter, 1) << tc.what;
+    EXPECT_EQ(log->lastCollision.collider, ground->GetComponent<Collider2D>()) << tc.what;
+    EXPECT_EQ(log->lastCollision.otherCollider, crate->GetComponent<Collider2D>()) << tc.what;
+    EXPECT_EQ(log->lastCollision.rigidbody, nullptr) << tc.what;
+    tc.ignore(ground, crate);
+    Steps(30);
+    EXPECT_LT(crate->transform()->position().y, 0.0f) << tc.what << ": passes through";
+    EXPECT_EQ(log->collisionExit, 1) << tc.what;
+  }
+  EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(floor, 19));
+  EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(floor, crates)) << "Reset clears the matrix";
+}
+
+// ---------------------------------------------------------------- triggers
+
+TEST_F(Physics2DTest, BodyPassingATriggerEntersAndExitsOnce) {
+  struct Case {
+    const char* what;
+    std::function<Collider2D*(GameObject*)> area;
+  };
+  const Case cases[] = {
+      {"box", [](GameObject* g) {
+         auto* b = g->AddComponent<BoxCollider2D>();
+         b->SetSize({1, 2});
+         return b;
+       }},
+      {"concave polygon", [](GameObject* g) {
+         // A zig-zag band the walker crosses through several pieces.
+         auto* p = g->AddComponent<PolygonCollider2D>();
+         p->SetPoints({{-2, -1}, {-1, 0.5f}, {0, -1}, {1, 0.5f}, {2, -1}, {2, 1}, {1, 1.5f}, {0, 1}, {-1, 1.5f}, {-2, 1}});
+         return p;
+       }},
+  };
+  for (const Case& tc : cases) {
+    ResetEngine();
+    auto* gate = GameObject::Create("Gate");
+    Collider2D* area = tc.area(gate);
+    area->SetIsTrigger(true);
+    auto* gateLog = gate->AddComponent<ContactLog>();
+    auto* walker = Circle("Walker", {-4, 0.4f}, 0.2f, false, RigidbodyType2D::Dynamic);
+    auto* walkerLog = walker->AddComponent<ContactLog>();
+    walker->GetComponent<Rigidbody2D>()->SetVelocity({2, 0});
+    Steps(200);
+    EXPECT_GT(walker->transform()->position().x, 3.0f) << tc.what << ": a trigger does not block";
+    for (ContactLog* log : {gateLog, walkerLog}) {
+      EXPECT_EQ(log->triggerEnter, 1) << tc.what;
+      EXPECT_EQ(log->triggerExit, 1) << tc.what;
+      EXPECT_GT(log->triggerStay, 10) << tc.what;
+      ASSERT_EQ(log->log.size(), 3u) << tc.what;
+      EXPECT_EQ(log->log[0].substr(0, 6), "enter:");
+      EXPECT_EQ(log->log[1].substr(0, 5), "stay:");
+      EXPECT_EQ(log->log[2].substr(0, 5), "exit:");
+    }
+    EXPECT_EQ(gateLog->log[0], "enter:Walker");
+    EXPECT_EQ(walkerLog->log[0], "enter:Gate");
+    EXPECT_EQ(gateLog->collisionEnter, 0);
+  }
+}
+
+TEST_F(Physics2DTest, TriggerPairsNeedADynamicSide) {
+  struct Case {
+    const char* what;
+    std::optional<RigidbodyType2D> mover;
+    bool moverTrigger;
+    std::optional<RigidbodyType2D> area;
+    int expectEnter;
+  };
+  const Case cases[] = {
+      {"dynamic trigger vs static trigger", RigidbodyType2D::Dynamic, true, std::nullopt, 1},
+      {"dynamic trigger vs dynamic trigger", RigidbodyType2D::Dynamic, true, RigidbodyType2D::Dynamic, 1},
+      {"kinematic trigger vs dynamic trigger", RigidbodyType2D::Kinematic, true, RigidbodyType2D::Dynamic, 1},
+      {"kinematic solid vs static trigger (no event in Box2D)", RigidbodyType2D::Kinematic, false, std::nullopt, 0},
+      {"kinematic trigger vs static trigger (no event in Box2D)", RigidbodyType2D::Kinematic, true, std::nullopt, 0},
+  };
+  for (const Case& tc : cases) {
+    ResetEngine();
+    auto* area = Circle("Area", {0, 0}, 1.0f, true, tc.area);
+    auto* areaLog = area->AddComponent<ContactLog>();
+    auto* mover = Circle("Mover", {-3, 0}, 0.3f, tc.moverTrigger, tc.mover);
+    mover->GetComponent<Rigidbody2D>()->SetVelocity({3, 0});
+    Steps(50);
+    EXPECT_EQ(areaLog->triggerEnter, tc.expectEnter) << tc.what;
+    EXPECT_EQ(areaLog->triggerExit, tc.expectEnter) << tc.what;
+  }
+}
+
+TEST_F(Physics2DTest, TriggerToggleAtRunTimeChangesTheContactKind) {
+  Physics2D::SetGravity({0, -10});
+  auto* ground = Box("Ground", {0, 0}, {10, 1});
+  auto* log = ground->AddComponent<ContactLog>();
+  auto* ball = Circle("Ball", {0, 1}, 0.5f, false, RigidbodyType2D::Dynamic);
+  Steps(30);
+  EXPECT_EQ(log->collisionEnter, 1);
+  EXPECT_EQ(log->lastCollision.rigidbody, ball->GetComponent<Rigidbody2D>());
+  EXPECT_EQ(log->lastCollision.gameObject(), ball);
+  EXPECT_TRUE(ground->GetComponent<Collider2D>()->IsTouching(ball->GetComponent<Collider2D>()));
+  ground->GetComponent<BoxCollider2D>()->SetIsTrigger(true);
+  Steps(5);
+  EXPECT_EQ(log->collisionExit, 1);
+  EXPECT_EQ(log->triggerEnter, 1);
+  Steps(30);
+  EXPECT_LT(ball->transform()->position().y, -0.5f) << "the ground stopped blocking";
+}
+
+TEST_F(Physics2DTest, InactiveObjectsLeaveQueriesAndContacts) {
+  // Two pooled maps at the origin: only the active one may be seen.
+  auto* mapA = GameObject::Create("MapA");
+  auto* mapB = GameObject::Create("MapB");
+  auto* exitA = Circle("ExitA", {0, 0}, 1.0f, true, std::nullopt, mapA->transform());
+  Circle("ExitB", {0, 0}, 1.0f, true, std::nullopt, mapB->transform());
+  auto* exitLog = exitA->AddComponent<ContactLog>();
+  mapB->SetActive(false);
+  Collider2D* buf[4];
+  ASSERT_EQ(Physics2D::OverlapCircleNonAlloc({0, 0}, 0.5f, buf), 1);
+  EXPECT_EQ(buf[0]->gameObject(), exitA);
+
+  auto* tourist = Circle("Tourist", {0, 0}, 0.2f, false, RigidbodyType2D::Dynamic);
+  auto* touristRb = tourist->GetComponent<Rigidbody2D>();
+  Steps(2);
+  EXPECT_EQ(exitLog->triggerEnter, 1);
+  tourist->SetActive(false);
+  EXPECT_FALSE(touristRb->body()->IsEnabled());
+  EXPECT_EQ(Physics2D::OverlapPoint({0, 0}, Physics2D::kAllLayers), exitA->GetComponent<Collider2D>());
+  EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({0, 0}, 0.1f, buf), 1) << "the tourist left the world";
+  Steps(2);
+  EXPECT_EQ(exitLog->triggerExit, 1) << "the other side hears the exit";
+  tourist->SetActive(true);
+  EXPECT_TRUE(touristRb->body()->IsEnabled());
+  EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({0, 0}, 0.1f, buf), 2);
+  Steps(2);
+  EXPECT_EQ(exitLog->triggerEnter, 2);
+
+  mapA->SetActive(false);
+  mapB->SetActive(true);
+  ASSERT_EQ(Physics2D::OverlapCircleNonAlloc({0.5f, 0.5f}, 0.1f, buf), 1);
+  EXPECT_EQ(buf[0]->gameObject()->name(), "ExitB");
+  Steps(2);
+  EXPECT_EQ(exitLog->triggerExit, 2) << "an exit after the pair ended";
+  EXPECT_EQ(exitLog->triggerEnter, 2) << "an inactive object hears nothing";
+
+  const int bodies = PhysicsWorld2D::Get().bodyCount();
+  Object::Destroy(tourist);
+  EXPECT_EQ(PhysicsWorld2D::Get().bodyCount(), bodies - 1);
+  ResetEngine();
+  EXPECT_EQ(PhysicsWorld2D::Get().bodyCount(), 0);
+}
+
+TEST_F(Physics2DTest, ChangesInsideContactCallbacksAreSafe) {
+  struct Case {
+    const char* what;
+    std::function<void(ContactLog* gate, Collider2D* other)> react;
+    bool walkerSurvives;
+  };
+  const Case cases[] = {
+      {"Destroy other", [](ContactLog*, Collider2D* o) { Object::Destroy(o->gameObject()); }, false},
+      {"DestroyImmediate other", [](ContactLog*, Collider2D* o) { Object::DestroyImmediate(o->gameObject()); }, false},
+      {"DestroyImmediate its body only", [](ContactLog*, Collider2D* o) { Object::DestroyImmediate(o->attachedRigidbody()); }, true},
+      {"DestroyImmediate self", [](ContactLog* g, Collider2D*) { Object::DestroyImmediate(g->gameObject()); }, true},
+      {"deactivate other", [](ContactLog*, Collider2D* o) { o->gameObject()->SetActive(false); }, true},
+      {"retype and resize other", [](ContactLog*, Collider2D* o) {
+         o->attachedRigidbody()->SetBodyType(RigidbodyType2D::Kinematic);
+         static_cast<CircleCollider2D*>(o)->SetRadius(0.4f);
+       }, true},
+      {"spawn a body", [](ContactLog*, Collider2D*) { Circle("Spawned", {20, 0}, 0.5f, false, RigidbodyType2D::Dynamic); }, true},
+  };
+  for (const Case& tc : cases) {
+    ResetEngine();
+    auto* gate = Box("Gate", {0, 0}, {1, 1}, true);
+    auto* gateLog = gate->AddComponent<ContactLog>();
+    gateLog->onTriggerEnter = [&](Collider2D* o) {
+      EXPECT_TRUE(PhysicsWorld2D::Get().busy());
+      tc.react(gateLog, o);
+    };
+    // Two walkers enter in the same step, so the callback runs while more events wait.
+    Circle("Walker", {-1, 0.2f}, 0.2f, false, RigidbodyType2D::Dynamic)->GetComponent<Rigidbody2D>()->SetVelocity({4, 0});
+    Circle("Walker2", {-1, -0.2f}, 0.2f, false, RigidbodyType2D::Dynamic)->GetComponent<Rigidbody2D>()->SetVelocity({4, 0});
+    Steps(60);
+    EXPECT_EQ(GameObject::FindAny("Walker") != nullptr, tc.walkerSurvives) << tc.what;
+    EXPECT_FALSE(PhysicsWorld2D::Get().busy());
+    if (GameObject* s = GameObject::Find("Spawned")) {
+      auto* rb = s->GetComponent<Rigidbody2D>();
+      ASSERT_NE(rb->body(), nullptr) << tc.what << ": the deferred body exists after the step";
+      EXPECT_NE(Physics2D::OverlapPoint({20, 0}), nullptr);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/tween.h"
+
+using namespace eng;
+
+namespace {
+
+struct Holder : Component {
+  ENG_COMPONENT(Holder)
+};
+
+class TweenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitEngine();
+    ResetEngine();
+    Log::StartCapture();
+  }
+  void TearDown() override {
+    ResetEngine();
+    Log::StopCapture();
+  }
+  static void Frames(int n, float dt) {
+    for (int i = 0; i < n; ++i) Application::Get().Step(dt);
+  }
+};
+
+constexpr float kTol = 1e-4f;
+
+}  // namespace
+
+TEST_F(TweenTest, EasesHitTheirKnownValues) {
+  struct Case {
+    Ease ease;
+    float t, value;
+  } cases[] = {
+      {Ease::Linear, 0.3f, 0.3f},          {Ease::InSine, 0.5f, 0.2928932f},   {Ease::OutSine, 0.5f, 0.7071068f},
+      {Ease::InOutSine, 0.25f, 0.1464466f}, {Ease::InQuad, 0.5f, 0.25f},       {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::InOutQuad, 0.25f, 0.125f},    {Ease::InOutQuad, 0.75f, 0.875f},   {Ease::InCubic, 0.5f, 0.125f},
+      {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InQuint, 0.5f, 0.03125f},
+      {Ease::OutQuint, 0.5f, 0.96875f},    {Ease::InOutQuint, 0.25f, 0.015625f}, {Ease::InCirc, 0.5f, 0.1339746f},
+      {Ease::OutCirc, 0.5f, 0.8660254f},   {Ease::InOutCirc, 0.5f, 0.5f},      {Ease::InOutCirc, 0.25f, 0.0669873f},
+      {Ease::InBack, 0.5f, -0.0876975f},   {Ease::OutBack, 0.5f, 1.0876975f},  {Ease::InOutBack, 0.25f, -0.0996818f},
+      {Ease::InOutBack, 0.5f, 0.5f},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(EaseValue(c.ease, c.t), c.value, kTol) << "ease " << static_cast<int>(c.ease) << " at " << c.t;
+  for (int e = static_cast<int>(Ease::Linear); e <= static_cast<int>(Ease::InOutBack); ++e) {
+    EXPECT_NEAR(EaseValue(static_cast<Ease>(e), 0), 0, 1e-6f) << e;
+    EXPECT_NEAR(EaseValue(static_cast<Ease>(e), 1), 1, 1e-6f) << e;
+  }
+  EXPECT_EQ(Ease::Default, Ease::OutQuad);
+}
+
+TEST_F(TweenTest, PopInScaleChainsIntoItsSettleTween) {
+  Transform* t = GameObject::Create("Popup")->transform();
+  Tweens::Scale(t, 1.05f, 0.15f).SetEase(Ease::InOutCirc).OnComplete([t] {
+    Tweens::Scale(t, 1.0f, 0.05f).SetEase(Ease::InOutCirc);
+  });
+  Frames(1, 0.05f);
+  EXPECT_GT(t->localScale().x, 1.0f);
+  EXPECT_LT(t->localScale().x, 1.02f);
+  Frames(2, 0.05f);
+  EXPECT_NEAR(t->localScale().x, 1.05f, kTol) << "at 0.15 s";
+  EXPECT_NEAR(t->localScale().y, 1.05f, kTol);
+  Frames(1, 0.05f);
+  EXPECT_NEAR(t->localScale().x, 1.0f, kTol) << "at 0.20 s";
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, EndlessYoyoIsAtItsFarEndAtHalfItsPeriodAndNeverCompletes) {
+  Transform* t = GameObject::Create("Hand")->transform();
+  t->SetLocalPosition({0, 3, 0});
+  int completed = 0;
+  TweenHandle bob = Tweens::LocalMove(t, {2, 3, 0}, 1.0f)
+                        .SetEase(Ease::InOutSine)
+                        .SetLoops(-1, LoopType::Yoyo)
+                        .OnComplete([&completed] { ++completed; });
+  const float expected[] = {1, 2, 1, 0, 1, 2};  // every 0.5 s
+  for (float x : expected) {
+    Frames(5, 0.1f);
+    EXPECT_NEAR(t->localPosition().x, x, kTol) << "at " << Time::time();
+    EXPECT_NEAR(t->localPosition().y, 3, kTol);
+  }
+  bob.Complete();
+  EXPECT_TRUE(bob.IsActive()) << "an endless tween cannot be completed";
+  Frames(100, 0.1f);
+  EXPECT_EQ(completed, 0);
+  bob.Kill();
+  const float x = t->localPosition().x;
+  Frames(5, 0.1f);
+  EXPECT_FALSE(bob.IsActive());
+  EXPECT_EQ(t->localPosition().x, x);
+}
+
+TEST_F(TweenTest, FiniteLoopsRestartOrYoyoAndCompleteAfterTheLast) {
+  struct Case {
+    LoopType type;
+    std::vector<float> values;
+  } cases[] = {
+      {LoopType::Restart, {0.25f, 0.5f, 0.75f, 0, 0.25f, 0.5f, 0.75f, 1}},
+      {LoopType::Yoyo, {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0}},
+  };
+  for (const auto& c : cases) {
+    ResetEngine();
+    float v = -1;
+    int completed = 0;
+    Tweens::Value(0, 1, 1.0f, [&v](float x) { v = x; })
+        .SetEase(Ease::Linear)
+        .SetLoops(2, c.type)
+        .OnComplete([&completed] { ++completed; });
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      Frames(1, 0.25f);
+      EXPECT_NEAR(v, c.values[i], kTol) << "loop type " << static_cast<int>(c.type) << " frame " << i + 1;
+      EXPECT_EQ(completed, i + 1 == c.values.size() ? 1 : 0);
+    }
+    Frames(8, 0.25f);
+    EXPECT_EQ(completed, 1);
+  }
+}
+
+TEST_F(TweenTest, DelayIsHonouredAndTheStartIsReadWhenTheTweenStarts) {
+  auto* parent = GameObject::Create("Lines");
+  parent->transform()->SetLocalPosition({10, 0, 0});
+  Transform* t = GameObject::Create("Tourist", parent->transform())->transform();
+  Tweens::Move(t, {20, 0, 0}, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f);
+  Frames(3, 0.1f);
+  t->SetPosition({12, 0, 0});  // moved by other code during the delay
+  Frames(1, 0.1f);
+  EXPECT_NEAR(t->position().x, 12, kTol);
+  Frames(6, 0.1f);
+  EXPECT_NEAR(t->position().x, 16, kTol) << "halfway from where it stood at the start";
+  Frames(5, 0.1f);
+  EXPECT_NEAR(t->position().x, 20, kTol);
+  EXPECT_NEAR(t->localPosition().x, 10, kTol);
+}
+
+TEST_F(TweenTest, KillStopsSilentlyAndKillWithCompletionFinishes) {
+  float a = -1, b = -1;
+  int doneA = 0, doneB = 0;
+  TweenHandle ta = Tweens::Value(0, 1, 1.0f, [&a](float x) { a = x; }).OnComplete([&doneA] { ++doneA; });
+  TweenHandle tb = Tweens::Value(0, 10, 1.0f, [&b](float x) { b = x; })
+                       .SetLoops(3, LoopType::Restart)
+                       .OnComplete([&doneB] { ++doneB; });
+  Frames(5, 0.1f);
+  EXPECT_NEAR(a, 0.75f, kTol) << "the default ease is OutQuad";
+  ta.Kill();
+  tb.Kill(true);
+  EXPECT_FALSE(ta.IsActive());
+  EXPECT_FALSE(tb.IsActive());
+  EXPECT_EQ(doneA, 0);
+  EXPECT_EQ(doneB, 1);
+  EXPECT_NEAR(b, 10, kTol);
+  Frames(20, 0.1f);
+  EXPECT_NEAR(a, 0.75f, kTol);
+  // Handles of ended tweens are harmless.
+  ta.Kill(true);
+  tb.Complete();
+  TweenHandle().Kill();
+  EXPECT_EQ(doneA + doneB, 1);
+
+  float c = -1;
+  int doneC = 0;
+  TweenHandle tc = Tweens::Value(0, 4, 1.0f, [&c](float x) { c = x; }).SetDelay(0.5f).OnComplete([&doneC] { ++doneC; });
+  tc.Complete();
+  EXPECT_EQ(c, 4);
+  EXPECT_EQ(doneC, 1);
+}
+
+TEST_F(TweenTest, ADestroyedTargetKillsItsTweensAndKillAllTakesOnlyItsOwn) {
+  auto* go = GameObject::Create("Icon");
+  int done = 0;
+  TweenHandle move = Tweens::LocalMove(go->transform(), {5, 0, 0}, 1.0f).OnComplete([&done] { ++done; });
+  auto* holder = GameObject::Create("Panel")->AddComponent<Holder>();
+  float alpha = 1;
+  TweenHandle fade = Tweens::To([&alpha] { return alpha; }, [&alpha](float v) { alpha = v; }, 0.0f, 1.0f)
+                         .SetTarget(holder)
+                         .OnComplete([&done] { ++done; });
+  Frames(3, 0.1f);
+  Object::Destroy(go);
+  Object::Destroy(holder);
+  EXPECT_FALSE(move.IsActive());
+  EXPECT_FALSE(fade.IsActive());
+  Frames(20, 0.1f);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+
+  auto* a = GameObject::Create("A");
+  auto* b = GameObject::Create("B");
+  Tweens::Scale(a->transform(), 2.0f, 1.0f);
+  Tweens::LocalMoveX(a->transform(), 3.0f, 1.0f);
+  TweenHandle kept = Tweens::Scale(b->transform(), 2.0f, 1.0f);
+  Frames(2, 0.1f);
+  EXPECT_EQ(Tweens::KillAll(a, true), 2);
+  EXPECT_NEAR(a->transform()->localScale().x, 2, kTol);
+  EXPECT_NEAR(a->transform()->localPosition().x, 3, kTol);
+  EXPECT_TRUE(kept.IsActive());
+}
+
+TEST_F(TweenTest, CallbacksMayStartAndKillTweensInThePass) {
+  float c = -1;
+  int doneB = 0, doneC = 0;
+  TweenHandle b;
+  Tweens::Value(0, 1, 0.1f, [](float) {}).OnComplete([&b, &c, &doneC] {
+    b.Kill();
+    Tweens::Value(0, 1, 0.1f, [&c](float x) { c = x; }).SetEase(Ease::Linear).OnComplete([&doneC] { ++doneC; });
+  });
+  b = Tweens::Value(0, 1, 0.1f, [](float) {}).OnComplete([&doneB] { ++doneB; });
+  Frames(1, 0.1f);
+  EXPECT_EQ(doneB, 0) << "killed by an earlier callback of the same pass";
+  EXPECT_EQ(c, -1) << "a tween started in the pass waits for the next frame";
+  Frames(1, 0.1f);
+  EXPECT_NEAR(c, 1, kTol);
+  EXPECT_EQ(doneC, 1);
+}
+
+TEST_F(TweenTest, UnscaledTweensRunWhenGameTimeStands) {
+  Time::SetTimeScale(0);
+  Vec3 scaled{}, unscaled{};
+  Tweens::To([] { return Vec3{}; }, [&scaled](Vec3 v) { scaled = v; }, Vec3{1, 2, 3}, 1.0f);
+  Tweens::To([] { return Vec3{}; }, [&unscaled](Vec3 v) { unscaled = v; }, Vec3{1, 2, 3}, 1.0f).SetUpdate(true);
+  Frames(10, 0.1f);
+  EXPECT_EQ(scaled, Vec3{});
+  EXPECT_NEAR(unscaled.z, 3, kTol);
+
+  // A one-axis move leaves the other axes to other code.
+  Time::SetTimeScale(1);
+  Transform* t = GameObject::Create("Cam")->transform();
+  Tweens::LocalMoveX(t, 4, 1.0f).SetEase(Ease::Linear);
+  Frames(5, 0.1f);
+  t->SetLocalPosition({t->localPosition().x, 7, 0});
+  Frames(5, 0.1f);
+  EXPECT_NEAR(t->localPosition().x, 4, kTol);
+  EXPECT_NEAR(t->localPosition().y, 7, kTol);
+}
