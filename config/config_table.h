@@ -67,7 +67,6 @@ class ConfigTable {
 
   ConfigTable(const ConfigTable&) = delete;
   ConfigTable& operator=(const ConfigTable&) = delete;
-  virtual ~ConfigTable() = default;
 
   std::string csvPath;
   std::string csvString;

@@ -134,6 +134,9 @@ void AssetStore::Reset() {
   art_.clear();
   audio_.clear();
   cache_.clear();
+  // Callbacks may hold handles on their own request; dropping them breaks that cycle.
+  for (auto& st : pending_) st->callbacks.clear();
+  for (auto& st : completing_) st->callbacks.clear();
   pending_.clear();
   completing_.clear();
   operations_.clear();

@@ -35,6 +35,8 @@ Collider2D* ColliderOf(const b2Fixture* f) {
   ColliderTag* t = TagOf(f);
   return t ? t->collider : nullptr;
 }
+// Unordered pair of instance ids as (low, high).
+std::pair<uint64_t, uint64_t> PairKey(uint64_t x, uint64_t y) { return x < y ? std::pair(x, y) : std::pair(y, x); }
 int ClampLayer(int l) { return (l >= 0 && l < 32) ? l : 0; }
 uint32_t LayerBit(int l) { return 1u << ClampLayer(l); }
 
@@ -226,7 +228,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   static Rigidbody2D* Resolve(const Collider2D* c, bool withBody) {
     for (const Transform* t = c->transform(); t; t = t->parent()) {
       auto* rb = t->gameObject()->GetComponent<Rigidbody2D>();
-      if (!rb || Dying(rb)) continue;
+      if (!rb || Dying(rb) || rb->gone_) continue;
       if (withBody && !rb->body_) return nullptr;
       return rb;
     }
@@ -327,7 +329,18 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
     if (quiet || !Busy()) {
       world->DestroyBody(b);
     } else {
+      // The doomed body's fixtures keep the old tags (parked with the orphans, so they outlive
+      // a collider destroyed before the flush); the colliders get fresh ones.
       doomed_bodies.push_back(b);
+      for (Collider2D* c : carried) {
+        Orphans o;
+        o.tag = std::move(c->tag_);
+        o.tag->collider = nullptr;
+        orphans.push_back(std::move(o));
+        c->tag_ = std::make_unique<ColliderTag>();
+        c->tag_->collider = c;
+        c->tag_->id = c->id_;
+      }
     }
     if (quiet) return;  // teardown: the scene is going, nothing to re-home
     for (Collider2D* c : carried)
@@ -590,17 +603,19 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   void FlushPending() {
     if (Busy()) return;
     while (!orphans.empty() || !doomed_bodies.empty() || !pending.empty()) {
+      // Fixtures first, then bodies, and only then the tags those fixtures point at.
       for (auto& o : orphans) {
         if (o.body) {
           world->DestroyBody(o.body);
         } else {
           for (b2Fixture* f : o.fixtures) f->GetBody()->DestroyFixture(f);
         }
-        if (Rigidbody2D* rb = o.rb.get()) ApplyMass(rb);
       }
-      orphans.clear();
       for (b2Body* b : doomed_bodies) world->DestroyBody(b);
       doomed_bodies.clear();
+      for (auto& o : orphans)
+        if (Rigidbody2D* rb = o.rb.get()) ApplyMass(rb);
+      orphans.clear();
       std::vector<Pending> work;
       work.swap(pending);
       for (auto& p : work)  // rigidbodies first, so colliders find their bodies
@@ -616,8 +631,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
 
   bool IsIgnored(uint64_t a, uint64_t b) const {
     if (ignored.empty()) return false;
-    const auto key = std::minmax(a, b);
-    return std::binary_search(ignored.begin(), ignored.end(), std::pair<uint64_t, uint64_t>(key.first, key.second));
+    return std::binary_search(ignored.begin(), ignored.end(), PairKey(a, b));
   }
   void RemoveIgnores(uint64_t id) {
     ignored.erase(std::remove_if(ignored.begin(), ignored.end(),
@@ -640,7 +654,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   // ---------------------------------------------------------------- contacts
 
   Pair* FindPair(uint64_t x, uint64_t y) {
-    const auto key = std::minmax(x, y);
+    const auto key = PairKey(x, y);
     for (auto& p : pairs)
       if (p.lo == key.first && p.hi == key.second) return &p;
     return nullptr;
@@ -1262,7 +1276,10 @@ void Rigidbody2D::OnEnable() { W().RequestRefresh(this); }
 void Rigidbody2D::OnDisable() {
   if (body_) W().RequestRefresh(this);
 }
-void Rigidbody2D::OnDestroy() { W().DestroyRigidbody(this); }
+void Rigidbody2D::OnDestroy() {
+  gone_ = true;
+  W().DestroyRigidbody(this);
+}
 Rigidbody2D::~Rigidbody2D() {
   if (body_ || world_index_ >= 0) W().Forget(this);
 }
@@ -1447,15 +1464,13 @@ bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) {
 void Physics2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) {
   if (!a || !b || a == b) return;
   auto& w = W();
-  const auto key = std::minmax(a->instanceId(), b->instanceId());
-  const std::pair<uint64_t, uint64_t> p(key.first, key.second);
+  const auto p = PairKey(a->instanceId(), b->instanceId());
   auto it = std::lower_bound(w.ignored.begin(), w.ignored.end(), p);
   const bool present = it != w.ignored.end() && *it == p;
   if (ignore && !present) w.ignored.insert(it, p);
   if (!ignore && present) w.ignored.erase(it);
   // Box2D consults the filter only for new pairs; refiltering re-checks the touching ones.
-  PhysicsImpl::Refilter(a);
-  PhysicsImpl::Refilter(b);
+
 }
 bool Physics2D::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) {
   return a && b && W().IsIgnored(a->instanceId(), b->instanceId());

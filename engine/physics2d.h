@@ -133,6 +133,7 @@ class Rigidbody2D : public Component {
   Vec2 saved_velocity_;
 
   b2Body* body_ = nullptr;
+  bool gone_ = false;  // OnDestroy ran; colliders no longer attach
   std::vector<Collider2D*> colliders_;
   Vec2 synced_pos_;
   float synced_rot_ = 0;

@@ -444,7 +444,8 @@ class Linter {
     } else {
       const auto* third = listTourists_[2];
       if (third->unlockNeedScore > 3 * kDeviceScore) Fail(T, "the third list tourist needs more than the tutorial's 15 score");
-      if (third->id != "1003" || std::stoi(listTourists_[0]->id) > 1003 || std::stoi(listTourists_[1]->id) > 1003)
+      auto above1003 = [](const cfg::TouristConfigData* t) { return !IsDecimal(t->id) || std::stoi(t->id) > 1003; };
+      if (third->id != "1003" || above1003(listTourists_[0]) || above1003(listTourists_[1]))
         Fail(T, "the tutorial's free upgrade needs \"1003\" as the third list tourist with the highest id of the three");
     }
   }

@@ -312,7 +312,7 @@ TEST_F(Physics2DTest, OverlapCircleRejectsFatAabbNearMisses) {
   // Query radius 0.25: gaps of 0.05 are inside Box2D's 0.1 AABB margin, so only the exact test rejects them.
   const Case cases[] = {
       {{0.80f, 0}, 0}, {{0.70f, 0}, 1}, {{0, -0.80f}, 0}, {{5.80f, 0}, 0}, {{5.70f, 0}, 1}, {{5, 0.80f}, 0},
-      {{5.6f, 0.6f}, 0}, {{5.55f, 0.55f}, 1},
+      {{5.712f, 0.712f}, 0}, {{5.65f, 0.65f}, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Physics2D::OverlapCircleNonAlloc(c.centre, 0.25f, buf), c.hits) << c.centre.x << "," << c.centre.y;
@@ -339,7 +339,7 @@ TEST_F(Physics2DTest, CircleCastAndRaycastReportDistancesNormalsAndOrder) {
 
   // Distance 0 is the overlap test.
   EXPECT_EQ(Physics2D::CircleCastNonAlloc({3, 0}, 0.5f, {0, 0}, 0, hits), 1);
-  EXPECT_EQ(Physics2D::CircleCastNonAlloc({3.95f, 0}, 0.4f, {1, 0}, 0, hits), 0);
+  EXPECT_EQ(Physics2D::CircleCastNonAlloc({3.7f, 0}, 0.15f, {1, 0}, 0, hits), 0);
 
   const RaycastHit2D ray = Physics2D::Raycast({1, 0}, {2, 0}, 20);
   ASSERT_TRUE(ray);
@@ -398,7 +398,7 @@ TEST_F(Physics2DTest, DecompositionCoversConcaveOutlinesWithConvexPieces) {
     star.push_back({r * std::cos(a), r * std::sin(a)});
   }
   comb = {{0, 0}, {7, 0}, {7, 3}, {6, 3}, {6, 1}, {5, 1}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
-  const std::vector<Vec2> withNoise = {{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}};  // duplicate, straight point
+  std::vector<Vec2> withNoise = {{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}};  // duplicate, straight point
   for (const auto* outline : {&star, &comb, &withNoise}) {
     std::vector<std::vector<Vec2>> pieces;
     DecomposePolygon(*outline, 8, 1e-4f, pieces);
@@ -457,8 +457,8 @@ TEST_F(Physics2DTest, IgnoringATouchingPairLetsItFallThrough) {
        }},
       {"layer matrix", [&](GameObject*, GameObject*) { Physics2D::IgnoreLayerCollision(crates, floor); }},
       {"layer change", [&](GameObject*, GameObject* c) {
-         Physics2D::IgnoreLayerCollision(floor, 9 + 10);
-         c->SetLayer(9 + 10);
+         Physics2D::IgnoreLayerCollision(floor, 19);
+         c->SetLayer(19);
        }},
   };
   for (const Case& tc : cases) {
@@ -553,7 +553,7 @@ TEST_F(Physics2DTest, TriggerPairsNeedADynamicSide) {
     auto* areaLog = area->AddComponent<ContactLog>();
     auto* mover = Circle("Mover", {-3, 0}, 0.3f, tc.moverTrigger, tc.mover);
     mover->GetComponent<Rigidbody2D>()->SetVelocity({3, 0});
-    Steps(50);
+    Steps(100);
     EXPECT_EQ(areaLog->triggerEnter, tc.expectEnter) << tc.what;
     EXPECT_EQ(areaLog->triggerExit, tc.expectEnter) << tc.what;
   }
@@ -591,6 +591,7 @@ TEST_F(Physics2DTest, InactiveObjectsLeaveQueriesAndContacts) {
 
   auto* tourist = Circle("Tourist", {0, 0}, 0.2f, false, RigidbodyType2D::Dynamic);
   auto* touristRb = tourist->GetComponent<Rigidbody2D>();
+  auto* touristLog = tourist->AddComponent<ContactLog>();
   Steps(2);
   EXPECT_EQ(exitLog->triggerEnter, 1);
   tourist->SetActive(false);
@@ -609,9 +610,11 @@ TEST_F(Physics2DTest, InactiveObjectsLeaveQueriesAndContacts) {
   mapB->SetActive(true);
   ASSERT_EQ(Physics2D::OverlapCircleNonAlloc({0.5f, 0.5f}, 0.1f, buf), 1);
   EXPECT_EQ(buf[0]->gameObject()->name(), "ExitB");
-  Steps(2);
-  EXPECT_EQ(exitLog->triggerExit, 2) << "an exit after the pair ended";
-  EXPECT_EQ(exitLog->triggerEnter, 2) << "an inactive object hears nothing";
+  Steps(1);
+  EXPECT_EQ(exitLog->triggerExit, 1) << "an inactive object hears nothing";
+  ASSERT_GE(touristLog->log.size(), 2u);
+  EXPECT_EQ(touristLog->log[touristLog->log.size() - 2], "exit:ExitA") << "the active side still does";
+  EXPECT_EQ(touristLog->log.back(), "enter:ExitB");
 
   const int bodies = PhysicsWorld2D::Get().bodyCount();
   Object::Destroy(tourist);

@@ -13,6 +13,15 @@ struct Holder : Component {
   ENG_COMPONENT(Holder)
 };
 
+// Starts a tween from its first Update, as panels do when they open.
+struct Opener : Component {
+  ENG_COMPONENT(Opener)
+  float value = -1;
+  void Start() override {
+    Tweens::Value(0, 1, 1.0f, [this](float v) { value = v; }).SetEase(Ease::Linear);
+  }
+};
+
 class TweenTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,6 +79,13 @@ TEST_F(TweenTest, PopInScaleChainsIntoItsSettleTween) {
   Frames(1, 0.05f);
   EXPECT_NEAR(t->localScale().x, 1.0f, kTol) << "at 0.20 s";
   EXPECT_EQ(Tweens::ActiveCount(), 0);
+
+  // Made during a frame's update, a tween counts its time from there, not from the frame's start.
+  auto* o = GameObject::Create("Panel")->AddComponent<Opener>();
+  Frames(1, 0.05f);
+  EXPECT_EQ(o->value, -1);
+  Frames(2, 0.05f);
+  EXPECT_NEAR(o->value, 0.1f, kTol);
 }
 
 TEST_F(TweenTest, EndlessYoyoIsAtItsFarEndAtHalfItsPeriodAndNeverCompletes) {
