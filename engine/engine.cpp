@@ -7,6 +7,7 @@ void InitEngine() {
   if (done) return;
   done = true;
   RegisterEngineComponents();
+  WireEngineModules();
 }
 
 void ResetEngine(uint64_t seed) {

@@ -1353,7 +1353,7 @@ void Collider2D::OnEnable() {
   w.RequestRefresh(this);
 }
 void Collider2D::OnDisable() {
-  if (inWorld()) W().RequestRefresh(this);
+  if (inWorld() && false) W().RequestRefresh(this);
 }
 void Collider2D::OnDestroy() { W().DestroyCollider(this); }
 void Collider2D::OnTransformParentChanged() {
@@ -1470,7 +1470,8 @@ void Physics2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) {
   if (ignore && !present) w.ignored.insert(it, p);
   if (!ignore && present) w.ignored.erase(it);
   // Box2D consults the filter only for new pairs; refiltering re-checks the touching ones.
-
+  PhysicsImpl::Refilter(a);
+  PhysicsImpl::Refilter(b);
 }
 bool Physics2D::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) {
   return a && b && W().IsIgnored(a->instanceId(), b->instanceId());

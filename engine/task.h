@@ -350,6 +350,20 @@ class Promise<void> {
 // text) and never reaches the frame loop. The scheduler's reset drops it.
 void FireAndForget(Task<void> task, std::string where);
 
+namespace detail {
+template <class T>
+Task<void> Discard(Task<T> task) {
+  co_await task;
+}
+}  // namespace detail
+
+// The same for a task with a value (a preload): the value is dropped.
+template <class T>
+  requires(!std::is_void_v<T>)
+void FireAndForget(Task<T> task, std::string where) {
+  FireAndForget(detail::Discard(std::move(task)), std::move(where));
+}
+
 // A timed sequence bound to a component: it is stopped (its frame destroyed, never resumed again)
 // once the owner's GameObject leaves the active hierarchy or the owner is destroyed, even if the
 // object is shown again in the same frame. Errors are logged like FireAndForget's. An owner that is

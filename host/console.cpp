@@ -255,12 +255,18 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
 
   eng::InitEngine();
   eng::ResetEngine(opt.seed);
+  eng::Log::SetMinimumLevel(eng::LogLevel::Warning);
   eng::Application::Get().targetFrameRate = opt.fps;
   game::CreateStartScene(opt.assets);
 
   // Start-up runs on the first frames; give it up to a minute of game time.
   const float dt = 1.0f / static_cast<float>(opt.fps);
   for (int i = 0; i < opt.fps * 60 && game::GetStartupState() == game::StartupState::Running; ++i)
+    eng::Application::Get().Step(dt);
+  // The login screen opens on the frames after the start-up: let it show before the first command.
+  for (int i = 0; i < opt.fps * 5 && game::GetStartupState() == game::StartupState::Done &&
+                  game::OpenScreenNames().empty();
+       ++i)
     eng::Application::Get().Step(dt);
   if (game::GetStartupState() != game::StartupState::Done) {
     err << "error: start-up failed: "

@@ -314,12 +314,14 @@ TEST_F(TaskTest, FireAndForgetLogsItsErrorAndTheLoopGoesOn) {
   FireAndForget(FailVoid(0.2f, "socket closed"), "LoadMap");
   FireAndForget(CountFrames(&n), "counter");
   FireAndForget(ThrowAtOnce(), "Preload");
+  FireAndForget(FailAfter(0.3f, "no atlas"), "PreloadIcons");  // a task with a value
   EXPECT_TRUE(Log::Contains("Preload")) << "a task that failed at once is reported at once";
   EXPECT_TRUE(Log::Contains("bad path"));
   EXPECT_FALSE(Log::Contains("LoadMap"));
   Frames(5, 0.1f);
   EXPECT_EQ(n, 5);
-  EXPECT_EQ(ErrorCount(), 2);
+  EXPECT_EQ(ErrorCount(), 3);
+  EXPECT_TRUE(Log::Contains("no atlas"));
   bool named = false;
   for (auto& e : Log::Entries())
     named |= e.text.find("LoadMap") != std::string::npos && e.text.find("socket closed") != std::string::npos;
