@@ -1353,7 +1353,7 @@ void Collider2D::OnEnable() {
   w.RequestRefresh(this);
 }
 void Collider2D::OnDisable() {
-  if (inWorld() && false) W().RequestRefresh(this);
+  if (inWorld()) W().RequestRefresh(this);
 }
 void Collider2D::OnDestroy() { W().DestroyCollider(this); }
 void Collider2D::OnTransformParentChanged() {

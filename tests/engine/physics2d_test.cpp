@@ -456,16 +456,14 @@ TEST_F(Physics2DTest, IgnoringATouchingPairLetsItFallThrough) {
          Physics2D::IgnoreCollision(g->GetComponent<Collider2D>(), c->GetComponent<Collider2D>());
        }},
       {"layer matrix", [&](GameObject*, GameObject*) { Physics2D::IgnoreLayerCollision(crates, floor); }},
-      {"layer change", [&](GameObject*, GameObject* c) {
-         Physics2D::IgnoreLayerCollision(floor, 19);
-         c->SetLayer(19);
-       }},
+      {"layer change", [&](GameObject*, GameObject* c) { c->SetLayer(19); }},
   };
   for (const Case& tc : cases) {
     ResetEngine();
     Layers::Define("Crates");
     Layers::Define("Floor");
     Physics2D::SetGravity({0, -10});
+    Physics2D::IgnoreLayerCollision(floor, 19);  // nothing is on layer 19 until the "layer change" case
     auto* ground = Box("Ground", {0, 0}, {10, 1});
     ground->SetLayer(floor);
     auto* crate = Box("Crate", {0, 1.2f}, {1, 1}, false, RigidbodyType2D::Dynamic);
