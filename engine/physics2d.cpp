@@ -67,19 +67,21 @@ struct ShapeDef {
   float radius = 0;
 };
 
-// What b2PolygonShape::Set accepts without its (enabled) degenerate-polygon asserts.
+// What b2PolygonShape::Set accepts without its (enabled) degenerate-polygon asserts: weld as it
+// does (points closer than half the linear slop merge), then require a real area.
 bool ValidPolygon(const b2Vec2* v, int n) {
   if (n < 3 || n > b2_maxPolygonVertices) return false;
   const float weld = 0.5f * b2_linearSlop;
-  int unique = 0;
+  b2Vec2 kept[b2_maxPolygonVertices];
+  int m = 0;
   for (int i = 0; i < n; ++i) {
     bool dup = false;
-    for (int j = 0; j < i && !dup; ++j) dup = b2DistanceSquared(v[i], v[j]) < weld * weld;
-    if (!dup) ++unique;
+    for (int j = 0; j < m && !dup; ++j) dup = b2DistanceSquared(v[i], kept[j]) < weld * weld;
+    if (!dup) kept[m++] = v[i];
   }
-  if (unique < 3) return false;
+  if (m < 3) return false;
   float area2 = 0;
-  for (int i = 0; i < n; ++i) area2 += b2Cross(v[i], v[(i + 1) % n]);
+  for (int i = 0; i < m; ++i) area2 += b2Cross(kept[i], kept[(i + 1) % m]);
   return std::fabs(area2) * 0.5f > 1e-5f;
 }
 
@@ -883,6 +885,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   }
 
   int EmitColliders(std::span<Collider2D*> results) {
+    std::vector<Hit> copy(hits);
     std::sort(hits.begin(), hits.end());
     const size_t n = std::min(hits.size(), results.size());
     for (size_t i = 0; i < n; ++i) results[i] = hits[i].c;

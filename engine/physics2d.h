@@ -19,7 +19,9 @@
 // Layers: a collider's layer is its GameObject's layer (category bit 1 << layer). Box2D's filter
 // fields are 16 bits wide, so the layer matrix and ignored pairs live in our contact filter.
 // Contacts need a dynamic body on at least one side (Box2D): a kinematic body passing a static
-// trigger raises no events; make such a mover dynamic with gravity scale 0.
+// trigger raises no events; make such a mover dynamic with gravity scale 0. Two triggers do meet
+// when one of them is on a dynamic body. Bodies never sleep, so a trigger moved onto a resting
+// body still reports.
 // Queries see the world as of the last step plus changes made through this API; a Transform moved
 // by code reaches its body at the next step, at Physics2D::SyncTransforms(), or before every query
 // when Physics2D::autoSyncTransforms is set (off by default, as on the platform).

@@ -15,7 +15,29 @@
 
 using namespace eng;
 
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime (no public header ships it): hooks every allocation, process-wide.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
+
 namespace {
+
+bool g_counting = false;
+long g_allocations = 0;
+[[maybe_unused]] void CountMalloc(const volatile void*, size_t) {
+  if (g_counting) ++g_allocations;
+}
+[[maybe_unused]] void IgnoreFree(const volatile void*) {}
+
+// Counts contact callbacks without allocating.
+struct ContactCounter : Component {
+  ENG_COMPONENT(ContactCounter)
+  int events = 0;
+  void OnTriggerEnter2D(Collider2D*) override { ++events; }
+  void OnTriggerStay2D(Collider2D*) override { ++events; }
+  void OnTriggerExit2D(Collider2D*) override { ++events; }
+};
 
 constexpr float kDt = 0.02f;
 
@@ -659,6 +681,54 @@ TEST_F(Physics2DTest, ChangesInsideContactCallbacksAreSafe) {
       EXPECT_NE(Physics2D::OverlapPoint({20, 0}), nullptr);
     }
   }
+}
+
+// ---------------------------------------------------------------- cost
+
+TEST_F(Physics2DTest, StepsAndQueriesDoNotAllocateInSteadyState) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "allocation counting uses the sanitizer runtime's hooks";
+#else
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree) != 0;
+  ASSERT_TRUE(hooked);
+  const int tourist = Layers::Define("Tourist");
+  const uint32_t mask = 1u << tourist;
+  auto* area = Box("Area", {0, 0}, {30, 30}, true);
+  auto* areaCount = area->AddComponent<ContactCounter>();
+  std::vector<Rigidbody2D*> bodies;
+  for (int i = 0; i < 60; ++i) {
+    auto* t = Circle("T", {static_cast<float>(i % 10) - 5, static_cast<float>(i / 10) - 3}, 0.3f, false,
+                     RigidbodyType2D::Dynamic);
+    t->SetLayer(tourist);
+    t->AddComponent<ContactCounter>();
+    bodies.push_back(t->GetComponent<Rigidbody2D>());
+  }
+  std::array<Collider2D*, 2> two{};
+  std::array<Collider2D*, 300> many{};
+  std::array<RaycastHit2D, 16> casts{};
+  auto& world = PhysicsWorld2D::Get();
+  auto frame = [&] {
+    for (auto* rb : bodies) rb->AddForce({0.5f, 0.1f});
+    world.FixedStep(kDt);
+    for (auto* rb : bodies) {
+      Physics2D::OverlapCircleNonAlloc(rb->position(), 1.2f, two, mask);
+      Physics2D::CircleCastNonAlloc(rb->position(), 0.3f, {1, 0}, 0, casts, mask);
+    }
+    Physics2D::OverlapCircleNonAlloc({0, 0}, 50, many, mask);
+    Physics2D::CircleCastNonAlloc({-9, 0}, 0.5f, {1, 0}, 20, casts, mask);
+    Physics2D::Raycast({-9, 0.1f}, {1, 0}, 20, mask);
+    Physics2D::OverlapPoint({0, 0});
+    Physics2D::PointPick({0, 0});
+  };
+  for (int i = 0; i < 5; ++i) frame();  // scratch buffers reach their working size
+  const int before = areaCount->events;
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 20; ++i) frame();
+  g_counting = false;
+  EXPECT_EQ(g_allocations, 0);
+  EXPECT_EQ(areaCount->events - before, 20 * 60) << "every tourist stays in the area each step";
+#endif
 }
 
 }  // namespace
