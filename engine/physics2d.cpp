@@ -777,8 +777,10 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
       bool reshape = !(t->lossyScale() == c->synced_scale_);
       if (!reshape && c->attached_ && c->attached_->gameObject() != c->gameObject()) {
         const Pose body = WorldPose(c->attached_->transform()), own = WorldPose(t);
-        reshape = !(InvRotate(own.p - body.p, body.rot) == c->synced_rel_pos_) ||
-                  own.rot - body.rot != c->synced_rel_rot_;
+        // Recomputed from world poses, so rounding moves it slightly as the body travels.
+        const Vec2 rel = InvRotate(own.p - body.p, body.rot);
+        reshape = (rel - c->synced_rel_pos_).SqrLength() > 1e-8f ||
+                  std::fabs(own.rot - body.rot - c->synced_rel_rot_) > 1e-3f;
       }
       if (reshape) Reshape(c);
     }
@@ -885,7 +887,6 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   }
 
   int EmitColliders(std::span<Collider2D*> results) {
-    std::vector<Hit> copy(hits);
     std::sort(hits.begin(), hits.end());
     const size_t n = std::min(hits.size(), results.size());
     for (size_t i = 0; i < n; ++i) results[i] = hits[i].c;

@@ -14,19 +14,21 @@ class GameObject;
 class Component;
 class Template;
 
-// Resolves references inside one template instance: {"ref": "Child/Path"} is a path from the
-// instance root ("" or "." is the root itself); {"ref": "Child/Path", "component": "Image"} is
-// read as that object's component.
+// Resolves references inside one template instance: {"ref": "Child/Path"} (or the bare path) is
+// looked up under the object whose component is loading first, then from the instance root;
+// "" or "." is the instance root itself.
 class LoadContext {
  public:
-  explicit LoadContext(GameObject* root) : root_(root) {}
+  explicit LoadContext(GameObject* root, GameObject* current = nullptr) : root_(root), current_(current) {}
   GameObject* root() const { return root_; }
+  GameObject* current() const { return current_; }
   GameObject* Object(const nlohmann::json& ref) const;
   template <class T>
   T* Get(const nlohmann::json& ref) const;
 
  private:
   GameObject* root_;
+  GameObject* current_;
 };
 
 template <class T>

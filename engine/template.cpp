@@ -96,6 +96,8 @@ GameObject* LoadContext::Object(const nlohmann::json& ref) const {
     return nullptr;
   }
   if (path.empty() || path == ".") return root_;
+  if (current_ && current_ != root_)
+    if (Transform* own = current_->transform()->Find(path)) return own->gameObject();
   Transform* t = root_->transform()->Find(path);
   return t ? t->gameObject() : nullptr;
 }
@@ -110,7 +112,7 @@ GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::
   try {
     go = b.Build(node, holder->transform(), nullptr);
     for (auto& l : b.loads) {
-      LoadContext ctx(l.contextRoot);
+      LoadContext ctx(l.contextRoot, l.component->gameObject());
       l.component->Load(*l.fields, ctx);
     }
   } catch (...) {

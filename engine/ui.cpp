@@ -21,20 +21,7 @@ void Screen::SetSize(int w, int h) {
 
 namespace ui_detail {
 
-GameObject* ResolveRef(const Component* self, const nlohmann::json& ref, LoadContext& ctx) {
-  std::string path;
-  if (ref.is_string()) {
-    path = ref.get<std::string>();
-  } else if (ref.is_object()) {
-    path = ser::Str(ref, "ref");
-  } else {
-    return nullptr;
-  }
-  if (!path.empty() && path != "." && self && self->transform()) {
-    if (Transform* t = self->transform()->Find(path)) return t->gameObject();
-  }
-  return ctx.Object(ref);
-}
+GameObject* ResolveRef(const Component*, const nlohmann::json& ref, LoadContext& ctx) { return ctx.Object(ref); }
 
 std::string NameFromPath(std::string_view path) {
   auto slash = path.find_last_of('/');

@@ -244,6 +244,13 @@ TEST_F(Physics2DTest, ChildColliderRidesTheParentBodyAndLateBodyAdoptsColliders)
   Steps(50);
   EXPECT_NEAR(child->transform()->position().x, 2.0f, 1e-3f);
   EXPECT_TRUE(cc->OverlapPoint({2.2f, 0}));
+  // Moving the child on its parent moves its shape on the body.
+  rb->SetVelocity({});
+  child->transform()->SetLocalPosition({0, 1, 0});
+  Steps(1);
+  const Vec2 p = rb->position();
+  EXPECT_TRUE(cc->OverlapPoint(p + Vec2{0, 1.2f}));
+  EXPECT_FALSE(cc->OverlapPoint(p + Vec2{1, 0}));
 
   // A collider that went live first sits on a static body until a rigidbody arrives.
   auto* late = Box("Late", {5, 5}, {1, 1});
