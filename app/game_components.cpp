@@ -11,6 +11,7 @@
 #include "app/pool_service.h"
 #include "engine/registry.h"
 #include "net/login_panel.h"
+#include "park/park_components.h"
 #include "ui/tips.h"
 
 namespace game {
@@ -27,6 +28,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<MyImage>("MyImage");
   ComponentRegistry::Register<LoginPanel>("LoginPanel");
   RegisterTipComponents();
+  RegisterParkComponents();
   // Screens without behaviour of their own yet show and hide as plain panels.
   for (int i = 0; i < kPanelTypeCount; ++i) {
     std::string name = PanelName(static_cast<PanelType>(i));

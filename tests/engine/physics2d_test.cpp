@@ -54,7 +54,8 @@ struct ContactLog : Component {
   }
   void OnTriggerStay2D(Collider2D* o) override {
     ++triggerStay;
-    if (log.empty() || log.back() != "stay:" + o->gameObject()->name()) log.push_back("stay:" + o->gameObject()->name());
+    const std::string entry = "stay:" + o->gameObject()->name();
+    if (log.empty() || log.back() != entry) log.push_back(entry);
   }
   void OnTriggerExit2D(Collider2D* o) override {
     ++triggerExit;
@@ -175,7 +176,10 @@ TEST_F(Physics2DTest, ExplicitMassSurvivesTypeAndColliderChanges) {
       {"radius change", [&] { circle->SetRadius(0.9f); }},
       {"second collider", [&] { go->AddComponent<BoxCollider2D>()->SetSize({2, 1}); }},
       {"collider removed", [&] { Object::DestroyImmediate(go->GetComponent<BoxCollider2D>()); }},
-      {"kinematic and back", [&] { rb->SetBodyType(RigidbodyType2D::Kinematic); rb->SetBodyType(RigidbodyType2D::Dynamic); }},
+      {"kinematic and back", [&] {
+         rb->SetBodyType(RigidbodyType2D::Kinematic);
+         rb->SetBodyType(RigidbodyType2D::Dynamic);
+       }},
       {"freeze rotation", [&] { rb->SetFreezeRotation(true); }},
       {"collider disabled", [&] { circle->SetEnabled(false); }},
       {"collider enabled", [&] { circle->SetEnabled(true); }},
@@ -426,7 +430,8 @@ TEST_F(Physics2DTest, DecompositionCoversConcaveOutlinesWithConvexPieces) {
     const float r = i % 2 ? 1.0f : 3.0f;
     star.push_back({r * std::cos(a), r * std::sin(a)});
   }
-  comb = {{0, 0}, {7, 0}, {7, 3}, {6, 3}, {6, 1}, {5, 1}, {5, 3}, {4, 3}, {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+  comb = {{0, 0}, {7, 0}, {7, 3}, {6, 3}, {6, 1}, {5, 1}, {5, 3}, {4, 3},
+          {4, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
   std::vector<Vec2> withNoise = {{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}};  // duplicate, straight point
   for (const auto* outline : {&star, &comb, &withNoise}) {
     std::vector<std::vector<Vec2>> pieces;
@@ -529,7 +534,8 @@ TEST_F(Physics2DTest, BodyPassingATriggerEntersAndExitsOnce) {
       {"concave polygon", [](GameObject* g) {
          // A zig-zag band the walker crosses through several pieces.
          auto* p = g->AddComponent<PolygonCollider2D>();
-         p->SetPoints({{-2, -1}, {-1, 0.5f}, {0, -1}, {1, 0.5f}, {2, -1}, {2, 1}, {1, 1.5f}, {0, 1}, {-1, 1.5f}, {-2, 1}});
+         p->SetPoints({{-2, -1}, {-1, 0.5f}, {0, -1}, {1, 0.5f}, {2, -1},
+                       {2, 1}, {1, 1.5f}, {0, 1}, {-1, 1.5f}, {-2, 1}});
          return p;
        }},
   };
@@ -659,14 +665,16 @@ TEST_F(Physics2DTest, ChangesInsideContactCallbacksAreSafe) {
   const Case cases[] = {
       {"Destroy other", [](ContactLog*, Collider2D* o) { Object::Destroy(o->gameObject()); }, false},
       {"DestroyImmediate other", [](ContactLog*, Collider2D* o) { Object::DestroyImmediate(o->gameObject()); }, false},
-      {"DestroyImmediate its body only", [](ContactLog*, Collider2D* o) { Object::DestroyImmediate(o->attachedRigidbody()); }, true},
+      {"DestroyImmediate its body only",
+       [](ContactLog*, Collider2D* o) { Object::DestroyImmediate(o->attachedRigidbody()); }, true},
       {"DestroyImmediate self", [](ContactLog* g, Collider2D*) { Object::DestroyImmediate(g->gameObject()); }, true},
       {"deactivate other", [](ContactLog*, Collider2D* o) { o->gameObject()->SetActive(false); }, true},
       {"retype and resize other", [](ContactLog*, Collider2D* o) {
          o->attachedRigidbody()->SetBodyType(RigidbodyType2D::Kinematic);
          static_cast<CircleCollider2D*>(o)->SetRadius(0.4f);
        }, true},
-      {"spawn a body", [](ContactLog*, Collider2D*) { Circle("Spawned", {20, 0}, 0.5f, false, RigidbodyType2D::Dynamic); }, true},
+      {"spawn a body",
+       [](ContactLog*, Collider2D*) { Circle("Spawned", {20, 0}, 0.5f, false, RigidbodyType2D::Dynamic); }, true},
   };
   for (const Case& tc : cases) {
     ResetEngine();
@@ -677,8 +685,8 @@ TEST_F(Physics2DTest, ChangesInsideContactCallbacksAreSafe) {
       tc.react(gateLog, o);
     };
     // Two walkers enter in the same step, so the callback runs while more events wait.
-    Circle("Walker", {-1, 0.2f}, 0.2f, false, RigidbodyType2D::Dynamic)->GetComponent<Rigidbody2D>()->SetVelocity({4, 0});
-    Circle("Walker2", {-1, -0.2f}, 0.2f, false, RigidbodyType2D::Dynamic)->GetComponent<Rigidbody2D>()->SetVelocity({4, 0});
+    for (auto [name, y] : {std::pair{"Walker", 0.2f}, std::pair{"Walker2", -0.2f}})
+      Circle(name, {-1, y}, 0.2f, false, RigidbodyType2D::Dynamic)->GetComponent<Rigidbody2D>()->SetVelocity({4, 0});
     Steps(60);
     EXPECT_EQ(GameObject::FindAny("Walker") != nullptr, tc.walkerSurvives) << tc.what;
     EXPECT_FALSE(PhysicsWorld2D::Get().busy());
