@@ -9,6 +9,9 @@
 #include "app/my_image.h"
 #include "app/panel_type.h"
 #include "app/pool_service.h"
+#include "economy/ad_system.h"
+#include "economy/notice_system.h"
+#include "economy/prop_item_system.h"
 #include "engine/registry.h"
 #include "net/login_panel.h"
 #include "park/park_components.h"
@@ -27,6 +30,9 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<ObjectPool>("ObjectPool");
   ComponentRegistry::Register<MyImage>("MyImage");
   ComponentRegistry::Register<LoginPanel>("LoginPanel");
+  ComponentRegistry::Register<NoticePopup>("NoticePopup");
+  ComponentRegistry::Register<DiamondGainPopup>("DiamondGainPopup");
+  ComponentRegistry::Register<PropFlyItem>("PropFlyItem");
   RegisterTipComponents();
   RegisterParkComponents();
   // Screens without behaviour of their own yet show and hide as plain panels.

@@ -8,6 +8,8 @@
 #include "app/game_setting.h"
 #include "app/singleton.h"
 #include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "economy/main_manager.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
 
@@ -46,11 +48,23 @@ std::vector<std::string> OpenScreenNames() {
   return out;
 }
 
-std::string PlayerStateJson() { return "null"; }
+std::string PlayerStateJson() {
+  if (!DataManager::Exists() || !DataManager::Instance().playerData) return "null";
+  nlohmann::json j;
+  to_json(j, *DataManager::Instance().playerData);
+  return j.dump(1);
+}
 
 std::string StatusLine() {
+  const PlayerData* pd = DataManager::Exists() ? DataManager::Instance().playerData.get() : nullptr;
+  if (!pd || !pd->ResouceData) return "no player data yet";
+  int currentMap = 0;
+  for (const auto& m : pd->mapDatas)
+    if (m && m->isCurrentMap) currentMap = m->mapIndex;
+  const float fps = MainManager::Exists() ? MainManager::Instance().fps : 0.0f;
   std::ostringstream s;
-  s << "no player data yet; fps " << eng::Application::Get().targetFrameRate;
+  s << "banknotes " << pd->ResouceData->bankNoteNum << ", diamonds " << pd->ResouceData->diamondNum << ", score "
+    << pd->ResouceData->scoreNum << ", map " << currentMap << ", walking 0, queued 0, crossings 0, fps " << fps;
   return s.str();
 }
 

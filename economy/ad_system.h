@@ -1,13 +1,87 @@
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/base_panel.h"
 #include "app/singleton.h"
+#include "engine/clock.h"
+#include "engine/ui.h"
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// Rewarded-ad placements; the values are fixed.
+enum class AdType : int32_t {
+  Null = 0,
+  Sponsor = 1,
+  Level = 2,
+  DiamondGainPopup = 3,
+  WelfarePopup = 4,
+  SupervisionPopup = 5,
+  OfflineRevenuePopup = 6,
+  HospitalityExpedite = 7,
+  AdvertisingContract = 8,
+  UpgradeStall = 9,
+  HugeDiamondsPopup = 10,
+  CultivateFull = 11,
+};
+
+// A rewarded-ad provider: PlayAd ends by running exactly one of the two actions, on the main
+// thread. Callers put the reward into finished.
+class IAdInterface {
+ public:
+  virtual ~IAdInterface() = default;
+  virtual void Init() = 0;
+  virtual void PlayAd(AdType adType, std::function<void()> finished, std::function<void()> failed) = 0;
+};
+
+// Shows nothing and reports success inside the call, for every placement.
+class LocalAdSystem : public IAdInterface {
+ public:
+  void Init() override {}
+  void PlayAd(AdType adType, std::function<void()> finished, std::function<void()> failed) override;
+};
+
 class AdSystem : public Singleton<AdSystem> {
  public:
-  void InitSystem() { initialised = true; }
+  // Installs the local provider.
+  void InitSystem();
+  // Passes the call to the provider unchanged.
+  void PlayAd(AdType adType, std::function<void()> finished, std::function<void()> failed);
+
   bool initialised = false;
+  std::unique_ptr<IAdInterface> _ad;
+  bool adFlag = false;  // the ranking screen is open: the frame-rate watchdog pauses
+};
+
+// Diamonds for watching ads, up to the day's number of ads. The count is the server's; in local
+// mode, where there is no server, the popup starts a new count when the local date changes.
+class DiamondGainPopup : public BasePanel {
+ public:
+  ENG_COMPONENT(DiamondGainPopup)
+  static constexpr const char* kNoMoreToday = "今日次数已经用完";
+  static constexpr const char* kWatchToTheEnd = "请看完广告领取奖励";
+
+  void OnInit() override;
+  void ShowPanel(const PanelParameterPtr& param) override;
+  void UpdateShow();
+  void OnReceiveBtnBeClick();
+  void OnCloseBtnBeClick();
+  void Finish();
+  void Failed();
+
+  eng::Text* numberText = nullptr;      // "LongFrame/NumberText"
+  eng::Text* getText = nullptr;         // "VerticalFrame/GetText"
+  eng::Button* receiveBtn = nullptr;    // "ReceiveBtn"
+  eng::GameObject* received = nullptr;  // "Received"
+  eng::Button* closeBtn = nullptr;      // "CloseBtn"
+
+ private:
+  // Local mode only: a count from an earlier local date starts again at 0.
+  void RollOverDay();
+  eng::Vec3 TipPosition() const;
+  std::optional<eng::DateTime> countDay_;
 };
 
 }  // namespace game

@@ -1,13 +1,46 @@
 #pragma once
+#include <deque>
+#include <string>
+
+#include "app/base_panel.h"
 #include "app/singleton.h"
+#include "engine/ui.h"
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// A first-in first-out queue of short notices; the first one is on show in the notice banner.
 class NoticeSystem : public Singleton<NoticeSystem> {
  public:
-  void InitSystem() { initialised = true; }
+  void InitSystem() {
+    initialised = true;
+    contentList.clear();
+  }
+  // Queues the text and shows the banner unless it is shown already.
+  void AddContent(const std::string& text);
+
   bool initialised = false;
+  std::deque<std::string> contentList;
+};
+
+// The banner that scrolls the queued notices from right to left, one after the other, and hides
+// itself once the queue is empty. It keeps running while hidden (hiding leaves it active).
+class NoticePopup : public BasePanel {
+ public:
+  ENG_COMPONENT(NoticePopup)
+  static constexpr float kStepPerFrame = 0.05f;  // world units, whatever the frame time
+
+  void OnInit() override;
+  void ShowPanel(const PanelParameterPtr& param) override;
+  void Update() override;
+  // An empty text is logged and leaves the shown text as it was.
+  void SetData(const std::string& value);
+  void MoveContent();
+  // The world rectangle from the bottom-left to the top-right corner.
+  static eng::Rect GetBounds(const eng::RectTransform* rt);
+
+  eng::Image* background = nullptr;  // "Background"
+  eng::Text* text = nullptr;         // "Background/Text"
+  std::string content;               // the notice last set
 };
 
 }  // namespace game

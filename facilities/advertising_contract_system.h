@@ -1,5 +1,9 @@
 #pragma once
+#include <map>
+#include <vector>
+
 #include "app/singleton.h"
+#include "config/tables.h"
 
 namespace game {
 
@@ -8,6 +12,9 @@ class AdvertisingContractSystem : public Singleton<AdvertisingContractSystem> {
  public:
   void InitSystem() { initialised = true; }
   bool initialised = false;
+
+  // The contract offers shown for each map (1-based map index).
+  std::map<int32_t, std::vector<const config::AdvertisingContractConfigData*>> pageData;
 };
 
 }  // namespace game

@@ -1,5 +1,11 @@
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "app/singleton.h"
+#include "config/config_service.h"
+#include "economy/player_data.h"
+#include "economy/require_table.h"
 
 namespace game {
 
@@ -9,6 +15,21 @@ class HospitalitySystem : public Singleton<HospitalitySystem> {
   void InitSystem() { initialised = true; }
   void OnUpdate() {}
   bool initialised = false;
+
+  // ---- record creators: one post per table row of the map, in table order, locked, not set up;
+  // the post's crossing-speed percent comes from its row.
+  std::vector<std::shared_ptr<HospitalityData>> CreateHospitalityDataList(int32_t mapIndex) const {
+    std::vector<std::shared_ptr<HospitalityData>> list;
+    for (const auto& row :
+         RequireTable(ConfigService::Instance().hospitalityConfig, "HospitalityConfig").GetDataList()) {
+      if (row.mapIndex != mapIndex) continue;
+      auto d = std::make_shared<HospitalityData>();
+      d->id = row.id;
+      d->accelerate = row.accelerate;
+      list.push_back(std::move(d));
+    }
+    return list;
+  }
 };
 
 }  // namespace game

@@ -52,6 +52,7 @@ std::string Usage() {
        "  --fps N           frames per second of game time (default 60)\n"
        "  --seed N          random seed (default 20261227)\n"
        "  --assets DIR      folder with Assets/HotUpdate (default: the bundled assets)\n"
+       "  --input-mode M    touch (default), mouse or web: how the park camera reads input\n"
        "  --help            this text\n"
        "build settings (each takes a value):\n";
   for (auto& o : game::GameSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
@@ -82,6 +83,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
     if (flag == "script") {
       out.script = value;
+    } else if (flag == "input-mode") {
+      if (value != "touch" && value != "mouse" && value != "web") {
+        error = "bad value '" + value + "' for --input-mode (touch, mouse or web)";
+        return false;
+      }
+      out.inputMode = value;
     } else if (flag == "assets") {
       out.assets = value;
     } else if (flag == "fps") {
@@ -256,6 +263,9 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
   eng::InitEngine();
   eng::ResetEngine(opt.seed);
   eng::Log::SetMinimumLevel(eng::LogLevel::Warning);
+  eng::Input::SetMode(opt.inputMode == "mouse" ? eng::InputMode::Mouse
+                      : opt.inputMode == "web" ? eng::InputMode::Web
+                                               : eng::InputMode::Touch);
   eng::Application::Get().targetFrameRate = opt.fps;
   game::CreateStartScene(opt.assets);
 

@@ -12,6 +12,7 @@ struct Options {
   uint64_t seed = 20261227;
   std::string assets;  // folder holding Assets/HotUpdate/...
   std::string script;  // file, "-" for standard input, empty for interactive
+  std::string inputMode = "touch";  // touch | mouse | web
   bool help = false;
 };
 

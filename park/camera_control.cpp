@@ -32,6 +32,8 @@ void CameraControl::Init() {
   virtualCamera->transform()->SetPosition(kStartPosition);
   virtualCamera->orthographicSize = kStartSize;
   targetPostion = kStartPosition;
+  // The view takes the start position now, so the first frame's re-alignment keeps it.
+  if (auto* brain = m_camera->gameObject()->GetComponent<eng::CameraBrain>()) brain->UpdateNow();
 }
 
 void CameraControl::SetCameraBorder(eng::Collider2D* border) {

@@ -2,13 +2,29 @@
 // The park's scene components as the map, gate, line and tourist templates name them.
 // Behaviour comes with the park's scene objects; until then these classes only give the
 // templates their types, so a map or a tourist can be instantiated and its children looked up.
+#include <memory>
+
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "engine/task.h"
 
 namespace game {
 
-// Map scene object at the root of a map template.
-class AMapObj : public eng::Component {};
+struct MapData;
+
+// Map scene object at the root of a map template. MapController drives it through these hooks:
+// OnInitAsync once it is spawned, SetData to bind the map's records, ExitMap when it is left
+// (the controller returns it to the pool afterwards), and the frame and physics-step calls while
+// it is in front. GetMapBorder gives the camera's border (null: the child "CameraBorder").
+class AMapObj : public eng::Component {
+ public:
+  virtual eng::Task<void> OnInitAsync() { co_return; }
+  virtual void SetData(const std::shared_ptr<MapData>& /*mapData*/) {}
+  virtual eng::Collider2D* GetMapBorder() { return nullptr; }
+  virtual void ExitMap() {}
+  virtual void OnUpdate() {}
+  virtual void OnFixedUpdate() {}
+};
 class Map01Obj final : public AMapObj { public: ENG_COMPONENT(Map01Obj) };
 class Map02Obj final : public AMapObj { public: ENG_COMPONENT(Map02Obj) };
 class Map03Obj final : public AMapObj { public: ENG_COMPONENT(Map03Obj) };

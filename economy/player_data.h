@@ -1,0 +1,445 @@
+#pragma once
+// The player's whole state and every record it holds. Records are plain data; a few properties
+// notify the record's listeners when set. Records are shared objects: a screen or scene object
+// that keeps one keeps that object even after a newer one has replaced it in the player data.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace game {
+
+// Listeners of one record. Invoke runs the listeners present when it began, in the order they
+// were added; adding or removing during a call takes effect from the next call.
+template <class... Args>
+class RecordListeners {
+ public:
+  using Fn = std::function<void(Args...)>;
+  // Returns a handle for Remove (0 for an empty function, which is not added).
+  int Add(Fn fn) {
+    if (!fn) return 0;
+    auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
+    const int id = next_id_++;
+    next->push_back({id, std::move(fn)});
+    list_ = std::move(next);
+    return id;
+  }
+  bool Remove(int id) {
+    if (!list_) return false;
+    auto next = std::make_shared<List>();
+    for (const auto& e : *list_)
+      if (e.id != id) next->push_back(e);
+    const bool removed = next->size() != list_->size();
+    if (removed) list_ = std::move(next);
+    return removed;
+  }
+  size_t Count() const { return list_ ? list_->size() : 0; }
+  void Invoke(Args... args) const {
+    std::shared_ptr<const List> snapshot = list_;
+    if (!snapshot) return;
+    for (const auto& e : *snapshot) e.fn(args...);
+  }
+
+ private:
+  struct Entry {
+    int id;
+    Fn fn;
+  };
+  using List = std::vector<Entry>;
+  std::shared_ptr<const List> list_;
+  int next_id_ = 1;
+};
+
+// ------------------------------------------------------------------ currencies
+
+struct BaseResourceData {
+  int32_t bankNoteNum = 0;  // item "1000"
+  int32_t diamondNum = 0;   // item "1001"
+  int32_t scoreNum = 0;     // item "1002"
+};
+
+// ------------------------------------------------------------------ gates and devices
+
+struct DeviceItemData {
+  int32_t status = 0;  // 0 not bought, 1 bought
+  std::string itemName;
+  std::string itemImage;
+  int32_t upgradePrice = 0;
+  int32_t mapIndex = 0;
+  int32_t gatePosition = 0;
+  int32_t gateLv = 0;  // the gate level this device buys
+};
+
+struct GateData {
+  RecordListeners<int32_t> levelChanged;  // told the new level on every set
+  int32_t mapIndex = 0;
+  int32_t positionIndex = 0;
+  std::string name;
+  int32_t status = 0;  // 0 locked, 1 opened
+  int32_t level = 0;   // devices bought
+  std::vector<std::shared_ptr<DeviceItemData>> deviceItemDatas;
+
+  int32_t Level() const { return level; }
+  void SetLevel(int32_t v) {
+    level = v;
+    levelChanged.Invoke(v);
+  }
+  int AddEvent(std::function<void(int32_t)> fn) { return levelChanged.Add(std::move(fn)); }
+  void RemoveEvent(int handle) { levelChanged.Remove(handle); }
+};
+
+// ------------------------------------------------------------------ facilities
+
+struct EntryData {
+  std::string id;
+  int32_t entryLevel = 0;  // 0 grade B, 1 grade A, 2 grade S
+};
+
+struct EmployeeData {
+  RecordListeners<> onUnlockChange;
+  std::string id;
+  int32_t passagewayIndex = 0;  // the gate it serves, 1 to 8
+  bool isUnlock = false;        // hired
+  int32_t level = 0;
+  int32_t crossSpeedGain = 0;   // percent
+  int32_t cultivateStatus = 0;  // 2 = fully trained
+  std::vector<EntryData> entryList;
+
+  bool IsUnlock() const { return isUnlock; }
+  // Runs every unlock listener, whatever the value.
+  void SetIsUnlock(bool v) {
+    isUnlock = v;
+    onUnlockChange.Invoke();
+  }
+  int AddUnlockEvent(std::function<void()> fn) { return onUnlockChange.Add(std::move(fn)); }
+  void RemoveUnlockEvent(int handle) { onUnlockChange.Remove(handle); }
+};
+
+struct AmbienceData {
+  RecordListeners<> onChange;
+  std::string id;
+  bool isUnlock = false;
+  int32_t level = 0;
+  int32_t status = 0;        // 0 locked and hidden, 1 available, 2 unlocked (no notification)
+  float crossSpeedGain = 0;  // nothing gives it a value
+
+  int32_t Level() const { return level; }
+  void SetLevel(int32_t v) {
+    level = v;
+    onChange.Invoke();
+  }
+  int AddEvent(std::function<void()> fn) { return onChange.Add(std::move(fn)); }
+  void RemoveEvent(int handle) { onChange.Remove(handle); }
+};
+
+struct AdvertisingData {
+  RecordListeners<> onChange;
+  std::string id;
+  int32_t status = 0;  // 0 locked and hidden, 1 available, 2 unlocked
+  int32_t bubbleStatus = 0;
+  std::string contractImage;  // empty: no contract
+
+  int32_t Status() const { return status; }
+  void SetStatus(int32_t v) {
+    status = v;
+    onChange.Invoke();
+  }
+  int32_t BubbleStatus() const { return bubbleStatus; }
+  void SetBubbleStatus(int32_t v) {
+    bubbleStatus = v;
+    onChange.Invoke();
+  }
+  const std::string& ContractImage() const { return contractImage; }
+  void SetContractImage(std::string v) {
+    contractImage = std::move(v);
+    onChange.Invoke();
+  }
+  int AddEvent(std::function<void()> fn) { return onChange.Add(std::move(fn)); }
+  void RemoveEvent(int handle) { onChange.Remove(handle); }
+};
+
+struct StallData {
+  RecordListeners<> onChange;
+  std::string id;
+  bool isUnlock = false;
+  int32_t level = 0;
+  int32_t status = 0;
+  int32_t bubbleStatus = 0;
+
+  int32_t Level() const { return level; }
+  void SetLevel(int32_t v) {
+    level = v;
+    onChange.Invoke();
+  }
+  int32_t Status() const { return status; }
+  void SetStatus(int32_t v) {
+    status = v;
+    onChange.Invoke();
+  }
+  int32_t BubbleStatus() const { return bubbleStatus; }
+  void SetBubbleStatus(int32_t v) {
+    bubbleStatus = v;
+    onChange.Invoke();
+  }
+  int AddEvent(std::function<void()> fn) { return onChange.Add(std::move(fn)); }
+  void RemoveEvent(int handle) { onChange.Remove(handle); }
+};
+
+struct HospitalityData {
+  RecordListeners<> onChange;
+  std::string id;
+  int32_t status = 0;     // 2 set-up hours running, 3 run out, 4 completed
+  bool isUnlock = false;  // true from the moment the post is set up
+  float accelerate = 0;   // crossing-speed percent
+
+  int32_t Status() const { return status; }
+  void SetStatus(int32_t v) {
+    status = v;
+    onChange.Invoke();
+  }
+  bool IsUnlock() const { return isUnlock; }
+  void SetIsUnlock(bool v) { isUnlock = v; }
+  int AddEvent(std::function<void()> fn) { return onChange.Add(std::move(fn)); }
+  void RemoveEvent(int handle) { onChange.Remove(handle); }
+};
+
+// ------------------------------------------------------------------ maps
+
+struct MapData {
+  int32_t mapIndex = 0;  // 1 to 4
+  std::string name;
+  bool isCurrentMap = false;
+  bool isUnlock = false;
+  int32_t unlockScore = 0;
+  std::vector<std::shared_ptr<GateData>> gateDatas;
+  std::vector<std::shared_ptr<EmployeeData>> employeeDatas;
+  std::vector<std::shared_ptr<AdvertisingData>> advertisingDatas;
+  std::vector<std::shared_ptr<AmbienceData>> ambienceDatas;
+  std::vector<std::shared_ptr<StallData>> stallDatas;
+  std::vector<std::shared_ptr<HospitalityData>> hospitalityDatas;
+};
+
+// ------------------------------------------------------------------ tourists
+
+struct TourisData {
+  RecordListeners<> OnChanged;
+  std::string id;
+  int32_t typeIndex = 0;  // 1 ordinary figure, else special
+  std::string skin;
+  int32_t level = 0;
+  int32_t crossTime = 0;  // whole seconds at the current level
+  int32_t crossEarning = 0;
+  int32_t notShowList = 0;  // 0 list type, else won in the mini-game
+  int32_t lvelUpNeedDiamond = 0;
+
+  int32_t Level() const { return level; }
+  void SetLevel(int32_t v) {
+    level = v;
+    OnChanged.Invoke();
+  }
+  int32_t CrossTime() const { return crossTime; }
+  void SetCrossTime(int32_t v) {
+    crossTime = v;
+    OnChanged.Invoke();
+  }
+  int AddEvent(std::function<void()> fn) { return OnChanged.Add(std::move(fn)); }
+  void RemoveEvent(int handle) { OnChanged.Remove(handle); }
+};
+
+// ------------------------------------------------------------------ progression
+
+struct MissionData {
+  bool isFinish = false;
+  std::string currentID;
+  std::string name;
+  int32_t type = 0;  // 1 to 8; 0 once the chain is finished
+  std::string rewardID;
+  int32_t rewardNum = 0;
+  int32_t targetNum = 0;
+  int32_t finishedNum = 0;
+  int32_t targetMapIndex = 0;
+  int32_t targetIndex = 0;
+  std::string finishedStr;
+  std::string targetStr;
+};
+
+struct AchievementData {
+  bool isFinish = false;
+  std::string currentID;  // "10000" once the chain is exhausted
+  int32_t type = 0;
+  int32_t rewardTime = 0;  // minutes added to the offline cap
+  int32_t targetNum = 0;
+  int32_t finishedNum = 0;
+  std::string finishedStr;
+  std::string targetStr;
+};
+
+struct GameEventData {
+  std::string id;
+  std::string name;
+  int32_t eventType = 0;
+  int32_t unlockScore = 0;
+  bool isUnlock = false;
+};
+
+struct GameGainEventData {
+  std::string id;
+  std::string name;
+  std::string describe;
+  int32_t unlockScore = 0;
+  std::vector<std::string> touristType;
+  int32_t touristNum = 0;
+  bool isUnlock = false;
+};
+
+struct QuickSpotLevelData {
+  std::string id;
+  std::string levelName;
+  int32_t state = 0;  // 0 open
+  std::vector<std::string> findPropList;
+};
+
+// ------------------------------------------------------------------ prizes, boosts, sponsor
+
+struct DiamondGainPopupData {
+  int32_t currentNum = 0;  // ads watched for diamonds
+  int32_t maxNum = 0;      // ads a day
+  int32_t GetNum = 0;      // diamonds an ad
+};
+
+struct WelfarePopupData {
+  int32_t incomeDoubleSecond = 0;
+  int32_t gateAccelerateSecond = 0;
+  int32_t adsRewardCount = 0;
+  int32_t firstRewardReceiveStatus = 0;
+  int32_t secondRewardReceiveStatus = 0;
+  int32_t thirdRewardReceiveStatus = 0;
+};
+
+struct AwardPopupData {
+  int32_t receiveCount = 0;
+  int32_t currentStatus = 0;  // 0 counting down, 1 can be taken
+  std::string startTime;      // local date-time text
+  int32_t firstRewardReceiveStatus = 0;
+  int32_t secondRewardReceiveStatus = 0;
+  int32_t thirdRewardReceiveStatus = 0;
+};
+
+struct SponsorData {
+  std::string coolingStartTime;  // Unix milliseconds as decimal text; "0" or empty: never
+  int32_t status = 0;            // 1 available, 0 cooling down
+};
+
+struct SupervisionPopupData {
+  std::string coolingStartTime;  // local date-time text
+  int32_t accelerationSecond = 0;
+};
+
+// ------------------------------------------------------------------ settings, ranking, tutorial
+
+struct SettingData {
+  int32_t musicStatus = 0;  // 1 on, 2 off, 0 read as on
+  int32_t soundStatus = 0;
+};
+
+struct RankingData {
+  int32_t status = 0;
+  int32_t rank = 0;
+  int32_t score = 0;
+  int32_t likeNum = 0;
+};
+
+struct RankingItemData {
+  int32_t userId = 0;
+  std::string userName;
+  std::string avatarUrl;
+  int32_t rank = 0;
+  int32_t score = 0;
+  int32_t bankNoteNum = 0;
+  int32_t likeNum = 0;
+};
+
+// One state per guide: 1 not unlocked, 2 pending, 3 finished.
+struct GuideData {
+  int32_t firstEnterGameGuide = 0;
+  int32_t employeeSystemGuide = 0;
+  int32_t advertisingSystemGuide = 0;
+  int32_t welfareSystemGuide = 0;
+  int32_t ambienceSystemGuide = 0;
+  int32_t levelSystemGuide = 0;
+  int32_t hospitalitySystemGuide = 0;
+  int32_t stallSystemGuide = 0;
+  int32_t cultivateSystemGuide = 0;
+  int32_t mapSystemGuide = 0;
+};
+
+// ------------------------------------------------------------------ the player
+
+// Everything starts empty; the local new player or the server's download fills it.
+struct PlayerData {
+  int32_t userId = 0;
+  std::string userName;
+  std::string avatarUrl;
+  bool isInsideAccount = false;
+  std::shared_ptr<BaseResourceData> ResouceData;
+  std::vector<std::shared_ptr<MapData>> mapDatas;  // map i is entry i - 1
+  std::vector<std::shared_ptr<TourisData>> tourisDatas;
+  std::shared_ptr<MissionData> missionData;
+  std::vector<std::shared_ptr<GameEventData>> gameEventDatas;
+  std::vector<std::shared_ptr<GameGainEventData>> gameGainEventDatas;
+  std::vector<std::shared_ptr<QuickSpotLevelData>> quickSpotLevelDatas;
+  std::shared_ptr<DiamondGainPopupData> diamondGainPopupData;
+  std::shared_ptr<WelfarePopupData> welfarePopupData;
+  std::shared_ptr<AwardPopupData> awardPopupData;
+  std::shared_ptr<SponsorData> sponsorData;
+  std::shared_ptr<SupervisionPopupData> supervisionPopupData;
+  std::vector<std::shared_ptr<AchievementData>> achievementDatas;  // position = type - 1
+  int32_t offlineMaxTime = 0;                                      // minutes
+  std::string offlineStartTime;
+  std::shared_ptr<SettingData> settingData;
+  std::shared_ptr<RankingData> rankingData;
+  std::vector<std::shared_ptr<RankingItemData>> rankingDatas;
+  int32_t totalAdNum = 0;
+  std::shared_ptr<GuideData> guideData;
+};
+
+// JSON with each record's own field names (listeners are not data and are left out).
+void to_json(nlohmann::json& j, const BaseResourceData& r);
+void to_json(nlohmann::json& j, const DeviceItemData& r);
+void to_json(nlohmann::json& j, const GateData& r);
+void to_json(nlohmann::json& j, const EntryData& r);
+void to_json(nlohmann::json& j, const EmployeeData& r);
+void to_json(nlohmann::json& j, const AmbienceData& r);
+void to_json(nlohmann::json& j, const AdvertisingData& r);
+void to_json(nlohmann::json& j, const StallData& r);
+void to_json(nlohmann::json& j, const HospitalityData& r);
+void to_json(nlohmann::json& j, const MapData& r);
+void to_json(nlohmann::json& j, const TourisData& r);
+void to_json(nlohmann::json& j, const MissionData& r);
+void to_json(nlohmann::json& j, const AchievementData& r);
+void to_json(nlohmann::json& j, const GameEventData& r);
+void to_json(nlohmann::json& j, const GameGainEventData& r);
+void to_json(nlohmann::json& j, const QuickSpotLevelData& r);
+void to_json(nlohmann::json& j, const DiamondGainPopupData& r);
+void to_json(nlohmann::json& j, const WelfarePopupData& r);
+void to_json(nlohmann::json& j, const AwardPopupData& r);
+void to_json(nlohmann::json& j, const SponsorData& r);
+void to_json(nlohmann::json& j, const SupervisionPopupData& r);
+void to_json(nlohmann::json& j, const SettingData& r);
+void to_json(nlohmann::json& j, const RankingData& r);
+void to_json(nlohmann::json& j, const RankingItemData& r);
+void to_json(nlohmann::json& j, const GuideData& r);
+void to_json(nlohmann::json& j, const PlayerData& r);
+
+// An absent record is null.
+template <class T>
+void to_json(nlohmann::json& j, const std::shared_ptr<T>& p) {
+  if (p)
+    to_json(j, *p);
+  else
+    j = nullptr;
+}
+
+}  // namespace game
