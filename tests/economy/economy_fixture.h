@@ -11,6 +11,7 @@
 
 #include "app/event_service.h"
 #include "app/game_setting.h"
+#include "app/game_fixture.h"
 #include "app/host_api.h"
 #include "app/singleton.h"
 #include "config/config_service.h"
@@ -106,28 +107,15 @@ class EconomyTest : public ::testing::Test {
   bool createPlayer_ = true;
 };
 
-// A fresh game on the bundled assets (or a copy), as in the shell's own tests.
-class EconomyGameTest : public ::testing::Test {
+// A fresh game on the bundled assets (or a copy), in local mode.
+class EconomyGameTest : public GameTest {
  protected:
   void SetUp() override {
     eng::InitEngine();
-    game::ResetGameForTests();
+    GameTest::SetUp();
     game::GameSetting::loginType = game::LoginType::local;
   }
-  void TearDown() override {
-    game::ResetGameForTests();
-    if (!tempRoot_.empty()) std::filesystem::remove_all(tempRoot_);
-  }
-
-  void StartScene(const std::string& root = IDLEPARK_ASSET_DIR) { game::CreateStartScene(root); }
-  std::string CopyAssets() {
-    tempRoot_ = std::filesystem::temp_directory_path() /
-                ("idlepark-econ-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(tempRoot_);
-    std::filesystem::copy(IDLEPARK_ASSET_DIR, tempRoot_, std::filesystem::copy_options::recursive);
-    return tempRoot_.string();
-  }
+  using GameTest::WriteFile;
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -135,24 +123,6 @@ class EconomyGameTest : public ::testing::Test {
   static void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   }
-
-  static void Frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) eng::Application::Get().Step(dt);
-  }
-  static bool RunUntil(const std::function<bool()>& cond, int maxFrames = 600, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (cond()) return true;
-      eng::Application::Get().Step(dt);
-    }
-    return cond();
-  }
-  static bool StartUp() {
-    return RunUntil([] { return game::GetStartupState() != game::StartupState::Running; }) &&
-           game::GetStartupState() == game::StartupState::Done;
-  }
-
- private:
-  std::filesystem::path tempRoot_;
 };
 
 }  // namespace econ_test
