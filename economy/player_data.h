@@ -9,48 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/listeners.h"
+
 namespace game {
 
-// Listeners of one record. Invoke runs the listeners present when it began, in the order they
-// were added; adding or removing during a call takes effect from the next call.
+// Listeners of one record.
 template <class... Args>
-class RecordListeners {
- public:
-  using Fn = std::function<void(Args...)>;
-  // Returns a handle for Remove (0 for an empty function, which is not added).
-  int Add(Fn fn) {
-    if (!fn) return 0;
-    auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
-    const int id = next_id_++;
-    next->push_back({id, std::move(fn)});
-    list_ = std::move(next);
-    return id;
-  }
-  bool Remove(int id) {
-    if (!list_) return false;
-    auto next = std::make_shared<List>();
-    for (const auto& e : *list_)
-      if (e.id != id) next->push_back(e);
-    const bool removed = next->size() != list_->size();
-    if (removed) list_ = std::move(next);
-    return removed;
-  }
-  size_t Count() const { return list_ ? list_->size() : 0; }
-  void Invoke(Args... args) const {
-    std::shared_ptr<const List> snapshot = list_;
-    if (!snapshot) return;
-    for (const auto& e : *snapshot) e.fn(args...);
-  }
-
- private:
-  struct Entry {
-    int id;
-    Fn fn;
-  };
-  using List = std::vector<Entry>;
-  std::shared_ptr<const List> list_;
-  int next_id_ = 1;
-};
+using RecordListeners = eng::Listeners<Args...>;
 
 // ------------------------------------------------------------------ currencies
 

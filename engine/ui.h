@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/asset.h"
+#include "engine/listeners.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/registry.h"
@@ -45,49 +46,14 @@ struct Rect {
   bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
 };
 
-// A listener list. Invoke calls the listeners registered when it began, in order: one added
-// during the call waits for the next Invoke, one removed during it still runs this time. The
-// call is safe when a listener destroys the object owning the event.
+// A control's event: the engine's listener list under the names the UI uses.
 template <class... Args>
-class UiEvent {
+class UiEvent : public Listeners<Args...> {
  public:
-  using Fn = std::function<void(Args...)>;
-  // Returns an id for RemoveListener (0 for an empty function, which is not added).
-  int AddListener(Fn fn) {
-    if (!fn) return 0;
-    auto next = list_ ? std::make_shared<List>(*list_) : std::make_shared<List>();
-    const int id = next_id_++;
-    next->push_back({id, std::move(fn)});
-    list_ = std::move(next);
-    return id;
-  }
-  bool RemoveListener(int id) {
-    if (!list_) return false;
-    auto next = std::make_shared<List>();
-    next->reserve(list_->size());
-    for (const auto& e : *list_)
-      if (e.id != id) next->push_back(e);
-    const bool removed = next->size() != list_->size();
-    if (removed) list_ = std::move(next);
-    return removed;
-  }
-  void RemoveAllListeners() { list_.reset(); }
-  int listenerCount() const { return list_ ? static_cast<int>(list_->size()) : 0; }
-  // A listener's exception leaves Invoke (the remaining listeners do not run).
-  void Invoke(Args... args) const {
-    std::shared_ptr<const List> snapshot = list_;
-    if (!snapshot) return;
-    for (const auto& e : *snapshot) e.fn(args...);
-  }
-
- private:
-  struct Entry {
-    int id;
-    Fn fn;
-  };
-  using List = std::vector<Entry>;
-  std::shared_ptr<const List> list_;
-  int next_id_ = 1;
+  int AddListener(typename Listeners<Args...>::Fn fn) { return this->Add(std::move(fn)); }
+  bool RemoveListener(int id) { return this->Remove(id); }
+  void RemoveAllListeners() { this->Clear(); }
+  int listenerCount() const { return static_cast<int>(this->Count()); }
 };
 
 // ---------------------------------------------------------------- RectTransform
