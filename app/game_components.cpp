@@ -9,12 +9,23 @@
 #include "app/my_image.h"
 #include "app/panel_type.h"
 #include "app/pool_service.h"
+#include "economy/achievement_popup.h"
 #include "economy/ad_system.h"
+#include "economy/award_system.h"
+#include "economy/mission_popup.h"
 #include "economy/notice_system.h"
+#include "economy/offline_revenue.h"
 #include "economy/prop_item_system.h"
+#include "economy/sponsor_system.h"
+#include "economy/supervision_system.h"
+#include "economy/welfare_system.h"
 #include "engine/registry.h"
 #include "net/login_panel.h"
+#include "park/device_popup.h"
+#include "park/map_popup.h"
 #include "park/park_components.h"
+#include "park/tourist_chart_popup.h"
+#include "ui/scene_tab.h"
 #include "ui/tips.h"
 
 namespace game {
@@ -23,6 +34,9 @@ void RegisterGameComponents() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The project's named layers, fixed before any template or query names them.
+  eng::Layers::Define("Tourist");
+  eng::Layers::Define("Level");
   using eng::ComponentRegistry;
   ComponentRegistry::Register<GameController>("GameController");
   ComponentRegistry::Register<LoadingPanel>("LoadingPanel");
@@ -33,6 +47,26 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<NoticePopup>("NoticePopup");
   ComponentRegistry::Register<DiamondGainPopup>("DiamondGainPopup");
   ComponentRegistry::Register<PropFlyItem>("PropFlyItem");
+  ComponentRegistry::Register<MissionPopup>("MissionPopup");
+  ComponentRegistry::Register<AchievementPopup>("AchievementPopup");
+  ComponentRegistry::Register<AwardPopup>("AwardPopup");
+  ComponentRegistry::Register<AwardDetail>("AwardDetail");
+  ComponentRegistry::Register<WelfarePopup>("WelfarePopup");
+  ComponentRegistry::Register<SupervisionPopup>("SupervisionPopup");
+  ComponentRegistry::Register<SponsorPopup>("SponsorPopup");
+  ComponentRegistry::Register<OfflineRevenuePopup>("OfflineRevenuePopup");
+  ComponentRegistry::Register<MapIncomeTask>("MapIncomeTask");
+  ComponentRegistry::Register<MapPopup>("MapPopup");
+  ComponentRegistry::Register<DevicePopup>("DevicePopup");
+  ComponentRegistry::Register<DeviceChannel>("DeviceChannel");
+  ComponentRegistry::Register<DeviceItem>("DeviceItem");
+  ComponentRegistry::Register<DeviceNavigation>("DeviceNavigation");
+  ComponentRegistry::Register<DeviceChannelNavigation>("DeviceChannelNavigation");
+  ComponentRegistry::Register<DeviceUnlockPopup>("DeviceUnlockPopup");
+  ComponentRegistry::Register<TouristChartPopup>("TouristChartPopup");
+  ComponentRegistry::Register<TouristDetail>("TouristDetail");
+  ComponentRegistry::Register<TouristGetPopup>("TouristGetPopup");
+  ComponentRegistry::Register<SceneTab>("SceneTab");
   RegisterTipComponents();
   RegisterParkComponents();
   // Screens without behaviour of their own yet show and hide as plain panels.

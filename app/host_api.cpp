@@ -12,6 +12,8 @@
 #include "economy/main_manager.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
+#include "park/map_controller.h"
+#include "park/park_stats.h"
 
 namespace game {
 
@@ -62,9 +64,15 @@ std::string StatusLine() {
   for (const auto& m : pd->mapDatas)
     if (m && m->isCurrentMap) currentMap = m->mapIndex;
   const float fps = MainManager::Exists() ? MainManager::Instance().fps : 0.0f;
+  const AMapObj* map = MapController::Exists() ? MapController::Instance().currentMapObj.get() : nullptr;
+  const int walking = map ? map->WalkingCount() : 0;
+  const int queued = map ? map->QueuedCount() : 0;
+  const int64_t crossings = ParkStats::Exists() ? ParkStats::Instance().crossings : 0;
+  const int64_t fees = ParkStats::Exists() ? ParkStats::Instance().feesCredited : 0;
   std::ostringstream s;
   s << "banknotes " << pd->ResouceData->bankNoteNum << ", diamonds " << pd->ResouceData->diamondNum << ", score "
-    << pd->ResouceData->scoreNum << ", map " << currentMap << ", walking 0, queued 0, crossings 0, fps " << fps;
+    << pd->ResouceData->scoreNum << ", map " << currentMap << ", walking " << walking << ", queued " << queued
+    << ", crossings " << crossings << " (fees " << fees << "), fps " << fps;
   return s.str();
 }
 

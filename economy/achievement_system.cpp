@@ -61,4 +61,48 @@ std::shared_ptr<AchievementData> AchievementSystem::CreateOriAchievementData(int
   return d;
 }
 
+const std::vector<const config::AchievementConfigData*>* AchievementSystem::GetChain(int32_t type) const {
+  switch (type) {
+    case 1:
+      return &touristAchievementList;
+    case 2:
+      return &environmentAchievementList;
+    case 3:
+      return &gateAchievementList;
+    case 4:
+      return &employeeAchievementList;
+    default:
+      return nullptr;
+  }
+}
+
+bool AchievementSystem::SetNextAchievement(AchievementData& d) {
+  if (!initialised) InitSystem();
+  achievementConfigData = nullptr;
+  if (const auto* chain = GetChain(d.type); chain && !chain->empty()) {
+    size_t pos = 0;
+    for (size_t i = 0; i < chain->size(); ++i) {
+      if ((*chain)[i]->id == d.currentID) {
+        pos = i;
+        break;
+      }
+    }
+    if (pos + 1 < chain->size()) achievementConfigData = (*chain)[pos + 1];
+  }
+  if (achievementConfigData) {
+    // finishedStr and targetStr keep their texts until the next check.
+    d.isFinish = false;
+    d.currentID = achievementConfigData->id;
+    d.type = achievementConfigData->type;
+    d.rewardTime = achievementConfigData->rewardTime;
+    d.targetNum = achievementConfigData->targetNum;
+    d.finishedNum = 0;
+    return true;
+  }
+  d.isFinish = true;
+  d.type = 0;
+  d.currentID = kExhaustedId;
+  return false;
+}
+
 }  // namespace game

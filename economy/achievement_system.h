@@ -8,8 +8,8 @@
 
 namespace game {
 
-// The four achievement chains and their first steps. Until the checks arrive this holds only
-// what the new player needs.
+// The four achievement chains (tourist types, environment levels, gates, employee levels) and
+// their steps. The checks are MainManager's; the screen is AchievementPopup.
 class AchievementSystem : public Singleton<AchievementSystem> {
  public:
   void InitSystem();
@@ -18,6 +18,14 @@ class AchievementSystem : public Singleton<AchievementSystem> {
   // The first step of chains 1 to 4; also clears the player's offline cap.
   std::vector<std::shared_ptr<AchievementData>> CreateOriAchievementDataAll();
   std::shared_ptr<AchievementData> CreateOriAchievementData(int32_t type);
+  // Moves the record to the next step of its chain: true with one; false, the chain exhausted
+  // (id "10000", type 0, finished), when there is none. An id not in the chain counts as its
+  // first step.
+  bool SetNextAchievement(AchievementData& data);
+  // The chain of a type 1 to 4, or null.
+  const std::vector<const config::AchievementConfigData*>* GetChain(int32_t type) const;
+
+  static constexpr const char* kExhaustedId = "10000";
 
   bool initialised = false;
   const config::AchievementConfig* achievementConfig = nullptr;

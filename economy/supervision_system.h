@@ -1,14 +1,47 @@
 #pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "app/base_panel.h"
 #include "app/singleton.h"
+#include "config/tables.h"
+#include "engine/clock.h"
+#include "engine/ui.h"
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// The supervision boost: offered after its cool-down, bought by ad, counted down in frame time.
 class SupervisionSystem : public Singleton<SupervisionSystem> {
  public:
-  void InitSystem() { initialised = true; }
-  void OnUpdate() {}
+  void InitSystem();
+  // Each frame while the boost runs: frame time accumulates; at 1 s or more (1 s included) the
+  // accumulator restarts from 0 and one second comes off. Reaching 0 is logged and announced once.
+  void OnUpdate();
+  // The text parsed leniently as a local date-time; now when it does not parse.
+  static eng::DateTime ConvertStringToDateTime(std::string_view text);
+  // The main screen's button: the cooling start plus coolingTime minutes is earlier than now and
+  // no boost runs.
+  bool IsOfferDue() const;
+  const config::SupervisionConfigData* FirstRow() const;
+
   bool initialised = false;
+  const config::SupervisionConfig* supervisionConfig = nullptr;
+  float time = 0;
+};
+
+class SupervisionPopup : public BasePanel {
+ public:
+  ENG_COMPONENT(SupervisionPopup)
+  void OnInit() override;
+  // Accept: an ad, then the boost.
+  void OnOpenBtnBeClick();
+  // Decline: the cool-down starts, nothing is granted.
+  void OnCloseBtnBeClick();
+  void Finish();
+  void Failed();
+
+  eng::Button* openBtn = nullptr;   // "OpenBtn"
+  eng::Button* closeBtn = nullptr;  // "CloseBtn"
 };
 
 }  // namespace game

@@ -15,6 +15,8 @@ class AdvertisingSystem : public Singleton<AdvertisingSystem> {
   void InitSystem() { initialised = true; }
   void OnUpdate() {}
   bool initialised = false;
+  // Prepares the map's records when the map is entered; the facility rules come with the facilities.
+  void HandleMapAdvertisingData(MapData&) {}
 
   // ---- record creators: one board per table row of the map, in table order, locked, no contract.
   std::vector<std::shared_ptr<AdvertisingData>> CreateAdvertisingDataList(int32_t mapIndex) const {

@@ -14,6 +14,8 @@ class AmbienceSystem : public Singleton<AmbienceSystem> {
  public:
   void InitSystem() { initialised = true; }
   bool initialised = false;
+  // Prepares the map's records when the map is entered; the facility rules come with the facilities.
+  void HandleMapAmbienceData(MapData&) {}
 
   // ---- record creators: one item per table row of the map, in table order, level 0, locked.
   std::vector<std::shared_ptr<AmbienceData>> CreateAmbienceDataList(int32_t mapIndex) const {

@@ -16,6 +16,8 @@ class EmployeeSystem : public Singleton<EmployeeSystem> {
  public:
   void InitSystem() { initialised = true; }
   bool initialised = false;
+  // Prepares the map's records when the map is entered; the facility rules come with the facilities.
+  void HandleMapEmployeeData(MapData&) {}
 
   // ---- record creators: one employee per table row of the map, in table order: not hired,
   // level 1, the first gain of its row, untrained, no traits.

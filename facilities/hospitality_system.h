@@ -15,6 +15,8 @@ class HospitalitySystem : public Singleton<HospitalitySystem> {
   void InitSystem() { initialised = true; }
   void OnUpdate() {}
   bool initialised = false;
+  // Prepares the map's records when the map is entered; the facility rules come with the facilities.
+  void HandleMapHospitalityData(MapData&) {}
 
   // ---- record creators: one post per table row of the map, in table order, locked, not set up;
   // the post's crossing-speed percent comes from its row.

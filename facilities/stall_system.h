@@ -15,6 +15,8 @@ class StallSystem : public Singleton<StallSystem> {
   void InitSystem() { initialised = true; }
   void OnUpdate() {}
   bool initialised = false;
+  // Prepares the map's records when the map is entered; the facility rules come with the facilities.
+  void HandleMapStallData(MapData&) {}
 
   // ---- record creators: one stall per table row of the map, in table order, level 1, locked.
   std::vector<std::shared_ptr<StallData>> CreateStallDataList(int32_t mapIndex) const {

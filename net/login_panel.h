@@ -1,13 +1,37 @@
 #pragma once
+// The login screen: version, the agreement box with its two documents, and the start button. In
+// local mode the start enters the game at once; the server login arrives with the network.
+#include <memory>
+
 #include "app/base_panel.h"
+#include "engine/ui.h"
 
 namespace game {
 
-// The login screen as far as the shell needs it: showing it tells the loader the login is up.
+class MaskPopupParameter;
+
 class LoginPanel : public BasePanel {
  public:
   ENG_COMPONENT(LoginPanel)
+  static constexpr const char* kAgreeFirst = "请勾选用户协议与隐私政策";
+
+  void OnInit() override;
+  // Ticks the agreement box (every showing), writes the version, shows, then tells the loader
+  // that the login screen is up.
   void ShowPanel(const PanelParameterPtr& param) override;
+  void VersionShow();
+  void OnStartGameButtonBeClick();
+  void OnAgreementButtonBeClick();
+  void OnPrivacyButtonBeClick();
+
+  eng::Button* guestLoginButton = nullptr;
+  eng::Button* startGameButton = nullptr;
+  eng::Toggle* agreementToggle = nullptr;
+  eng::Button* agreementButton = nullptr;
+  eng::Button* privacyButton = nullptr;
+  eng::Text* versionText = nullptr;
+  bool hasAgree = false;
+  std::shared_ptr<MaskPopupParameter> maskPopupParameter;
 };
 
 }  // namespace game

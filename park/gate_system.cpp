@@ -97,11 +97,24 @@ std::shared_ptr<DeviceItemData> GateSystem::CreateDeviceItemData(int32_t level, 
   gateDeviceConfigData = DeviceTable().GetDataByID(std::to_string(level));
   if (const config::GateDeviceConfigData* row = gateDeviceConfigData) {
     switch (mapIndex) {
-      case 1: d->itemName = row->Map1GatePartName; d->itemImage = row->Map1GatePartImage; break;
-      case 2: d->itemName = row->Map2GatePartName; d->itemImage = row->Map2GatePartImage; break;
-      case 3: d->itemName = row->Map3GatePartName; d->itemImage = row->Map3GatePartImage; break;
-      case 4: d->itemName = row->Map4GatePartName; d->itemImage = row->Map4GatePartImage; break;
-      default: break;
+      case 1:
+        d->itemName = row->Map1GatePartName;
+        d->itemImage = row->Map1GatePartImage;
+        break;
+      case 2:
+        d->itemName = row->Map2GatePartName;
+        d->itemImage = row->Map2GatePartImage;
+        break;
+      case 3:
+        d->itemName = row->Map3GatePartName;
+        d->itemImage = row->Map3GatePartImage;
+        break;
+      case 4:
+        d->itemName = row->Map4GatePartName;
+        d->itemImage = row->Map4GatePartImage;
+        break;
+      default:
+        break;
     }
   }
   d->upgradePrice = GetGateUpLevelPrice(position, mapIndex, level);
@@ -114,11 +127,20 @@ int32_t GateSystem::GetGateUpLevelPrice(int32_t position, int32_t mapIndex, int3
   if (!row) return 0;
   const std::vector<int32_t>* prices = nullptr;
   switch (mapIndex) {
-    case 1: prices = &row->Map1UpLevelPrice; break;
-    case 2: prices = &row->Map2UpLevelPrice; break;
-    case 3: prices = &row->Map3UpLevelPrice; break;
-    case 4: prices = &row->Map4UpLevelPrice; break;
-    default: return 0;
+    case 1:
+      prices = &row->Map1UpLevelPrice;
+      break;
+    case 2:
+      prices = &row->Map2UpLevelPrice;
+      break;
+    case 3:
+      prices = &row->Map3UpLevelPrice;
+      break;
+    case 4:
+      prices = &row->Map4UpLevelPrice;
+      break;
+    default:
+      return 0;
   }
   if (level < 1 || level > static_cast<int32_t>(prices->size())) {
     eng::Log::Error(GateName(mapIndex, position) + " has no price for device " + std::to_string(level));
@@ -127,7 +149,8 @@ int32_t GateSystem::GetGateUpLevelPrice(int32_t position, int32_t mapIndex, int3
   return (*prices)[static_cast<size_t>(level - 1)];
 }
 
-std::shared_ptr<GateData> GateSystem::GetGateData(int32_t position, const std::vector<std::shared_ptr<GateData>>& list) {
+std::shared_ptr<GateData> GateSystem::GetGateData(int32_t position,
+                                                  const std::vector<std::shared_ptr<GateData>>& list) {
   for (const auto& g : list)
     if (g && g->positionIndex == position) return g;
   return nullptr;
@@ -252,8 +275,7 @@ void GateSystem::CheckGateList(MapData& map) const {
       devicesWhole = d && d->gateLv == l;
     }
     if (!devicesWhole) {
-      if (!gate.deviceItemDatas.empty())
-        eng::Log::Warning(GateName(map.mapIndex, p) + ": device list rebuilt");
+      if (!gate.deviceItemDatas.empty()) eng::Log::Warning(GateName(map.mapIndex, p) + ": device list rebuilt");
       gate.deviceItemDatas.clear();
       for (int32_t l = 1; l <= m; ++l) gate.deviceItemDatas.push_back(CreateDeviceItemData(l, map.mapIndex, p));
     }

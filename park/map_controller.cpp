@@ -52,16 +52,6 @@ void CallDetached(F&& call, const char* where) {
     eng::FireAndForget(call(), where);
 }
 
-// The facility systems bring their map handlers with the facilities; a system that has none yet
-// is skipped. A handler may take the record or the shared record.
-#define IDLE_RUN_MAP_HANDLER(System, Method)                                  \
-  [](auto& system, const std::shared_ptr<MapData>& map) {                     \
-    if constexpr (requires { system.Method(*map); })                          \
-      system.Method(*map);                                                    \
-    else if constexpr (requires { system.Method(map); })                      \
-      system.Method(map);                                                     \
-  }(System::Instance(), mapData)
-
 }  // namespace
 
 MapController::MapController() : switches_(std::make_shared<detail::MapSwitchQueue>()) {}
@@ -137,11 +127,11 @@ eng::Task<void> MapController::EnterMap(std::shared_ptr<MapData> mapData) {
 
 void MapController::RunMapHandlers(const std::shared_ptr<MapData>& mapData) {
   GateSystem::Instance().HandleMapGateData(*mapData);
-  IDLE_RUN_MAP_HANDLER(EmployeeSystem, HandleMapEmployeeData);
-  IDLE_RUN_MAP_HANDLER(AdvertisingSystem, HandleMapAdvertisingData);
-  IDLE_RUN_MAP_HANDLER(HospitalitySystem, HandleMapHospitalityData);
-  IDLE_RUN_MAP_HANDLER(StallSystem, HandleMapStallData);
-  IDLE_RUN_MAP_HANDLER(AmbienceSystem, HandleMapAmbienceData);
+  EmployeeSystem::Instance().HandleMapEmployeeData(*mapData);
+  AdvertisingSystem::Instance().HandleMapAdvertisingData(*mapData);
+  HospitalitySystem::Instance().HandleMapHospitalityData(*mapData);
+  StallSystem::Instance().HandleMapStallData(*mapData);
+  AmbienceSystem::Instance().HandleMapAmbienceData(*mapData);
 }
 
 void MapController::MarkCurrent(int32_t mapIndex, bool raise) {
@@ -172,7 +162,8 @@ void MapController::ResumeRunningWave() {
       if constexpr (requires { wave.OnGameGainEventBegin(id); })
         CallDetached([&] { return wave.OnGameGainEventBegin(id); }, "MapController wave on the entered map");
       else if constexpr (requires { wave.OnGameGainEventBegin(id, std::string()); })
-        CallDetached([&] { return wave.OnGameGainEventBegin(id, std::string()); }, "MapController wave on the entered map");
+        CallDetached([&] { return wave.OnGameGainEventBegin(id, std::string()); },
+                     "MapController wave on the entered map");
     }
   }(MainManager::Instance());
 }

@@ -1,6 +1,7 @@
 #include "park/park_components.h"
 
 #include "facilities/facility_components.h"
+#include "ui/mask_popup.h"
 
 namespace game {
 
@@ -24,6 +25,8 @@ void RegisterParkComponents() {
   ComponentRegistry::Register<NormalTourisObj>("NormalTourisObj");
   ComponentRegistry::Register<SpecialTouristObj>("SpecialTouristObj");
   ComponentRegistry::Register<TouristLight>("TouristLight");
+  // The mask the park's frame-rate watchdog opens.
+  ComponentRegistry::Register<FPSMaskPopup>("FPSMaskPopup");
   RegisterFacilityComponents();
 }
 

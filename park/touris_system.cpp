@@ -209,7 +209,9 @@ eng::Task<std::shared_ptr<eng::Template>> TourisSystem::GetTouristGoByType(int32
   co_return co_await AssetService::Instance().GetAsset<eng::Template>(path);
 }
 
-bool TourisSystem::GetTourisIsUnlockByID(const std::string& targetID) const { return GetTourisDataByID(targetID) != nullptr; }
+bool TourisSystem::GetTourisIsUnlockByID(const std::string& targetID) const {
+  return GetTourisDataByID(targetID) != nullptr;
+}
 
 std::shared_ptr<TourisData> TourisSystem::GetTourisDataByID(const std::string& targetID) const {
   if (const auto* list = OwnedList())

@@ -6,15 +6,27 @@
 #include "app/singleton.h"
 #include "economy/data_manager.h"
 #include "economy/player_data.h"
+#include "engine/object.h"
 
 namespace game {
 
-// Stands in for the tutorial system until it is built: screens read its hand-off flag.
+// A tutorial step's component: the receiver that spawns a step runs its OnInit at once.
+class GuideStepBase : public eng::Component {
+ public:
+  virtual void OnInit() {}
+};
+
+// Stands in for the tutorial system until it is built: screens read and clear its hand-off flags.
 class GuideSystem : public Singleton<GuideSystem> {
  public:
   void InitSystem() {
     initialised = true;
-    if (GameSetting::openGuide) guideMaskFlag = false;
+    if (!GameSetting::openGuide) return;
+    guideMaskFlag = false;
+    firstGuide4Flag = firstGuide5Flag = firstGuide6Flag = firstGuide8Flag = firstGuide9Flag = false;
+    firstGuide10Flag = firstGuide11Flag = firstGuide12Flag = firstGuide13Flag = false;
+    firstGuide15Flag = firstGuide16Flag = firstGuide17Flag = firstGuide19Flag = false;
+    mapGuideFlag = welfareGuide2Flag = welfareGuideFlag = false;
   }
   void CheckCanStartGuide() {}
 
@@ -41,6 +53,13 @@ class GuideSystem : public Singleton<GuideSystem> {
 
   bool initialised = false;
   bool guideMaskFlag = false;
+  // Hand-off flags: set by the step before, cleared by the screen that spawns the next step.
+  bool firstGuide4Flag = false, firstGuide5Flag = false, firstGuide6Flag = false, firstGuide8Flag = false;
+  bool firstGuide9Flag = false, firstGuide10Flag = false, firstGuide11Flag = false, firstGuide12Flag = false;
+  bool firstGuide13Flag = false, firstGuide15Flag = false, firstGuide16Flag = false, firstGuide17Flag = false;
+  bool firstGuide19Flag = false, mapGuideFlag = false, welfareGuide2Flag = false, welfareGuideFlag = false;
+  eng::Ref<eng::GameObject> currentGuideObj;  // the step that handed off by opening a screen
+  eng::Ref<eng::GameObject> guideMask;        // the click-blocking mask of a running hand-off
   std::shared_ptr<GuideData> guideData;  // the record handed over by CreateOriData
 };
 

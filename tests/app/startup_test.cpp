@@ -35,6 +35,10 @@ TEST_F(StartupTest, RunsEveryStepInOrderThenShowsTheLoginScreen) {
   ASSERT_TRUE(RunUntil([] { return !game::OpenScreenNames().empty(); }));
   EXPECT_EQ(game::OpenScreenNames(), std::vector<std::string>{"LoginPanel"});
   EXPECT_TRUE(game::MainManager::Instance().loginFlag);
+  // The background map income lives on the start scene for the whole game.
+  auto* income = eng::GameObject::FindAny("GameController/MapIncomeTask");
+  ASSERT_NE(income, nullptr);
+  EXPECT_EQ(std::string(income->components().front()->TypeName()), "MapIncomeTask");
 }
 
 TEST_F(StartupTest, AMalformedTableEndsTheStartUpBeforeAnyInitialiser) {

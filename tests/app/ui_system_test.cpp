@@ -1,6 +1,7 @@
 #include <stdexcept>
 
 #include "app/common_manager.h"
+#include "app/game_components.h"
 #include "app/ui_system.h"
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -35,6 +36,8 @@ class PanelTest : public GameTest {
     GameTest::SetUp();
     eng::InitEngine();
     CountingPanel::inits = CountingPanel::shows = 0;
+    // The game's own registrations first, so the counting stand-in replaces the real screen.
+    game::RegisterGameComponents();
     eng::ComponentRegistry::Register<CountingPanel>("DevicePopup");
   }
   void Boot(const std::string& root = IDLEPARK_ASSET_DIR) {

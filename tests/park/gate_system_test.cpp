@@ -1,13 +1,14 @@
 // Gates and devices: the records a map gets, device prices, the purchase with its payment, score
 // and events, the gate opened by a gate's last device, the gate preparation on map entry, and
 // gate lists from outside.
+#include "park/gate_system.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "economy/main_manager.h"
-#include "park/gate_system.h"
 #include "park_data_fixture.h"
 
 using namespace game;

@@ -1,10 +1,11 @@
 // Maps: the new player's map list, lookups, map lists from outside, and the map controller's
 // switches (the order of their steps and events, re-entry, overlapping switches, a dropped or
 // failed switch, and the frame calls reaching only the map in front).
+#include "park/map_system.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "engine/serialize.h"
 #include "park/camera_control.h"
 #include "park/map_controller.h"
-#include "park/map_system.h"
 #include "park/park_components.h"
 #include "park_data_fixture.h"
 
@@ -52,8 +52,7 @@ TEST_F(MapSystemTest, ANewPlayerHasOneLockedMapPerTableRowButTheStartMap) {
 }
 
 TEST_F(MapSystemTest, AMissingMapRowIsLoggedAndSkippedAndTheMapsAfterItStay) {
-  StartPlayer({{"Assets/HotUpdate/Tables/MapConfig.csv",
-                std::string(kMapTable) + "1,A,0,p\n2,B,10,p\n4,D,30,p\n"}});
+  StartPlayer({{"Assets/HotUpdate/Tables/MapConfig.csv", std::string(kMapTable) + "1,A,0,p\n2,B,10,p\n4,D,30,p\n"}});
   const auto& maps = Player().mapDatas;
   ASSERT_EQ(maps.size(), 3u);
   EXPECT_EQ(maps[0]->mapIndex, 1);
@@ -316,10 +315,9 @@ TEST_F(MapSwitchTest, OverlappingSwitchesRunOneAfterTheOtherAndLeaveOneLiveMap) 
   Finish(c);
   EXPECT_FALSE(Controller().IsSwitching());
   ExpectOneLiveMap(3);
-  EXPECT_EQ(Journal::Lines(),
-            (std::vector<std::string>{"m2#1 init", "m2#1 inited", "m2#1 bind 2",                //
-                                      "m3#2 init", "m3#2 inited", "m2#1 exit", "m3#2 bind 3",   //
-                                      "m3#3 init", "m3#3 inited", "m3#2 exit", "m3#3 bind 3"}));
+  EXPECT_EQ(Journal::Lines(), (std::vector<std::string>{"m2#1 init", "m2#1 inited", "m2#1 bind 2",               //
+                                                        "m3#2 init", "m3#2 inited", "m2#1 exit", "m3#2 bind 3",  //
+                                                        "m3#3 init", "m3#3 inited", "m3#2 exit", "m3#3 bind 3"}));
 }
 
 TEST_F(MapSwitchTest, ASwitchDroppedByItsCallerDoesNotHoldUpTheNextOne) {

@@ -419,6 +419,11 @@ TEST_F(ParkTemplatesTest, ATouristWalksFromABornPointThroughTheLineAndOut) {
   for (int m = 1; m <= 4; ++m) {
     GameObject* map = Spawn(kMapPaths[m - 1]);
     ASSERT_NE(map, nullptr);
+    // Only the geometry is under test: the map's own spawning and the lines' admission stay off.
+    std::vector<Component*> behaviours;
+    map->GetComponentsInChildren(behaviours, true);
+    for (Component* c : behaviours)
+      if (dynamic_cast<game::AMapObj*>(c) || dynamic_cast<game::ALineObjectBase*>(c)) c->SetEnabled(false);
     auto* fenceProbe = At(map, "ObstacleOne")->gameObject()->AddComponent<ContactProbe>();
     auto* exitProbe = At(map, "ExitArea")->gameObject()->AddComponent<ContactProbe>();
     auto* fence = At(map, "ObstacleOne")->gameObject()->GetComponent<Collider2D>();
@@ -429,6 +434,7 @@ TEST_F(ParkTemplatesTest, ATouristWalksFromABornPointThroughTheLineAndOut) {
       SCOPED_TRACE(std::string(kMapPaths[m - 1]) + ", gate " + n + ", " + bornNames[(g - 1) % 3]);
       GameObject* tourist = Spawn("Assets/HotUpdate/Prefabs/Tourist/NormalTourist.prefab");
       ASSERT_NE(tourist, nullptr);
+      if (auto* own = tourist->GetComponent<game::TourisObjBase>()) own->SetEnabled(false);
       auto* walker = tourist->AddComponent<Walker>();
       auto* body = tourist->GetComponent<Rigidbody2D>();
       auto* circle = tourist->GetComponent<CircleCollider2D>();
@@ -449,7 +455,8 @@ TEST_F(ParkTemplatesTest, ATouristWalksFromABornPointThroughTheLineAndOut) {
       std::array<Collider2D*, 5> hits{};
       const int found = Physics2D::OverlapCircleNonAlloc(Pos(map, "MapLines/MapLineUpArea" + n + "/CheckEnterPoint"),
                                                          kCheckRadius, hits, touristMask);
-      EXPECT_NE(std::find(hits.begin(), hits.begin() + found, circle), hits.begin() + found) << "not admissible";
+      EXPECT_NE(std::find(hits.begin(), hits.begin() + found, circle), hits.begin() + found)
+          << "not admissible";
 
       // Queued: a trigger that passes the fence, via the entry point to slot 0 at the gate.
       circle->SetIsTrigger(true);

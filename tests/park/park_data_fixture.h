@@ -68,10 +68,10 @@ inline std::vector<std::string> ScoreEvents() {
 // Listens to every event a purchase or a map entry raises.
 inline void ListenToParkEvents(EventRecorder& r) {
   r.Listen({"onBaseResourceBankNoteNumChange", "onBaseResourceScoreNumChange", "CallDeviceRedDotUpdate",
-            "CallAmbienceRedDotUpdate", "CallCommonMapRedDotUpdate", "CallTouristRedDotUpdate",
-            "CallLevelRedDotUpdate", "CallAdvertisingRedDotUpdate", "CallStallRedDotUpdate",
-            "CallEmployeeRedDotUpdate", "CallHospitalityRedDotUpdate", "CallMapIconRedDotUpdate", "onGateChange",
-            "mOnGateChange", "aOnGateChange", "onCurrentMapChange"});
+            "CallAmbienceRedDotUpdate", "CallCommonMapRedDotUpdate", "CallTouristRedDotUpdate", "CallLevelRedDotUpdate",
+            "CallAdvertisingRedDotUpdate", "CallStallRedDotUpdate", "CallEmployeeRedDotUpdate",
+            "CallHospitalityRedDotUpdate", "CallMapIconRedDotUpdate", "onGateChange", "mOnGateChange", "aOnGateChange",
+            "onCurrentMapChange"});
   r.ListenInt({"onGateChangeToNet"});
 }
 
@@ -94,11 +94,10 @@ class ParkDataTest : public ::testing::Test {
   // three park systems and the local new player.
   void StartPlayer(std::map<std::string, std::string> overrides = {}) {
     auto files = game::config::FolderTextSource(IDLEPARK_ASSET_DIR);
-    game::ConfigService::Instance().LoadAll(
-        [files, overrides](const std::string& path) -> std::optional<std::string> {
-          if (auto it = overrides.find(path); it != overrides.end()) return it->second;
-          return files(path);
-        });
+    game::ConfigService::Instance().LoadAll([files, overrides](const std::string& path) -> std::optional<std::string> {
+      if (auto it = overrides.find(path); it != overrides.end()) return it->second;
+      return files(path);
+    });
     game::MapSystem::Instance().InitSystem();
     game::GateSystem::Instance().InitSystem();
     game::TourisSystem::Instance().InitSystem();

@@ -1,11 +1,12 @@
 // Tourist types: the new player's types, crossing time and earning by type and level, the score
 // of the next type, ownership lookups, and records from outside with unknown ids or levels.
+#include "park/touris_system.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "park/touris_system.h"
 #include "park_data_fixture.h"
 
 using namespace game;
@@ -61,7 +62,8 @@ TEST_F(TourisSystemTest, CrossingTimeFollowsTheLevelAndEarningIgnoresIt) {
     int32_t level;
     int32_t seconds;  // crossTime of 1003: 9|8|7|6|5|4
   };
-  const Case cases[] = {{"1003", 0, 9}, {"1003", 1, 8}, {"1003", 5, 4}, {"1003", 6, 4}, {"1003", 99, 4}, {"1003", -1, 9}};
+  const Case cases[] = {{"1003", 0, 9}, {"1003", 1, 8},  {"1003", 5, 4},
+                        {"1003", 6, 4}, {"1003", 99, 4}, {"1003", -1, 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " level " + std::to_string(c.level));
     EXPECT_EQ(Sys().GetCrossSpeed(c.id, c.level), c.seconds);
@@ -169,8 +171,9 @@ TEST_F(TourisSystemTest, RecordsFromOutsideDropUnknownIdsAndClampLevels) {
     t->crossTime = crossTime;
     return t;
   };
-  std::vector<std::shared_ptr<TourisData>> list = {record("1001", 2, 0), nullptr,        record("0000", 1, 5),
-                                                   record("1014", 40, 1), record("1001", 1, 7), record("1013", 1, 9)};
+  std::vector<std::shared_ptr<TourisData>> list = {record("1001", 2, 0), nullptr,
+                                                   record("0000", 1, 5), record("1014", 40, 1),
+                                                   record("1001", 1, 7), record("1013", 1, 9)};
   Sys().CheckTourisList(list);
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0]->id, "1001");

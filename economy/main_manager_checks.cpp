@@ -1,0 +1,301 @@
+// MainManager's mission and achievement checks and the mission claim.
+#include <string>
+
+#include "app/event_service.h"
+#include "app/game_setting.h"
+#include "economy/achievement_system.h"
+#include "economy/main_manager.h"
+#include "economy/mission_system.h"
+#include "economy/progress_ui.h"
+#include "engine/log.h"
+#include "park/map_system.h"
+#include "park/touris_system.h"
+
+namespace game {
+
+namespace {
+
+using progress::Player;
+
+void RaiseMissionChange() { EventService::Instance().CallEvent(Events::onCurrentMissionChange); }
+void RaiseAchievementDot() { EventService::Instance().CallEvent(Events::CallAchievementRedDotUpdate); }
+
+// The current mission when it runs, is of the kind and has a table row; else null.
+MissionData* RunningMission(int32_t kind) {
+  PlayerData* pd = Player();
+  MissionData* m = pd ? pd->missionData.get() : nullptr;
+  if (!m || m->type != kind || m->isFinish) return nullptr;
+  if (!MissionSystem::Instance().GetMissionRow(m->currentID)) return nullptr;
+  return m;
+}
+
+void Reached(MissionData& m) {
+  m.isFinish = true;
+  m.finishedStr = std::to_string(m.targetNum);
+  m.targetStr = m.finishedStr;
+}
+
+void Progress(MissionData& m, int32_t value, bool reached) {
+  if (reached) {
+    Reached(m);
+    return;
+  }
+  m.finishedStr = std::to_string(value);
+  m.targetStr = std::to_string(m.targetNum);
+}
+
+// The mission's map by its number; the table's numbers are not trusted to index the list.
+MapData* TargetMap(const MissionData& m) {
+  PlayerData* pd = Player();
+  if (!pd) return nullptr;
+  MapData* map = MapSystem::GetMapData(m.targetMapIndex, pd->mapDatas).get();
+  if (!map) eng::Log::Warning("mission " + m.currentID + " names map " + std::to_string(m.targetMapIndex) + ", which the player lacks");
+  return map;
+}
+
+template <class T>
+T* AtPosition(const std::vector<std::shared_ptr<T>>& list, int64_t position1, const MissionData& m, const char* what) {
+  if (position1 >= 1 && position1 <= static_cast<int64_t>(list.size()))
+    if (T* p = list[static_cast<size_t>(position1 - 1)].get()) return p;
+  eng::Log::Warning("mission " + m.currentID + " names " + what + " " + std::to_string(position1) + ", which the map lacks");
+  return nullptr;
+}
+
+int32_t FullyTrainedEmployees(const PlayerData& pd) {
+  int32_t n = 0;
+  for (const auto& map : pd.mapDatas)
+    if (map)
+      for (const auto& e : map->employeeDatas)
+        if (e && e->cultivateStatus == 2) ++n;
+  return n;
+}
+
+// ---- achievement measures
+
+int32_t OwnedTouristTypes(const PlayerData& pd) { return static_cast<int32_t>(pd.tourisDatas.size()); }
+
+int32_t UnlockedAmbienceLevels(const PlayerData& pd) {
+  int64_t sum = 0;
+  for (const auto& map : pd.mapDatas)
+    if (map)
+      for (const auto& a : map->ambienceDatas)
+        if (a && a->isUnlock) sum += a->level;
+  return progress::SaturatingAdd(0, sum);
+}
+
+// Gates in map-then-gate order up to the first that is not opened with its first device bought.
+int32_t GatesInOrder(const PlayerData& pd) {
+  int32_t n = 0;
+  for (const auto& map : pd.mapDatas) {
+    if (!map) continue;
+    for (const auto& g : map->gateDatas) {
+      const bool passes = g && g->status == 1 && !g->deviceItemDatas.empty() && g->deviceItemDatas.front() &&
+                          g->deviceItemDatas.front()->status == 1;
+      if (!passes) return n;
+      ++n;
+    }
+  }
+  return n;
+}
+
+int32_t HiredEmployeeLevels(const PlayerData& pd) {
+  int64_t sum = 0;
+  for (const auto& map : pd.mapDatas)
+    if (map)
+      for (const auto& e : map->employeeDatas)
+        if (e && e->isUnlock) sum += e->level;
+  return progress::SaturatingAdd(0, sum);
+}
+
+void CheckAchievement(int32_t n, int32_t (*measure)(const PlayerData&)) {
+  PlayerData* pd = Player();
+  if (!pd || pd->achievementDatas.empty()) return;
+  if (static_cast<size_t>(n) > pd->achievementDatas.size() || !pd->achievementDatas[static_cast<size_t>(n - 1)]) {
+    eng::Log::Warning("no achievement record for type " + std::to_string(n));
+    return;
+  }
+  AchievementData& a = *pd->achievementDatas[static_cast<size_t>(n - 1)];
+  if (a.currentID != AchievementSystem::kExhaustedId) {
+    if (a.type != n || a.isFinish) return;
+    const int32_t m = measure(*pd);
+    if (m < a.targetNum) {
+      a.finishedStr = std::to_string(m);
+    } else {
+      a.isFinish = true;
+      a.finishedStr = std::to_string(a.targetNum);
+    }
+    a.targetStr = std::to_string(a.targetNum);
+  }
+  RaiseAchievementDot();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ missions
+
+void MainManager::BoundMissionEventsAndInitCheckMission() {
+  auto& bus = EventService::Instance();
+  // Registered once, however often entry runs.
+  bus.RemoveEvent<int32_t>(Events::mOnBaseResourceBankNoteNumChangeAdded, this, "CheckIfMissionIsTypeOne");
+  bus.RemoveEvent<>(Events::mOnGateChange, this, "CheckIfMissionIsTypeTwo");
+  bus.RemoveEvent<>(Events::mOnAdvertisingChange, this, "CheckIfMissionIsTypeThree");
+  bus.RemoveEvent<>(Events::mOnEmployeeChange, this, "CheckIfMissionIsTypeFour");
+  bus.RemoveEvent<>(Events::mOnEmployeeChange, this, "CheckIfMissionIsTypeFive");
+  bus.RemoveEvent<>(Events::mOnTouristUnlock, this, "CheckIfMissionIsTypeSix");
+  bus.RemoveEvent<>(Events::mOnAmbienceLvUp, this, "CheckIfMissionIsTypeSeven");
+  bus.RemoveEvent<>(Events::mOnTouristLvUp, this, "CheckIfMissionIsTypeEight");
+  bus.Listen(Events::mOnBaseResourceBankNoteNumChangeAdded, this, "CheckIfMissionIsTypeOne",
+             [this](int32_t amount) { CheckIfMissionIsTypeOne(amount); });
+  bus.Listen(Events::mOnGateChange, this, "CheckIfMissionIsTypeTwo", [this] { CheckIfMissionIsTypeTwo(); });
+  bus.Listen(Events::mOnAdvertisingChange, this, "CheckIfMissionIsTypeThree", [this] { CheckIfMissionIsTypeThree(); });
+  bus.Listen(Events::mOnEmployeeChange, this, "CheckIfMissionIsTypeFour", [this] { CheckIfMissionIsTypeFour(); });
+  bus.Listen(Events::mOnEmployeeChange, this, "CheckIfMissionIsTypeFive", [this] { CheckIfMissionIsTypeFive(); });
+  bus.Listen(Events::mOnTouristUnlock, this, "CheckIfMissionIsTypeSix", [this] { CheckIfMissionIsTypeSix(); });
+  bus.Listen(Events::mOnAmbienceLvUp, this, "CheckIfMissionIsTypeSeven", [this] { CheckIfMissionIsTypeSeven(); });
+  bus.Listen(Events::mOnTouristLvUp, this, "CheckIfMissionIsTypeEight", [this] { CheckIfMissionIsTypeEight(); });
+  CheckAllMission();
+}
+
+void MainManager::CheckAllMission() {
+  PlayerData* pd = Player();
+  if (!pd || !pd->missionData) return;
+  if (!MissionSystem::Instance().GetMissionRow(pd->missionData->currentID)) {
+    RaiseMissionChange();
+    return;
+  }
+  CheckIfMissionIsTypeOne(0);
+  CheckIfMissionIsTypeTwo();
+  CheckIfMissionIsTypeThree();
+  CheckIfMissionIsTypeFour();
+  CheckIfMissionIsTypeFive();
+  CheckIfMissionIsTypeSix();
+  CheckIfMissionIsTypeSeven();
+  CheckIfMissionIsTypeEight();
+}
+
+void MainManager::CheckIfMissionIsTypeOne(int32_t amount) {
+  MissionData* m = RunningMission(1);
+  if (!m) return;
+  m->finishedNum = progress::SaturatingAdd(m->finishedNum, amount);
+  Progress(*m, m->finishedNum, m->finishedNum >= m->targetNum);
+  RaiseMissionChange();
+}
+
+void MainManager::CheckIfMissionIsTypeTwo() {
+  MissionData* m = RunningMission(2);
+  if (!m) return;
+  bool reached = false;
+  const int64_t t = m->targetNum;
+  if (t >= 1) {
+    if (MapData* map = TargetMap(*m))
+      if (GateData* gate = AtPosition(map->gateDatas, (t - 1) / 8 + 1, *m, "gate"))
+        reached = gate->level >= (t - 1) % 8 + 1;
+  }
+  if (reached) {
+    Reached(*m);
+  } else {
+    m->finishedStr = "0";
+    m->targetStr = "1";
+  }
+  RaiseMissionChange();
+}
+
+void MainManager::CheckIfMissionIsTypeThree() {
+  MissionData* m = RunningMission(3);
+  if (!m) return;
+  const int32_t signed_ = Player()->totalAdNum;
+  Progress(*m, signed_, signed_ >= m->targetNum);
+  RaiseMissionChange();
+}
+
+void MainManager::CheckIfMissionIsTypeFour() {
+  MissionData* m = RunningMission(4);
+  if (!m) return;
+  EmployeeData* e = nullptr;
+  if (MapData* map = TargetMap(*m)) e = AtPosition(map->employeeDatas, m->targetIndex, *m, "employee");
+  // The level alone decides, hired or not; the progress shows 0 until hired.
+  Progress(*m, e && e->isUnlock ? e->level : 0, e && e->level >= m->targetNum);
+  RaiseMissionChange();
+}
+
+void MainManager::CheckIfMissionIsTypeFive() {
+  MissionData* m = RunningMission(5);
+  if (!m) return;
+  const int32_t n = FullyTrainedEmployees(*Player());
+  Progress(*m, n, n >= m->targetNum);
+  RaiseMissionChange();
+}
+
+void MainManager::CheckIfMissionIsTypeSix() {
+  MissionData* m = RunningMission(6);
+  if (!m) return;
+  const bool reached = TourisSystem::Instance().GetTourisIsUnlockByID(std::to_string(m->targetNum)) ||
+                       (!GameSetting::openLevel && m->targetIndex == 10);
+  if (reached) {
+    Reached(*m);
+  } else {
+    m->finishedStr = "0";
+    m->targetStr = "1";
+  }
+  RaiseMissionChange();
+}
+
+void MainManager::CheckIfMissionIsTypeSeven() {
+  MissionData* m = RunningMission(7);
+  if (!m) return;
+  AmbienceData* a = nullptr;
+  if (MapData* map = TargetMap(*m)) a = AtPosition(map->ambienceDatas, m->targetIndex, *m, "environment item");
+  Progress(*m, a && a->isUnlock ? a->level : 0, a && a->level >= m->targetNum);
+  RaiseMissionChange();
+}
+
+void MainManager::CheckIfMissionIsTypeEight() {
+  MissionData* m = RunningMission(8);
+  if (!m) return;
+  const int32_t sum = TourisSystem::GetTourisTotalLv(Player()->tourisDatas);
+  Progress(*m, sum, sum >= m->targetNum);
+  RaiseMissionChange();
+}
+
+void MainManager::GetMissionRewardAndSetNextMission() {
+  PlayerData* pd = Player();
+  // Held, so a listener replacing the record cannot free it under us.
+  std::shared_ptr<MissionData> m = pd ? pd->missionData : nullptr;
+  if (!m || !m->isFinish || m->type == 0) return;
+  const std::string rewardID = m->rewardID;
+  AddItem(rewardID, m->rewardNum);
+  if (rewardID == "1000") progress::FlyFromMainPanel(PropItemType::Paper, {0, -3, 0});
+  if (rewardID == "1001") progress::FlyFromMainPanel(PropItemType::Diamond, {0, -3, 0});
+  MissionSystem::Instance().SetNextMission(*m);
+  CheckAllMission();
+}
+
+// ------------------------------------------------------------------ achievements
+
+void MainManager::BoundAchievementEventsAndInitCheckAchievement() {
+  auto& bus = EventService::Instance();
+  bus.RemoveEvent<>(Events::aOnTouristUnlock, this, "CheckIfAchievementIsTypeOne");
+  bus.RemoveEvent<>(Events::aOnAmbienceUnlockOrLvUp, this, "CheckIfAchievementIsTypeTwo");
+  bus.RemoveEvent<>(Events::aOnGateChange, this, "CheckIfAchievementIsTypeThree");
+  bus.RemoveEvent<>(Events::aOnEmployeeChange, this, "CheckIfAchievementIsTypeFour");
+  bus.Listen(Events::aOnTouristUnlock, this, "CheckIfAchievementIsTypeOne", [this] { CheckIfAchievementIsTypeOne(); });
+  bus.Listen(Events::aOnAmbienceUnlockOrLvUp, this, "CheckIfAchievementIsTypeTwo",
+             [this] { CheckIfAchievementIsTypeTwo(); });
+  bus.Listen(Events::aOnGateChange, this, "CheckIfAchievementIsTypeThree", [this] { CheckIfAchievementIsTypeThree(); });
+  bus.Listen(Events::aOnEmployeeChange, this, "CheckIfAchievementIsTypeFour", [this] { CheckIfAchievementIsTypeFour(); });
+  CheckAllAchievement();
+}
+
+void MainManager::CheckAllAchievement() {
+  CheckIfAchievementIsTypeOne();
+  CheckIfAchievementIsTypeTwo();
+  CheckIfAchievementIsTypeThree();
+  CheckIfAchievementIsTypeFour();
+}
+
+void MainManager::CheckIfAchievementIsTypeOne() { CheckAchievement(1, OwnedTouristTypes); }
+void MainManager::CheckIfAchievementIsTypeTwo() { CheckAchievement(2, UnlockedAmbienceLevels); }
+void MainManager::CheckIfAchievementIsTypeThree() { CheckAchievement(3, GatesInOrder); }
+void MainManager::CheckIfAchievementIsTypeFour() { CheckAchievement(4, HiredEmployeeLevels); }
+
+}  // namespace game

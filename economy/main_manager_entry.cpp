@@ -1,0 +1,306 @@
+// MainManager: entering the game, switching maps and the incident and tourist-wave schedulers.
+#include <cmath>
+#include <string>
+
+#include "app/audio_service.h"
+#include "app/event_service.h"
+#include "app/game_controller.h"
+#include "app/game_setting.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "economy/main_manager.h"
+#include "engine/app.h"
+#include "engine/clock.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/time.h"
+#include "facilities/game_event_logic.h"
+#include "minigame/level_controller.h"
+#include "park/map_controller.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kGameEventInterval = 180;
+constexpr float kGameGainEventInterval = 600;
+constexpr float kWaveMinFps = 30;
+constexpr int32_t kOfflineMinScore = 50;
+
+bool MapInFront() { return MapController::Exists() && MapController::Instance().currentMapObj; }
+
+// Leaves the entry state however an entry ends: finished, failed, or dropped at a reset.
+struct EntryTurn {
+  std::shared_ptr<MainManager::EntryState> state;
+  explicit EntryTurn(std::shared_ptr<MainManager::EntryState> s) : state(std::move(s)) { state->running = true; }
+  ~EntryTurn() { state->running = false; }
+  EntryTurn(const EntryTurn&) = delete;
+  EntryTurn& operator=(const EntryTurn&) = delete;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ entering the game
+
+void MainManager::EnterGame() {
+  if (entry_->running) {
+    // An entry is under way (a re-login download can end while one is suspended): this one runs
+    // after it, once, however many arrive meanwhile.
+    entry_->again = true;
+    return;
+  }
+  eng::FireAndForget(RunEntries(entry_), "MainManager.EnterGame");
+}
+
+bool MainManager::IsEnteringGame() const { return entry_->running; }
+
+eng::Task<void> MainManager::RunEntries(std::shared_ptr<EntryState> state) {
+  EntryTurn turn(state);
+  do {
+    state->again = false;
+    try {
+      co_await MainManager::Instance().EnterGameSteps();
+    } catch (const std::exception& e) {
+      // The entry ends at the failed step; the steps before it stay done.
+      eng::Log::Error(std::string("EnterGame: ") + e.what());
+    }
+    ++state->completed;
+  } while (state->again);
+}
+
+eng::Task<void> MainManager::EnterGameSteps() {
+  if (!isInited) OnInit();
+  UISystem& ui = UISystem::Instance();
+  // The two temp popups only need to exist in the panel cache.
+  co_await ui.OpenPanel(PanelType::GameEventTempPopup, nullptr);
+  ui.ClosePanel(PanelType::GameEventTempPopup);
+  co_await ui.OpenPanel(PanelType::GuideMaskPopup, nullptr);
+  ui.ClosePanel(PanelType::GuideMaskPopup);
+  co_await LoadMap();
+  co_await ui.OpenPanel(PanelType::MainPanel, nullptr);
+  for (PanelType t : {PanelType::LoginPanel, PanelType::MaskPopup, PanelType::LoginMaskPopup})
+    if (ui.panelDic.find(t) != ui.panelDic.end()) ui.ClosePanel(t);
+  eng::DateTime loginTime = eng::Clock::LocalNow();
+  if (GameController* gc = GameController::Instance()) gc->loginTime = loginTime;
+  if (ShouldOfferOfflineRevenue(loginTime)) co_await ui.OpenPanel(PanelType::OfflineRevenuePopup, nullptr);
+  AudioService& audio = AudioService::Instance();
+  audio.InitMusicAndEffectIsWork();
+  audio.PlayDetached("BackgroundMusic");
+  audio.PlayDetached("BackgroundAmb");
+  if (GameSetting::openGuide) GuideSystem::Instance().CheckCanStartGuide();
+}
+
+bool MainManager::ShouldOfferOfflineRevenue(const eng::DateTime& loginTime) const {
+  const auto& pd = DataManager::Instance().playerData;
+  if (!pd || !pd->ResouceData || pd->ResouceData->scoreNum < kOfflineMinScore || pd->offlineMaxTime < 1) return false;
+  // An unreadable start counts as now: no minute away.
+  const eng::DateTime start = eng::Clock::ParseLenient(pd->offlineStartTime);
+  const int64_t minutes = eng::Clock::SpanMs(start, loginTime) / 60000;
+  return minutes >= 1;
+}
+
+void MainManager::OnInit() {
+  MapController::Instance().OnInit();
+  [](auto& levels) {
+    if constexpr (requires { levels.OnInit(); }) levels.OnInit();
+  }(LevelController::Instance());
+  InitGameEvent();
+  InitGameGainEvent();
+  BoundMissionEventsAndInitCheckMission();
+  BoundGameScoreCheck();
+  BoundAchievementEventsAndInitCheckAchievement();
+  isInited = true;
+}
+
+void MainManager::BoundGameScoreCheck() {
+  auto& bus = EventService::Instance();
+  bus.Listen(Events::onBaseResourceScoreNumChange, this, "CheckUnlockGameEvent",
+             [] { MainManager::Instance().CheckUnlockGameEvent(); });
+  bus.Listen(Events::onBaseResourceScoreNumChange, this, "CheckUnlockGameGainEvent",
+             [] { MainManager::Instance().CheckUnlockGameGainEvent(); });
+}
+
+eng::Task<void> MainManager::LoadMap() {
+  const auto pd = DataManager::Instance().playerData;
+  if (!pd) co_return;
+  // Every map flagged current is entered in list order; entering one clears the others' flags,
+  // so the flagged ones are taken first. The last stays in front.
+  std::vector<std::shared_ptr<MapData>> flagged;
+  for (const auto& m : pd->mapDatas)
+    if (m && m->isCurrentMap) flagged.push_back(m);
+  for (const auto& m : flagged) {
+    currentMapIndex = m->mapIndex;
+    eng::Task<void> entry = MapController::Instance().EnterMap(m);
+    co_await entry;
+  }
+}
+
+void MainManager::EnterMap(int32_t mapIndex) {
+  if (mapIndex == currentMapIndex) return;
+  const auto& pd = DataManager::Instance().playerData;
+  if (!pd || mapIndex < 1 || mapIndex > static_cast<int32_t>(pd->mapDatas.size()) ||
+      !pd->mapDatas[static_cast<size_t>(mapIndex - 1)]) {
+    eng::Log::Error("EnterMap: the player has no map " + std::to_string(mapIndex));
+    return;
+  }
+  const auto map = pd->mapDatas[static_cast<size_t>(mapIndex - 1)];
+  currentMapIndex = map->mapIndex;
+  eng::FireAndForget(MapController::Instance().EnterMap(map), "MainManager.EnterMap");
+}
+
+void MainManager::OnUpdate() {
+  if (eng::Application::Get().runInBackground) return;
+  UpdateGameEvent();
+  UpdateGameGainEvent();
+}
+
+// ------------------------------------------------------------------ park incidents
+
+void MainManager::InitGameEvent() {
+  finishEventNum = 0;
+  gameEventInterval = kGameEventInterval;
+  gameEventCounter = kGameEventInterval;
+  unlockedTypeOneGameEventDatas.clear();
+  unlockedTypeTwoGameEventDatas.clear();
+  if (const auto& pd = DataManager::Instance().playerData) {
+    for (const auto& e : pd->gameEventDatas) {
+      if (!e || !e->isUnlock) continue;
+      (e->eventType == 1 ? unlockedTypeOneGameEventDatas : unlockedTypeTwoGameEventDatas).push_back(e);
+      haveUnlockGameEvent = true;
+      canCountGameEvent = true;
+    }
+  }
+  CheckUnlockGameEvent();
+}
+
+void MainManager::CheckUnlockGameEvent() {
+  const auto& pd = DataManager::Instance().playerData;
+  if (!pd || !pd->ResouceData) return;
+  for (const auto& e : pd->gameEventDatas) {
+    if (!e || e->isUnlock || e->unlockScore > pd->ResouceData->scoreNum) continue;
+    e->isUnlock = true;
+    (e->eventType == 1 ? unlockedTypeOneGameEventDatas : unlockedTypeTwoGameEventDatas).push_back(e);
+    if (!haveUnlockGameEvent) {
+      haveUnlockGameEvent = true;
+      if (!currentGameEvent) canCountGameEvent = true;
+    }
+  }
+}
+
+void MainManager::UpdateGameEvent() {
+  if (!MapInFront()) return;
+  if (haveUnlockGameEvent && canCountGameEvent && !currentGameEvent) {
+    gameEventCounter -= eng::Time::deltaTime();
+    if (gameEventCounter <= 0) {
+      canCountGameEvent = false;
+      gameEventCounter = gameEventInterval;
+      currentGameEventData = CheckAndRunGameEvent();
+      currentGameEvent =
+          currentGameEventData ? GameEventLogics::Instance().GetGameEventLogicByID(currentGameEventData->id) : nullptr;
+      if (currentGameEvent)
+        currentGameEvent->OnGameEventBegin();
+      else
+        canCountGameEvent = true;
+    }
+  }
+  // Begin may already have ended it.
+  if (auto running = currentGameEvent) running->OnGameEventUpdate();
+}
+
+std::shared_ptr<GameEventData> MainManager::CheckAndRunGameEvent() {
+  const auto& one = unlockedTypeOneGameEventDatas;
+  const auto& two = unlockedTypeTwoGameEventDatas;
+  const std::vector<std::shared_ptr<GameEventData>>* list = nullptr;
+  if (one.empty())
+    list = two.empty() ? nullptr : &two;
+  else if (two.empty())
+    list = &one;
+  else
+    list = eng::Random::RangeInclusive(1, 2) == 1 ? &one : &two;
+  if (!list) return nullptr;
+  return (*list)[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(list->size())))];
+}
+
+void MainManager::OnGameEventEnd() {
+  canCountGameEvent = true;
+  currentGameEvent = nullptr;
+}
+
+void MainManager::OnGameEventFinish() {
+  OnGameEventEnd();
+  ++finishEventNum;
+  if (finishEventNum > 1) {
+    finishEventNum = 0;
+    UISystem::Instance().OpenPanelDetached(PanelType::HugeDiamondsPopup, nullptr);
+  }
+}
+
+// ------------------------------------------------------------------ tourist waves
+
+void MainManager::InitGameGainEvent() {
+  gameGainNum = 0;
+  gameGainEventInterval = kGameGainEventInterval;
+  gameGainEventCounter = kGameGainEventInterval;
+  unlockedGameGainEventDatas.clear();
+  if (const auto& pd = DataManager::Instance().playerData) {
+    for (const auto& e : pd->gameGainEventDatas) {
+      if (!e || !e->isUnlock) continue;
+      unlockedGameGainEventDatas.push_back(e);
+      haveUnlockGameGainEvent = true;
+      canCountGameGainEvent = true;
+    }
+  }
+  CheckUnlockGameGainEvent();
+}
+
+void MainManager::CheckUnlockGameGainEvent() {
+  const auto& pd = DataManager::Instance().playerData;
+  if (!pd || !pd->ResouceData) return;
+  for (const auto& e : pd->gameGainEventDatas) {
+    if (!e || e->isUnlock || e->unlockScore > pd->ResouceData->scoreNum) continue;
+    e->isUnlock = true;
+    unlockedGameGainEventDatas.push_back(e);
+    if (!haveUnlockGameGainEvent) {
+      haveUnlockGameGainEvent = true;
+      canCountGameGainEvent = true;
+    }
+  }
+}
+
+void MainManager::UpdateGameGainEvent() {
+  if (!MapInFront() || fps < kWaveMinFps) return;
+  if (!haveUnlockGameGainEvent || !canCountGameGainEvent || currentGameGainEvent) return;
+  gameGainEventCounter -= eng::Time::deltaTime();
+  if (gameGainEventCounter > 0) return;
+  canCountGameGainEvent = false;
+  gameGainEventCounter = gameGainEventInterval;
+  currentGameGainEventData = CheckAndRunGameGainEvent();
+  currentGameGainEvent = GameEventLogics::Instance().gameGainEventBase;
+  if (currentGameGainEvent && currentGameGainEventData) {
+    auto wave = currentGameGainEvent;
+    wave->OnGameGainEventBegin(currentGameGainEventData->id);
+  } else {
+    currentGameGainEvent = nullptr;
+    canCountGameGainEvent = true;
+  }
+}
+
+std::shared_ptr<GameGainEventData> MainManager::CheckAndRunGameGainEvent() {
+  if (unlockedGameGainEventDatas.empty()) return nullptr;
+  return unlockedGameGainEventDatas[static_cast<size_t>(
+      eng::Random::Range(0, static_cast<int>(unlockedGameGainEventDatas.size())))];
+}
+
+void MainManager::OnGameGainEventEnd() {
+  canCountGameGainEvent = true;
+  currentGameGainEvent = nullptr;
+}
+
+void MainManager::OnRevertGameGain() {
+  currentGameGainEvent = nullptr;
+  canCountGameGainEvent = true;
+  gameGainEventCounter = 0;
+}
+
+}  // namespace game

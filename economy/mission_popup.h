@@ -1,0 +1,51 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/base_panel.h"
+#include "economy/player_data.h"
+#include "economy/scene_parameter.h"
+#include "engine/task.h"
+#include "engine/ui.h"
+
+namespace game {
+
+// The current main-line mission: its name, progress and reward, a button to the screen where it
+// is done and one that claims it. It always shows the player's current mission record, even
+// after the record has been replaced.
+class MissionPopup : public BasePanel {
+ public:
+  ENG_COMPONENT(MissionPopup)
+  static constexpr const char* kDoneColor = "<color=#63AD3A>";
+  static constexpr const char* kOpenColor = "<color=#C85D5D>";
+
+  // Finds the children and redraws on every mission change, shown or not.
+  void OnInit() override;
+  void ShowPanel(const PanelParameterPtr& param) override;
+  // Texts and buttons at once; the reward icon when its sprite has loaded.
+  void UpdatePopupShow();
+  void OnGoToBtnBeClick();
+  // Claims only a finished mission of a real kind, as the record stands at the click.
+  void OnFinishBtnBeClick();
+  void OnCloseBtnBeClick();
+  void OnDestroy() override;
+
+  eng::Text* missionNameText = nullptr;  // "MissionNameFrame/MissionNameText"
+  eng::Text* finishedNumText = nullptr;  // "MissionNumFrame/NumArea/FinishedNumText"
+  eng::Text* targetNumText = nullptr;    // "MissionNumFrame/NumArea/TargetNumText"
+  eng::Image* icon = nullptr;            // "VerticalFrame/Icon"
+  eng::Text* rewardText = nullptr;       // "VerticalFrame/RewardText"
+  eng::Button* goToBtn = nullptr;        // "GoToBtn"
+  eng::Button* finishBtn = nullptr;      // "FinishButton"
+  eng::Button* closeBtn = nullptr;       // "CloseBtn"
+  std::shared_ptr<MissionData> missionData;  // the record drawn last
+  std::shared_ptr<SceneParameter> sceneParameter = std::make_shared<SceneParameter>();
+
+ private:
+  static eng::Task<void> LoadIcon(eng::Ref<MissionPopup> self, std::string spritePath, int version);
+  static eng::Task<void> GoTo(eng::Ref<MissionPopup> self, std::shared_ptr<MissionData> mission);
+  int iconVersion_ = 0;  // an icon arriving after a newer redraw is dropped
+  std::string iconPath_;  // the icon asked for last
+};
+
+}  // namespace game

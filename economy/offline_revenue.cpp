@@ -1,0 +1,191 @@
+#include "economy/offline_revenue.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "app/audio_service.h"
+#include "app/common_manager.h"
+#include "app/event_service.h"
+#include "app/game_controller.h"
+#include "config/config_service.h"
+#include "economy/ad_system.h"
+#include "economy/award_system.h"
+#include "economy/main_manager.h"
+#include "economy/notice_system.h"
+#include "economy/progress_ui.h"
+#include "engine/app.h"
+#include "engine/clock.h"
+#include "engine/invoke.h"
+#include "engine/log.h"
+#include "park/map_system.h"
+
+namespace game {
+
+namespace {
+int32_t ClampToInt32(int64_t v) {
+  if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+}  // namespace
+
+// ------------------------------------------------------------------ OfflineRevenuePopup
+
+void OfflineRevenuePopup::OnInit() {
+  BasePanel::OnInit();
+  limitTimeText = progress::ChildComponent<eng::Text>(this, "LimitTimeText");
+  offlineTimeText = progress::ChildComponent<eng::Text>(this, "LongFrame/OfflineTimeText");
+  offlineRevenueText = progress::ChildComponent<eng::Text>(this, "HorizontalBar/OfflineRevenueText");
+  receiveBtn = progress::ChildComponent<eng::Button>(this, "ReceiveBtn");
+  doubleReceiveBtn = progress::ChildComponent<eng::Button>(this, "DoubleReceiveBtn");
+  closeBtn = progress::ChildComponent<eng::Button>(this, "CloseBtn");
+  eng::Ref<OfflineRevenuePopup> self(this);
+  if (receiveBtn) receiveBtn->onClick.AddListener([self] {
+    if (self) self->OnReceiveBtnBeClick();
+  });
+  if (doubleReceiveBtn) doubleReceiveBtn->onClick.AddListener([self] {
+    if (self) self->OnDoubleReceiveBtn();
+  });
+  if (closeBtn) closeBtn->onClick.AddListener([self] {
+    if (self) self->OnCloseBtnBeClick();
+  });
+}
+
+void OfflineRevenuePopup::ShowPanel(const PanelParameterPtr& param) {
+  BasePanel::ShowPanel(param);
+  UpdateShow();
+}
+
+int32_t OfflineRevenuePopup::RoundAmount(float raw) {
+  const double r = std::nearbyint(static_cast<double>(raw));  // halves to even
+  // Converting a float beyond the int32 range is undefined; a negative span pays nothing.
+  if (!(r > 0)) return 0;
+  if (r >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(r);
+}
+
+std::string OfflineRevenuePopup::FormatAmount(int32_t n) {
+  if (n <= 99999) return "+" + std::to_string(n);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(static_cast<float>(n) / 10000.0f));
+  return std::string("+") + buf + "万";
+}
+
+void OfflineRevenuePopup::UpdateShow() {
+  paid_ = false;
+  num = time = timeSecond = 0;
+  PlayerData* pd = progress::Player();
+  if (!pd) return;
+  const int32_t cap = pd->offlineMaxTime;
+  if (limitTimeText) limitTimeText->text = "上限" + std::to_string(cap) + "分钟";
+  const eng::DateTime login = GameController::Instance() ? GameController::Instance()->loginTime : eng::Clock::LocalNow();
+  const int64_t spanMs = eng::Clock::SpanMs(AwardSystem::ConvertStringToDateTime(pd->offlineStartTime), login);
+  time = ClampToInt32(spanMs / 60000);
+  timeSecond = ClampToInt32(spanMs / 1000);
+  const int32_t score = pd->ResouceData ? pd->ResouceData->scoreNum : 0;
+  float rate = 0;
+  if (const auto* table = ConfigService::Instance().offlineRevenueConfig.get()) {
+    if (const auto* row = table->GetDataByID(std::to_string(score)))
+      rate = row->addNum;
+    else
+      eng::Log::Error("OfflineRevenueConfig has no row for score " + std::to_string(score) + ": nothing is offered");
+  }
+  float raw;
+  if (time < cap) {
+    if (offlineTimeText) offlineTimeText->text = "已离线时长" + std::to_string(time) + "分钟";
+    raw = rate * static_cast<float>(timeSecond);
+  } else {
+    if (offlineTimeText) offlineTimeText->text = "已离线时长" + std::to_string(cap) + "分钟";
+    raw = (rate * 60.0f) * static_cast<float>(cap);
+  }
+  num = RoundAmount(raw);
+  if (offlineRevenueText) offlineRevenueText->text = FormatAmount(num);
+}
+
+void OfflineRevenuePopup::Pay(int64_t amount) {
+  if (paid_) return;
+  paid_ = true;
+  MainManager::Instance().AddItem("1000", ClampToInt32(amount));
+  if (PlayerData* pd = progress::Player()) {
+    pd->offlineStartTime = eng::Clock::Format(eng::Clock::LocalNow());
+    // The offline start travels with the achievement upload.
+    EventService::Instance().CallEvent(Events::onAchieveInfoChange);
+  }
+  HidePanel();
+  progress::FlyFromMainPanel(PropItemType::Paper, {0, -3, 0});
+}
+
+void OfflineRevenuePopup::OnReceiveBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  Pay(num);
+}
+
+void OfflineRevenuePopup::OnDoubleReceiveBtn() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  eng::Ref<OfflineRevenuePopup> self(this);
+  AdSystem::Instance().PlayAd(
+      AdType::OfflineRevenuePopup,
+      [self] {
+        if (self) self->Finish();
+      },
+      [self] {
+        if (self) self->Failed();
+      });
+}
+
+void OfflineRevenuePopup::Finish() { Pay(2 * static_cast<int64_t>(num)); }
+
+void OfflineRevenuePopup::Failed() {
+  CommonManager::Instance().ShowTips("请先看完广告", progress::WorldOf(doubleReceiveBtn, this, {0, 200, 0}));
+}
+
+void OfflineRevenuePopup::OnCloseBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+}
+
+// ------------------------------------------------------------------ MapIncomeTask
+
+void MapIncomeTask::Start() {
+  if (eng::Application::Get().runInBackground) return;
+  eng::InvokeRepeating(this, "PerMinute", 0, kPeriod, [this] { PerMinute(); });
+}
+
+void MapIncomeTask::PerMinute() {
+  PlayerData* pd = progress::Player();
+  if (!pd) return;
+  int32_t typeCount = 0;
+  for (const auto& t : pd->tourisDatas)
+    if (t && t->notShowList != 1) ++typeCount;
+  // A copy: a notice listener may not change the list under the loop, but a map switch may.
+  const auto maps = pd->mapDatas;
+  for (const auto& map : maps) {
+    if (!map || !map->isUnlock || map->isCurrentMap) continue;
+    int64_t gates = 0;
+    for (const auto& g : map->gateDatas)
+      if (g && g->status == 1) ++gates;
+    const auto* row = MapSystem::Instance().GetMapIncomeConfigDataByIndex(typeCount);
+    if (!row) {
+      eng::Log::Error("MapIncomeConfig has no row for " + std::to_string(typeCount) + " tourist types: map " +
+                      std::to_string(map->mapIndex) + " earns nothing");
+      continue;
+    }
+    const int64_t gatePart = typeCount > 0 ? gates * row->touristBaseValue : 0;
+    int64_t levels = 0;
+    for (const auto& e : map->employeeDatas)
+      if (e && e->isUnlock) levels += e->level;
+    const double employeePart = row->employeeBaseValue * static_cast<double>(levels);
+    const double sum = employeePart + static_cast<double>(gatePart);
+    // Truncated toward zero; beyond the int32 range it saturates instead of being undefined.
+    const int32_t amount = std::isnan(sum)             ? 0
+                           : !(sum < 2147483647.0) ? std::numeric_limits<int32_t>::max()
+                           : !(sum > -2147483648.0) ? std::numeric_limits<int32_t>::min()
+                                                    : static_cast<int32_t>(sum);
+    if (amount < 1) continue;
+    MainManager::Instance().AddBankNoteNum(amount);
+    NoticeSystem::Instance().AddContent("[" + map->name + "]游客过闸收入" + std::to_string(amount));
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,361 @@
+#include "park/device_popup.h"
+
+#include <algorithm>
+
+#include "app/asset_service.h"
+#include "app/audio_service.h"
+#include "app/event_service.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "economy/main_manager.h"
+#include "economy/sponsor_system.h"
+#include "engine/log.h"
+#include "engine/serialize.h"
+#include "park/map_system.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+T* Child(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+
+void SetShown(const eng::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+
+// Returns every child of a container to the pool, the last one first (anything not from a pool
+// stays where it is).
+void DespawnChildren(eng::Transform* container) {
+  if (!container) return;
+  for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ tutorial hand-off
+
+std::string FirstGuideStepPath(int step) {
+  return "Assets/HotUpdate/Prefabs/Popup/GuidPopups/FirstEnterGameGuide/FirstEnterGameGuide" + std::to_string(step) +
+         ".prefab";
+}
+
+eng::Task<void> SpawnGuideStep(std::string path, bool destroyMask) {
+  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
+  eng::GameObject* canvas = eng::GameObject::Find("Canvas");
+  if (!prefab || !canvas) {
+    eng::Log::Warning("tutorial step not shown: " + path + (prefab ? " (no Canvas)" : " (no template)"));
+    co_return;
+  }
+  if (eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas->transform())) {
+    go->transform()->SetLocalPosition({0, 0, 0});
+    if (auto* step = go->GetComponent<GuideStepBase>()) step->OnInit();
+  }
+  auto& guide = GuideSystem::Instance();
+  eng::Ref<eng::GameObject>& handedOff = destroyMask ? guide.guideMask : guide.currentGuideObj;
+  if (eng::GameObject* old = handedOff.get()) eng::Object::Destroy(old);
+  handedOff = nullptr;
+}
+
+// ------------------------------------------------------------------ scrolling
+
+void ScrollNavigation::Load(const nlohmann::json& fields, eng::LoadContext& ctx) {
+  if (auto it = fields.find("scrollRect"); it != fields.end()) scrollRect = ctx.Get<eng::ScrollRect>(*it);
+  if (auto it = fields.find("content"); it != fields.end()) content = ctx.Get<eng::RectTransform>(*it);
+}
+
+void ScrollNavigation::Awake() {
+  if (!scrollRect) scrollRect = gameObject()->GetComponent<eng::ScrollRect>();
+  if (!content) content = Child<eng::RectTransform>(this, "Viewport/Content");
+  scrollRef_ = scrollRect;
+  contentRef_ = content;
+}
+
+float ScrollNavigation::PositionFor(int index) {
+  switch (index) {
+    case 2: return 0.3f;
+    case 3: return 0.5f;
+    case 4: return 0.7f;
+    case 5: return 0.9f;
+    case 6:
+    case 7: return 1.0f;
+    default: return 0.0f;
+  }
+}
+
+void ScrollNavigation::SetPosition(float v) {
+  eng::ScrollRect* sr = scrollRef_.get();
+  if (!sr) return;
+  if (Vertical()) {
+    sr->SetVerticalNormalizedPosition(v);
+  } else {
+    sr->SetHorizontalNormalizedPosition(v);
+  }
+}
+
+void ScrollNavigation::ScrollToItem(int index) {
+  if (eng::RectTransform* c = contentRef_.get(); c && index == c->transform()->childCount()) index = 0;
+  tween_.Kill();
+  SetPosition(0);
+  eng::Ref<ScrollNavigation> self(this);
+  tween_ = eng::Tweens::Value(0.0f, PositionFor(index), kDuration,
+                              [self](float v) {
+                                if (self) self->SetPosition(v);
+                              })
+               .SetEase(Easing())
+               .SetTarget(this)
+               .OnComplete([self] {
+                 if (self) self->OnScrollEnd();
+               });
+}
+
+void DeviceNavigation::FirstGuideShow() {
+  const auto& pd = DataManager::Instance().playerData;
+  if (!pd || !pd->guideData || pd->guideData->firstEnterGameGuide != 2) return;
+  auto& guide = GuideSystem::Instance();
+  int step = 0;
+  bool* flag = nullptr;
+  if (guide.firstGuide4Flag) {
+    step = 4, flag = &guide.firstGuide4Flag;
+  } else if (guide.firstGuide8Flag) {
+    step = 8, flag = &guide.firstGuide8Flag;
+  } else if (guide.firstGuide11Flag) {
+    step = 11, flag = &guide.firstGuide11Flag;
+  } else {
+    return;
+  }
+  guide.guideMaskFlag = false;
+  *flag = false;
+  eng::FireAndForget(SpawnGuideStep(FirstGuideStepPath(step)), "DeviceNavigation.FirstGuideShow");
+}
+
+// ------------------------------------------------------------------ DeviceItem
+
+void DeviceItem::Awake() {
+  itemImage = Child<eng::Image>(this, "Background/ItemImage");
+  itemName = Child<eng::Text>(this, "Background/ItemName");
+  unlockedButton = Child<eng::Button>(this, "UnlockedButton");
+  upgradeButton = Child<eng::Button>(this, "UpgradeButton");
+  upgradePriceText = Child<eng::Text>(this, "UpgradeButton/Text");
+  itemMask = Child<eng::Image>(this, "ItemMask");
+  // The bought mark only shows the state.
+  if (unlockedButton) unlockedButton->interactable = false;
+  if (upgradeButton) upgradeButton->onClick.AddListener([this] { OnUpgradeButtonBeClick(); });
+}
+
+bool DeviceItem::CanUpgrade(int32_t price) {
+  const auto& pd = DataManager::Instance().playerData;
+  return pd && pd->ResouceData && pd->ResouceData->bankNoteNum >= price;
+}
+
+std::string DeviceItem::PriceText(int32_t price, bool affordable) {
+  return std::string(affordable ? "<color=#ffffff>" : "<color=#b80909>") + std::to_string(price) + "</color>";
+}
+
+void DeviceItem::SetConsumeTextColor(const DeviceItemData& d) {
+  if (upgradePriceText) upgradePriceText->text = PriceText(d.upgradePrice, CanUpgrade(d.upgradePrice));
+}
+
+void DeviceItem::SetData(int32_t currentLevel, std::shared_ptr<DeviceItemData> d) {
+  if (!d) return;
+  popupParameter->itemData = d;
+  _itemData = d;
+  const bool next = d->gateLv == currentLevel + 1;
+  SetShown(unlockedButton, false);
+  SetShown(upgradeButton, next);
+  if (d->mapIndex == 1 && d->gatePosition == 1 && d->gateLv == 1) {
+    d->status = 1;
+    SetShown(unlockedButton, true);
+    SetShown(upgradeButton, false);
+  }
+  const int version = ++version_;
+  if (d->itemImage.empty()) {
+    Finish(*d);
+    return;
+  }
+  eng::FireAndForget(Fill(eng::Ref<DeviceItem>(this), d, version), "DeviceItem.SetData");
+}
+
+eng::Task<void> DeviceItem::Fill(eng::Ref<DeviceItem> self, std::shared_ptr<DeviceItemData> d, int version) {
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(d->itemImage);
+  if (!self || self->version_ != version) co_return;
+  if (sprite && self->itemImage) {
+    self->itemImage->SetSprite(sprite);
+    self->itemImage->SetNativeSize();
+  }
+  self->Finish(*d);
+}
+
+void DeviceItem::Finish(const DeviceItemData& d) {
+  if (itemName) itemName->text = d.itemName;
+  SetConsumeTextColor(d);
+  SetShown(itemMask, d.status == 0);
+  if (d.status == 1) {
+    SetShown(unlockedButton, true);
+    SetShown(upgradeButton, false);
+  }
+}
+
+void DeviceItem::OnUpgradeButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!_itemData) return;
+  if (CanUpgrade(_itemData->upgradePrice)) {
+    UISystem::Instance().OpenPanelDetached(PanelType::DeviceUnlockPopup, popupParameter);
+  } else {
+    auto param = std::make_shared<SponsorPopupParameter>();
+    param->isCoolingTime = false;
+    UISystem::Instance().OpenPanelDetached(PanelType::SponsorPopup, param);
+  }
+}
+
+// ------------------------------------------------------------------ DeviceChannel
+
+void DeviceChannel::Awake() {
+  channelName = Child<eng::Text>(this, "Channel/ChannelName");
+  if (eng::Transform* t = transform()->Find("ScrollView/Viewport/Content")) dataContent = t;
+  navigation = gameObject()->GetComponentInChildren<DeviceNavigation>(true);
+  eng::Ref<DeviceChannel> self(this);
+  EventService::Instance().Listen(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor", [self] {
+    if (self) self->UpdateItemColor();
+  });
+}
+
+void DeviceChannel::OnDestroy() {
+  if (EventService::Exists())
+    EventService::Instance().RemoveEvent<>(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor");
+}
+
+void DeviceChannel::ClearItems() { DespawnChildren(dataContent); }
+
+void DeviceChannel::SetData(std::shared_ptr<GateData> gate) {
+  const int version = ++version_;
+  ClearItems();
+  gateData = gate;
+  if (!gate) return;
+  if (channelName) channelName->text = gate->name;
+  eng::FireAndForget(Fill(eng::Ref<DeviceChannel>(this), std::move(gate), version), "DeviceChannel.SetData");
+}
+
+eng::Task<void> DeviceChannel::Fill(eng::Ref<DeviceChannel> self, std::shared_ptr<GateData> gate, int version) {
+  // The list is copied: the record may be rebuilt while the cards load.
+  const auto devices = gate->deviceItemDatas;
+  for (const auto& d : devices) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(DeviceItem::kPrefabPath);
+    if (!self || self->version_ != version) co_return;
+    if (!prefab || !self->dataContent) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->dataContent);
+    if (!go || !d) continue;
+    // Numbered, so that each card has a path of its own.
+    go->SetName("DeviceItem" + std::to_string(d->gateLv));
+    if (auto* item = go->GetComponent<DeviceItem>()) item->SetData(gate->level, d);
+  }
+  if (self->navigation) self->navigation->ScrollToItem(gate->level);
+}
+
+void DeviceChannel::UpdateItemColor() {
+  if (!dataContent) return;
+  for (int i = dataContent->childCount(); i-- > 0;) {
+    auto* item = dataContent->GetChild(i)->gameObject()->GetComponent<DeviceItem>();
+    if (item && item->_itemData) item->SetConsumeTextColor(*item->_itemData);
+  }
+}
+
+// ------------------------------------------------------------------ DevicePopup
+
+void DevicePopup::OnInit() {
+  BasePanel::OnInit();
+  sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
+  channelContent = transform()->Find("ChannelScrollView/Viewport/Content");
+  closeButton = Child<eng::Button>(this, "CloseButton");
+  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+  navigation = gameObject()->GetComponentInChildren<DeviceChannelNavigation>(true);
+}
+
+void DevicePopup::ShowPanel(const PanelParameterPtr& param) {
+  BasePanel::ShowPanel(param);
+  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) {
+    mapIndex = scene->mapIndex;
+    eng::FireAndForget(SetData(mapIndex), "DevicePopup.ShowPanel");
+  }
+}
+
+void DevicePopup::SwitchToMap(int32_t mapNumber) {
+  mapIndex = mapNumber;
+  eng::FireAndForget(SetData(mapNumber), "DevicePopup map tab");
+}
+
+void DevicePopup::ClearLandTabItems() { DespawnChildren(sceneTabContent); }
+void DevicePopup::ClearDeviceChannelItems() { DespawnChildren(channelContent); }
+
+eng::Task<void> DevicePopup::SetData(int32_t s) { return Build(eng::Ref<DevicePopup>(this), s, ++generation_); }
+
+eng::Task<void> DevicePopup::Build(eng::Ref<DevicePopup> self, int32_t s, int generation) {
+  auto current = [&] { return self && self->generation_ == generation; };
+  self->ClearLandTabItems();
+  self->ClearDeviceChannelItems();
+  const auto& pd = DataManager::Instance().playerData;
+  if (!pd) co_return;
+  self->sceneTabDataList = pd->mapDatas;
+  const auto maps = self->sceneTabDataList;
+  for (const auto& map : maps) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->sceneTabContent) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->sceneTabContent);
+    if (!go || !map) continue;
+    go->SetName("SceneTab" + std::to_string(map->mapIndex));
+    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(SceneTabType::Device, map, s);
+  }
+  std::shared_ptr<MapData> shown = MapSystem::GetMapData(s, maps);
+  if (!shown) {
+    eng::Log::Error("device screen: the player has no map " + std::to_string(s));
+    self->gateDataList.clear();
+    co_return;
+  }
+  self->mapIndex = static_cast<int32_t>(std::find(maps.begin(), maps.end(), shown) - maps.begin());
+  self->gateDataList = shown->gateDatas;
+  const auto gates = self->gateDataList;
+  int rows = 0;
+  for (const auto& gate : gates) {
+    if (!gate || gate->status != 1) continue;
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(DeviceChannel::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->channelContent) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->channelContent);
+    if (!go) continue;
+    go->SetName("DeviceChannel" + std::to_string(gate->positionIndex));
+    if (auto* row = go->GetComponent<DeviceChannel>()) {
+      row->SetData(gate);
+      ++rows;
+    }
+  }
+  if (rows > 0 && self->navigation) self->navigation->ScrollToItem(rows);
+}
+
+std::vector<DeviceChannel*> DevicePopup::Channels() const {
+  std::vector<DeviceChannel*> out;
+  if (!channelContent) return out;
+  for (int i = 0; i < channelContent->childCount(); ++i)
+    if (auto* row = channelContent->GetChild(i)->gameObject()->GetComponent<DeviceChannel>()) out.push_back(row);
+  return out;
+}
+
+void DevicePopup::OnCloseButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+}
+
+void OpenDevicePopupFromMain() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  static std::shared_ptr<SceneParameter> param;
+  if (!param) param = std::make_shared<SceneParameter>();
+  param->mapIndex = MainManager::Instance().currentMapIndex;
+  UISystem::Instance().OpenPanelDetached(PanelType::DevicePopup, param);
+}
+
+}  // namespace game

@@ -1,0 +1,264 @@
+#include "park/gate_obj.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/asset_service.h"
+#include "app/pool_service.h"
+#include "economy/data_manager.h"
+#include "engine/template.h"
+#include "engine/tween.h"
+#include "park/camera_control.h"
+#include "park/gate_system.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+std::string PartName(int k) { return std::string("Part0") + std::to_string(k); }
+
+eng::GameObject* ObjectAt(eng::Transform* root, const std::string& path) {
+  eng::Transform* t = root ? root->Find(path) : nullptr;
+  return t ? t->gameObject() : nullptr;
+}
+
+eng::SkeletonAnimation* SkeletonAt(eng::Transform* root, const std::string& path) {
+  eng::GameObject* go = ObjectAt(root, path);
+  return go ? go->GetComponent<eng::SkeletonAnimation>() : nullptr;
+}
+
+void SetActive(eng::GameObject* go, bool on) {
+  if (go) go->SetActive(on);
+}
+void SetActive(eng::SkeletonAnimation* s, bool on) {
+  if (s) s->gameObject()->SetActive(on);
+}
+
+// Loads a tutorial step's template and puts it under the canvas.
+eng::Task<void> SpawnGuideStep(std::string path) {
+  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
+  eng::GameObject* canvas = eng::GameObject::Find("Canvas");
+  if (!prefab || !canvas) co_return;
+  if (eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas->transform()))
+    go->transform()->SetLocalPosition({0, 0, 0});
+}
+
+}  // namespace
+
+void AGateObjectBase::SetData(std::shared_ptr<GateData> gate, std::shared_ptr<EmployeeData> employee) {
+  if (!isInited) OnInit();
+  gateData = std::move(gate);
+  employeeData = std::move(employee);
+  isInited = true;
+  SetOrder();
+}
+
+// ------------------------------------------------------------------ AStageGradeObject
+
+void AStageGradeObject::OnInit() {
+  virtualCamera = eng::GameObject::Find("VirtualCamera");
+  eng::Transform* root = transform();
+  for (int k = 1; k <= kParts; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    const std::string part = PartName(k);
+    parts[i] = ObjectAt(root, part);
+    doorClosed[i] = ObjectAt(root, part + "/DoorClosed");
+    doorOpen[i] = ObjectAt(root, part + "/DoorOpen");
+    leftAnimation[i] = SkeletonAt(root, part + "/LeftAnim");
+    rightAnimation[i] = SkeletonAt(root, part + "/RightAnim");
+    starAnimation[i] = SkeletonAt(root, part + "/StarAnim");
+  }
+  npcPosition = ObjectAt(root, "NPCPosition");
+  npcAnimation = SkeletonAt(root, "NPCPosition/NpcSkeleton");
+  npcStarAnimation = SkeletonAt(root, "NPCPosition/StarAnim");
+  InitAnimation();
+  HideAll();
+}
+
+void AStageGradeObject::InitAnimation() {
+  // Each entry runs OnInit; the completion handlers go on once per object.
+  if (handlersAdded_) return;
+  handlersAdded_ = true;
+  auto add = [this](eng::SkeletonAnimation* s) {
+    if (!s) return;
+    s->animationState().Complete.Add([self = eng::Ref<AStageGradeObject>(this)](eng::TrackEntry& e) {
+      if (self) self->EndAnimation(e);
+    });
+  };
+  for (size_t i = 0; i < kParts; ++i) add(leftAnimation[i] ? leftAnimation[i] : starAnimation[i]);
+  add(npcStarAnimation);
+}
+
+void AStageGradeObject::HideAll() {
+  for (size_t i = 0; i < kParts; ++i) {
+    SetActive(parts[i], false);
+    SetActive(leftAnimation[i], false);
+    SetActive(rightAnimation[i], false);
+    SetActive(starAnimation[i], false);
+  }
+  SetActive(npcPosition, false);
+  SetActive(npcStarAnimation, false);
+}
+
+void AStageGradeObject::Unsubscribe() {
+  if (auto g = subscribedGate_.lock(); g && gateHandle_) g->RemoveEvent(gateHandle_);
+  if (auto e = subscribedEmployee_.lock(); e && employeeHandle_) e->RemoveUnlockEvent(employeeHandle_);
+  gateHandle_ = employeeHandle_ = 0;
+  subscribedGate_.reset();
+  subscribedEmployee_.reset();
+}
+
+void AStageGradeObject::SetData(std::shared_ptr<GateData> gate, std::shared_ptr<EmployeeData> employee) {
+  AGateObjectBase::SetData(std::move(gate), std::move(employee));
+  // One subscription per binding; the previous one goes first.
+  Unsubscribe();
+  eng::Ref<AStageGradeObject> self(this);
+  if (gateData) {
+    gateHandle_ = gateData->AddEvent([self](int32_t level) {
+      if (self) self->LvChanged(level);
+    });
+    subscribedGate_ = gateData;
+  }
+  if (employeeData) {
+    employeeHandle_ = employeeData->AddUnlockEvent([self] {
+      if (self) self->OnEmployeeUnlock();
+    });
+    subscribedEmployee_ = employeeData;
+    if (npcAnimation) npcAnimation->skeleton().SetSkin(std::to_string(employeeData->passagewayIndex));
+  }
+  SetActive(npcPosition, employeeData && employeeData->isUnlock);
+}
+
+void AStageGradeObject::LvChanged(int32_t /*level*/) { UpdateGateObejctShow(); }
+
+std::vector<int> AStageGradeObject::PartsShown(int level) const {
+  std::vector<int> shown;
+  if (level < 1 || level > kParts) return shown;
+  if (cumulative_) {
+    for (int k = 1; k <= level; ++k)
+      if (!(k == 3 && level >= 7)) shown.push_back(k);
+  } else if (level <= 3) {
+    shown.push_back(level);
+  } else {
+    for (int k = 4; k <= level; ++k) shown.push_back(k);
+  }
+  return shown;
+}
+
+int AStageGradeObject::DoorPart(int level) const {
+  if (cumulative_) return 1;
+  return level <= 3 ? level : 4;
+}
+
+void AStageGradeObject::UpdateGateObejctShow() {
+  const int level = gateData ? gateData->level : 0;
+  if (level < 1 || level > kParts) return;
+  const std::vector<int> shown = PartsShown(level);
+  for (int k = 1; k <= kParts; ++k)
+    SetActive(parts[static_cast<size_t>(k - 1)], std::find(shown.begin(), shown.end(), k) != shown.end());
+  const size_t door = static_cast<size_t>(DoorPart(level) - 1);
+  closeGameObject = doorClosed[door];
+  openGameObject = doorOpen[door];
+
+  GateSystem& gates = GateSystem::Instance();
+  if (!gates.virtualCameraMove || !virtualCamera) return;
+  eng::GameObject* target = parts[static_cast<size_t>(level - 1)];
+  if (!target) return;
+  gates.virtualCameraMove = false;  // cleared at once; the flight runs on
+  eng::Transform* cam = virtualCamera->transform();
+  const eng::Vec3 to{target->transform()->position().x, target->transform()->position().y, cam->position().z};
+  eng::Tweens::Move(cam, to, kCameraFlight).OnComplete([self = eng::Ref<AStageGradeObject>(this), level] {
+    if (self) self->AfterCameraFlight(level);
+  });
+}
+
+void AStageGradeObject::AfterCameraFlight(int level) {
+  const size_t i = static_cast<size_t>(level - 1);
+  PlayScale(parts[i]);
+  animationList.clear();
+  const bool sides = cumulative_ ? level == 1 : level <= 5;
+  if (sides) {
+    if (leftAnimation[i]) animationList.push_back(leftAnimation[i]);
+    if (rightAnimation[i]) animationList.push_back(rightAnimation[i]);
+  } else if (starAnimation[i]) {
+    animationList.push_back(starAnimation[i]);
+  }
+  PlayAnimation(animationList);
+  if (tutorialSteps_ && level >= 2 && level <= 4) TutorialReceiver(level);
+}
+
+void AStageGradeObject::PlayScale(eng::GameObject* part) {
+  if (!part) return;
+  eng::Transform* t = part->transform();
+  const float back = animSpeed;
+  eng::Tweens::Scale(t, animScale, animSpeed)
+      .SetEase(eng::Ease::OutCirc)
+      .OnComplete([obj = eng::Ref<eng::GameObject>(part), back] {
+        if (obj) eng::Tweens::Scale(obj->transform(), 1.0f, back).SetEase(eng::Ease::OutCirc);
+      });
+}
+
+void AStageGradeObject::PlayAnimation(const std::vector<eng::SkeletonAnimation*>& list) {
+  for (eng::SkeletonAnimation* s : list) {
+    if (!s) continue;
+    s->gameObject()->SetActive(true);
+    s->animationState().SetAnimation(0, "animation", false);
+  }
+}
+
+void AStageGradeObject::EndAnimation(const eng::TrackEntry& entry) {
+  if (entry.name != "animation") return;
+  for (size_t i = 0; i < kParts; ++i) {
+    SetActive(leftAnimation[i], false);
+    SetActive(rightAnimation[i], false);
+    SetActive(starAnimation[i], false);
+  }
+  SetActive(npcStarAnimation, false);
+}
+
+void AStageGradeObject::OnEmployeeUnlock() {
+  SetActive(npcPosition, true);
+  SetActive(npcAnimation, true);
+  if (npcPosition) {
+    CameraControl& camera = CameraControl::Instance();
+    const eng::Vec3 p = npcPosition->transform()->position();
+    camera.targetPostion = {p.x, p.y, camera.targetPostion.z};
+  }
+  animationList.clear();
+  if (npcStarAnimation) animationList.push_back(npcStarAnimation);
+  PlayAnimation(animationList);
+}
+
+void AStageGradeObject::TutorialReceiver(int level) {
+  // The first-entry tutorial's hand-off flags and click mask come with the tutorial system.
+  [level](auto& guide) {
+    if constexpr (requires {
+                    guide.firstGuide6Flag;
+                    guide.firstGuide10Flag;
+                    guide.firstGuide13Flag;
+                  }) {
+      const auto& pd = DataManager::Instance().playerData;
+      bool* flag = level == 2 ? &guide.firstGuide6Flag : level == 3 ? &guide.firstGuide10Flag : &guide.firstGuide13Flag;
+      if (pd && pd->guideData && pd->guideData->firstEnterGameGuide == 2 && *flag) {
+        *flag = false;
+        const std::string step = level == 2 ? "6" : level == 3 ? "10" : "13";
+        eng::FireAndForget(SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/FirstEnterGameGuide/FirstEnterGameGuide" +
+                                          step + ".prefab"),
+                           "gate tutorial step");
+      }
+    }
+    if constexpr (requires { guide.guideMask; }) {
+      if (guide.guideMask) {
+        eng::Object::Destroy(&*guide.guideMask);
+        guide.guideMask = nullptr;
+      }
+    }
+  }(GuideSystem::Instance());
+}
+
+void AStageGradeObject::OnExitMap() { Unsubscribe(); }
+
+void AStageGradeObject::OnDestroy() { Unsubscribe(); }
+
+}  // namespace game

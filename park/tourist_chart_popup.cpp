@@ -1,0 +1,389 @@
+#include "park/tourist_chart_popup.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "app/asset_service.h"
+#include "app/audio_service.h"
+#include "app/event_service.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "config/config_service.h"
+#include "economy/data_manager.h"
+#include "economy/main_manager.h"
+#include "engine/log.h"
+#include "park/device_popup.h"
+#include "park/touris_system.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+T* Child(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject() : nullptr;
+}
+void SetShown(eng::GameObject* go, bool on) {
+  if (go) go->SetActive(on);
+}
+void SetShown(const eng::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+
+const config::TouristConfigData* RowOf(const std::string& id) {
+  const auto& table = ConfigService::Instance().touristConfig;
+  return table ? table->GetDataByID(id) : nullptr;
+}
+
+PlayerData* Player() { return DataManager::Instance().playerData.get(); }
+int32_t Diamonds() {
+  PlayerData* pd = Player();
+  return pd && pd->ResouceData ? pd->ResouceData->diamondNum : 0;
+}
+int32_t Score() {
+  PlayerData* pd = Player();
+  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
+}
+
+void Raise(const char* name) { EventService::Instance().CallEvent(name); }
+
+TouristChartPopup* Chart() {
+  auto& panels = UISystem::Instance().panelDic;
+  auto it = panels.find(PanelType::TouristChartPopup);
+  return it == panels.end() ? nullptr : dynamic_cast<TouristChartPopup*>(it->second.get());
+}
+
+std::optional<long long> NumericId(const std::string& id) {
+  long long v = 0;
+  const char* end = id.data() + id.size();
+  auto [p, ec] = std::from_chars(id.data(), end, v);
+  if (ec != std::errc() || p != end || id.empty()) return std::nullopt;
+  return v;
+}
+
+// Fills a card; cards are named by their type, so that each has a path of its own.
+void Place(TouristDetail* card, const std::shared_ptr<TourisData>& data, bool owned) {
+  if (data) card->gameObject()->SetName("TouristDetail" + data->id);
+  card->SetData(data, owned);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ TouristDetail
+
+void TouristDetail::Awake() {
+  icon = Child<eng::Image>(this, "Icon");
+  effect = Child<eng::SkeletonGraphic>(this, "Icon/Effect");
+  nameText = Child<eng::Text>(this, "NameText");
+  levelIcon = Child<eng::Image>(this, "LevelIcon");
+  levelText = Child<eng::Text>(this, "LevelIcon/LevelText");
+  gateTollContent = Child<eng::RectTransform>(this, "GateTollContent");
+  gateTollText = Child<eng::Text>(this, "GateTollContent/GateTollText");
+  gateTimeText = Child<eng::Text>(this, "GateTimeText");
+  unlockArea = ChildObject(this, "UnlockArea");
+  needScoreText = Child<eng::Text>(this, "UnlockArea/NeedScoreText");
+  unlockGreyBtn = Child<eng::Button>(this, "UnlockArea/UnlockGreyBtn");
+  unlockBtn = Child<eng::Button>(this, "UnlockArea/UnlockBtn");
+  upgradeArea = ChildObject(this, "UpgradeArea");
+  reduceTimeText = Child<eng::Text>(this, "UpgradeArea/ReduceTimeText");
+  upgradeContent = Child<eng::RectTransform>(this, "UpgradeArea/UpgradeContent");
+  needDiamondText = Child<eng::Text>(this, "UpgradeArea/UpgradeContent/NeedDiamondText");
+  upgradeBtn = Child<eng::Button>(this, "UpgradeArea/UpgradeBtn");
+  SetShown(effect, false);
+  if (unlockGreyBtn) unlockGreyBtn->onClick.AddListener([this] { OnUnlockGreyBtnBeClick(); });
+  if (unlockBtn) unlockBtn->onClick.AddListener([this] { OnUnlockBtnBeClick(); });
+  if (upgradeBtn) upgradeBtn->onClick.AddListener([this] { OnUpgradeBtnBeClick(); });
+}
+
+std::string TouristDetail::DiamondPriceText(const std::string& id, int32_t level, int32_t price, int32_t diamonds) {
+  if (id == "1003" && level == 0) return "<color=#786464>0</color>";
+  return std::string(diamonds < price ? "<color=#B93434>" : "<color=#786464>") + std::to_string(price) + "</color>";
+}
+
+int32_t TouristDetail::MapForScore(int32_t score) {
+  if (score < kMapTwoScore) return 1;
+  if (score < kMapThreeScore) return 2;
+  if (score < kMapFourScore) return 3;
+  return 4;
+}
+
+void TouristDetail::SetData(std::shared_ptr<TourisData> data, bool owned) {
+  isUnlock = owned;
+  tourisDetailData = data;
+  if (!data) return;
+  eng::FireAndForget(Fill(eng::Ref<TouristDetail>(this), std::move(data), owned, ++version_), "TouristDetail.SetData");
+}
+
+eng::Task<void> TouristDetail::Fill(eng::Ref<TouristDetail> self, std::shared_ptr<TourisData> data, bool owned,
+                                    int version) {
+  const config::TouristConfigData* row = RowOf(data->id);
+  if (!row) {
+    eng::Log::Warning("tourist card without a table row: " + data->id);
+    co_return;
+  }
+  const std::string id = data->id;
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(row->sprite);
+  if (!self || self->version_ != version) co_return;
+  row = RowOf(id);  // tables do not change, but the pointer is not kept across a wait
+  if (!row) co_return;
+  auto& tourists = TourisSystem::Instance();
+  if (sprite && self->icon) {
+    self->icon->SetSprite(sprite);
+    self->icon->SetNativeSize();
+  }
+  const int32_t level = data->Level();
+  if (self->nameText) self->nameText->text = row->name;
+  if (self->levelText) self->levelText->text = std::to_string(level);
+  SetShown(self->levelIcon, level >= 1);
+  if (self->gateTollText) self->gateTollText->text = std::to_string(tourists.GetCrossEarning(id, level));
+  if (self->gateTimeText) self->gateTimeText->text = TimeText(tourists.GetCrossSpeed(id, level));
+  if (self->gateTollContent) eng::LayoutRebuilder::ForceRebuildLayoutImmediate(self->gateTollContent);
+
+  const int32_t maxLevel = tourists.GetMaxLevel(id);
+  if (owned && level < maxLevel) {
+    SetShown(self->unlockArea, false);
+    SetShown(self->upgradeArea, true);
+    if (self->reduceTimeText)
+      self->reduceTimeText->text = SavingText(tourists.GetCrossSpeed(id, level), tourists.GetCrossSpeed(id, level + 1));
+    self->UpdateNeedDiamondTextColor();
+    if (self->upgradeContent) eng::LayoutRebuilder::ForceRebuildLayoutImmediate(self->upgradeContent);
+    co_await SetBadge(self, kLevelArt, version);
+  } else if (owned) {
+    co_await SetBadge(self, kLevelFullArt, version);
+    if (!self || self->version_ != version) co_return;
+    SetShown(self->unlockArea, false);
+    SetShown(self->upgradeArea, false);
+  } else {
+    SetShown(self->unlockArea, true);
+    SetShown(self->upgradeArea, false);
+    const bool tooLow = Score() < row->unlockNeedScore;
+    SetShown(self->unlockGreyBtn, tooLow);
+    if (self->needScoreText) {
+      self->needScoreText->text = NeedScoreText(row->unlockNeedScore);
+      SetShown(self->needScoreText, tooLow);
+    }
+    SetShown(self->unlockBtn, !tooLow);
+  }
+}
+
+eng::Task<void> TouristDetail::SetBadge(eng::Ref<TouristDetail> self, std::string path, int version) {
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
+  if (!self || self->version_ != version) co_return;
+  if (sprite && self->levelIcon) self->levelIcon->SetSprite(sprite);
+}
+
+void TouristDetail::UpdateNeedDiamondTextColor() {
+  if (!needDiamondText || !tourisDetailData) return;
+  const config::TouristConfigData* row = RowOf(tourisDetailData->id);
+  if (!row) return;
+  const TourisData& t = *tourisDetailData;
+  needDiamondText->text = DiamondPriceText(t.id, t.Level(), row->upgradePrice, Diamonds());
+}
+
+void TouristDetail::OnUnlockBtnBeClick() {
+  PlayerData* pd = Player();
+  if (!pd || !tourisDetailData) return;
+  // A type is unlocked once: the second of two quick taps finds it owned and does nothing.
+  if (TourisSystem::Instance().GetTourisIsUnlockByID(tourisDetailData->id)) return;
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  touristGetPanelParameter->data = tourisDetailData;
+  auto record = TourisSystem::Instance().UnlockTourisData(tourisDetailData->id);
+  if (!record) return;
+  pd->tourisDatas.push_back(record);
+  Raise(Events::onTouristDataChange);
+  Raise(Events::mOnTouristUnlock);
+  Raise(Events::aOnTouristUnlock);
+  Raise(Events::CallTouristRedDotUpdate);
+  eng::FireAndForget(Unlock(eng::Ref<TouristDetail>(this)), "TouristDetail.OnUnlockBtnBeClick");
+}
+
+eng::Task<void> TouristDetail::Unlock(eng::Ref<TouristDetail> self) {
+  auto param = self->touristGetPanelParameter;
+  co_await UISystem::Instance().OpenPanel(PanelType::TouristGetPopup, param);
+  UISystem::Instance().ClosePanel(PanelType::TouristChartPopup);
+}
+
+void TouristDetail::OnUpgradeBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!tourisDetailData) return;
+  TourisData& data = *tourisDetailData;
+  auto& tourists = TourisSystem::Instance();
+  const config::TouristConfigData* row = RowOf(data.id);
+  if (!row || data.Level() >= tourists.GetMaxLevel(data.id)) return;
+  if (!MainManager::Instance().ReduceItem("1001", row->upgradePrice)) {
+    // The third type's first upgrade is free for a player who cannot pay it.
+    if (!(data.id == "1003" && data.Level() == 0)) {
+      UISystem::Instance().OpenPanelDetached(PanelType::DiamondGainPopup, nullptr);
+      return;
+    }
+  }
+  tourists.SetTourisLevel(data, data.Level() + 1);
+  if (effect) {
+    effect->gameObject()->SetActive(true);
+    effect->animationState().SetAnimation(0, "eff_up", false);
+  }
+  AudioService::Instance().PlayDetached("SystemUpgrade");
+  if (TouristChartPopup* chart = Chart()) chart->UpdateItemColor();
+  SetData(tourisDetailData, isUnlock);
+  Raise(Events::onTouristDataChange);
+  Raise(Events::mOnTouristLvUp);
+  Raise(Events::CallTouristRedDotUpdate);
+}
+
+void TouristDetail::OnUnlockGreyBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  UISystem::Instance().ClosePanel(PanelType::TouristChartPopup);
+  sceneParameter->mapIndex = MapForScore(Score());
+  eng::FireAndForget(OpenDevices(eng::Ref<TouristDetail>(this)), "TouristDetail.OnUnlockGreyBtnBeClick");
+}
+
+eng::Task<void> TouristDetail::OpenDevices(eng::Ref<TouristDetail> self) {
+  auto param = self->sceneParameter;
+  co_await UISystem::Instance().OpenPanel(PanelType::DevicePopup, param);
+}
+
+// ------------------------------------------------------------------ TouristChartPopup
+
+void TouristChartPopup::OnInit() {
+  BasePanel::OnInit();
+  content = Child<eng::RectTransform>(this, "MainArea/ScrollView/Viewport/Content");
+  closeButton = Child<eng::Button>(this, "MainArea/CloseBtn");
+  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+  eng::Ref<TouristChartPopup> self(this);
+  EventService::Instance().Listen(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor", [self] {
+    if (self) self->UpdateItemColor();
+  });
+}
+
+void TouristChartPopup::OnDestroy() {
+  if (EventService::Exists())
+    EventService::Instance().RemoveEvent<>(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor");
+}
+
+bool TouristChartPopup::IdLess(const std::shared_ptr<TourisData>& a, const std::shared_ptr<TourisData>& b) {
+  if (!a || !b) return a && !b;
+  const auto na = NumericId(a->id), nb = NumericId(b->id);
+  if (na && nb) return *na < *nb;
+  if (na || nb) return static_cast<bool>(na);
+  return a->id < b->id;
+}
+
+void TouristChartPopup::ShowPanel(const PanelParameterPtr& param) {
+  eng::FireAndForget(ShowSequence(eng::Ref<TouristChartPopup>(this), param), "TouristChartPopup.ShowPanel");
+}
+
+eng::Task<void> TouristChartPopup::ShowSequence(eng::Ref<TouristChartPopup> self, PanelParameterPtr param) {
+  if (PlayerData* pd = Player()) std::stable_sort(pd->tourisDatas.begin(), pd->tourisDatas.end(), IdLess);
+  co_await self->SetData();
+  if (!self) co_return;
+  self->UpdateInitialPosition();
+  self->BasePanel::ShowPanel(param);
+  self->FirstGuideShow();
+}
+
+eng::Task<void> TouristChartPopup::SetData() { return Build(eng::Ref<TouristChartPopup>(this), ++generation_); }
+
+eng::Task<TouristDetail*> TouristChartPopup::AddCard(eng::Ref<TouristChartPopup> self, int generation) {
+  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(TouristDetail::kPrefabPath);
+  if (!self || self->generation_ != generation || !prefab || !self->content) co_return nullptr;
+  eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->content->transform());
+  if (!go) co_return nullptr;
+  go->transform()->SetLocalPosition({0, 0, 0});
+  co_return go->GetComponent<TouristDetail>();
+}
+
+eng::Task<void> TouristChartPopup::Build(eng::Ref<TouristChartPopup> self, int generation) {
+  self->CleanItems();
+  PlayerData* pd = Player();
+  if (!pd) co_return;
+  self->tourisDatas = pd->tourisDatas;
+  const auto owned = self->tourisDatas;
+  if (owned.empty()) co_return;
+  auto& tourists = TourisSystem::Instance();
+  const auto& table = ConfigService::Instance().touristConfig;
+  const size_t tableRows = table ? table->GetDataList().size() : 0;
+  if (owned.size() < tableRows) {
+    const size_t listOwned = static_cast<size_t>(std::count_if(
+        owned.begin(), owned.end(), [](const std::shared_ptr<TourisData>& t) { return t && t->notShowList == 0; }));
+    if (listOwned < tourists.normalTouristConfigDatas.size()) {
+      self->tourisData = tourists.UnlockTourisData(tourists.normalTouristConfigDatas[listOwned]->id);
+      TouristDetail* card = co_await AddCard(self, generation);
+      if (!self || self->generation_ != generation) co_return;
+      if (card) Place(card, self->tourisData, false);
+    }
+  }
+  auto atMax = [&tourists](const TourisData& t) { return t.Level() == tourists.GetMaxLevel(t.id); };
+  for (const auto& t : owned) {
+    if (!t || t->Level() >= tourists.GetMaxLevel(t->id)) continue;
+    TouristDetail* card = co_await AddCard(self, generation);
+    if (!self || self->generation_ != generation) co_return;
+    if (card) Place(card, t, true);
+  }
+  for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+    if (!*it || !atMax(**it)) continue;
+    TouristDetail* card = co_await AddCard(self, generation);
+    if (!self || self->generation_ != generation) co_return;
+    if (card) Place(card, *it, true);
+  }
+}
+
+std::vector<TouristDetail*> TouristChartPopup::Cards() const {
+  std::vector<TouristDetail*> out;
+  if (!content) return out;
+  eng::Transform* c = content->transform();
+  for (int i = 0; i < c->childCount(); ++i)
+    if (auto* card = c->GetChild(i)->gameObject()->GetComponent<TouristDetail>()) out.push_back(card);
+  return out;
+}
+
+void TouristChartPopup::UpdateItemColor() {
+  const auto cards = Cards();
+  for (auto it = cards.rbegin(); it != cards.rend(); ++it) (*it)->UpdateNeedDiamondTextColor();
+}
+
+void TouristChartPopup::OnCloseButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+}
+
+void TouristChartPopup::CleanItems() {
+  if (!content) return;
+  eng::Transform* c = content->transform();
+  for (int i = c->childCount(); i-- > 0;) PoolService::Instance().Despawn(c->GetChild(i)->gameObject());
+}
+
+void TouristChartPopup::UpdateInitialPosition() {
+  if (content) content->SetAnchoredPosition({0, 0});
+}
+
+void TouristChartPopup::FirstGuideShow() {
+  PlayerData* pd = Player();
+  if (!pd || !pd->guideData || pd->guideData->firstEnterGameGuide != 2) return;
+  auto& guide = GuideSystem::Instance();
+  int step = 0;
+  if (guide.firstGuide15Flag) {
+    guide.firstGuide15Flag = false;
+    step = 15;
+  } else if (guide.firstGuide19Flag) {
+    guide.firstGuide19Flag = false;
+    step = 19;
+  } else {
+    return;
+  }
+  guide.guideMaskFlag = false;
+  eng::FireAndForget(SpawnGuideStep(FirstGuideStepPath(step)), "TouristChartPopup.FirstGuideShow");
+}
+
+void OpenTouristChartFromMain() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  UISystem::Instance().OpenPanelDetached(PanelType::TouristChartPopup, nullptr);
+}
+
+}  // namespace game

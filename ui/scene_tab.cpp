@@ -1,0 +1,102 @@
+#include "ui/scene_tab.h"
+
+#include "app/asset_service.h"
+#include "app/audio_service.h"
+#include "app/event_service.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "engine/log.h"
+
+namespace game {
+
+PanelType PanelOfTab(SceneTabType type) {
+  switch (type) {
+    case SceneTabType::Device: return PanelType::DevicePopup;
+    case SceneTabType::Employee: return PanelType::EmployeePopup;
+    case SceneTabType::Advertising: return PanelType::AdvertisingPopup;
+    case SceneTabType::Ambience: return PanelType::AmbiencePopup;
+    case SceneTabType::Stall: return PanelType::StallPopup;
+    case SceneTabType::Hospitality: return PanelType::HospitalityPopup;
+    case SceneTabType::Cultivate: return PanelType::CultivatePopup;
+    case SceneTabType::Null: break;
+  }
+  return PanelType::MainPanel;
+}
+
+void SceneTab::Awake() {
+  if (eng::Transform* t = transform()->Find("Button")) {
+    button = t->gameObject()->GetComponent<eng::Button>();
+    buttonImage = t->gameObject()->GetComponent<eng::Image>();
+  }
+  if (eng::Transform* t = transform()->Find("Button/Text")) name = t->gameObject()->GetComponent<eng::Text>();
+  if (eng::Transform* t = transform()->Find("RedDot")) redDot = t->gameObject();
+  if (button) button->onClick.AddListener([this] { OnButtonBeClick(); });
+  // Kept for the object's whole life: a pooled tab keeps its dot up to date too.
+  eng::Ref<SceneTab> self(this);
+  EventService::Instance().Listen(Events::CallCommonMapRedDotUpdate, this, "RedDotShow", [self] {
+    if (self) self->RedDotShow();
+  });
+}
+
+void SceneTab::OnDestroy() {
+  if (EventService::Exists())
+    EventService::Instance().RemoveEvent<>(Events::CallCommonMapRedDotUpdate, this, "RedDotShow");
+}
+
+void SceneTab::SetData(SceneTabType tabType, std::shared_ptr<MapData> map, int32_t selectedMapIndex) {
+  if (!map) return;
+  currentMapData = map;
+  type = tabType;
+  mapIndex = map->mapIndex;
+  isUnlock = map->isUnlock;
+  if (name) name->text = map->name;
+  const char* art = !isUnlock ? kUnavailableArt : (selectedMapIndex == mapIndex ? kSelectedArt : kUnselectedArt);
+  eng::FireAndForget(ApplyArt(eng::Ref<SceneTab>(this), art, ++version_), "SceneTab.SetData");
+}
+
+eng::Task<void> SceneTab::ApplyArt(eng::Ref<SceneTab> self, std::string path, int version) {
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
+  if (!self || self->version_ != version) co_return;
+  if (sprite && self->buttonImage) self->buttonImage->SetSprite(sprite);
+  self->RedDotShow();
+}
+
+bool SceneTab::DeviceRedDot(const MapData& map, bool unlocked) {
+  if (!unlocked) return false;
+  const auto& pd = DataManager::Instance().playerData;
+  if (!pd || !pd->ResouceData) return false;
+  const int32_t notes = pd->ResouceData->bankNoteNum;
+  for (const auto& gate : map.gateDatas) {
+    if (!gate || gate->status != 1) continue;
+    for (const auto& d : gate->deviceItemDatas)
+      if (d && d->status == 0 && d->upgradePrice <= notes) return true;
+  }
+  return false;
+}
+
+void SceneTab::RedDotShow() {
+  if (!redDot) return;
+  bool show = false;
+  // The other features' dots come with their screens; until then their tabs show none.
+  if (currentMapData && type == SceneTabType::Device) show = DeviceRedDot(*currentMapData, isUnlock);
+  redDot->SetActive(show);
+}
+
+void SceneTab::OnButtonBeClick() {
+  if (!isUnlock) return;
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (type == SceneTabType::Null) return;
+  auto& panels = UISystem::Instance().panelDic;
+  auto it = panels.find(PanelOfTab(type));
+  if (it == panels.end() || !it->second) {
+    eng::Log::Warning(std::string("map tab of a screen that is not there: ") + PanelName(PanelOfTab(type)));
+    return;
+  }
+  if (auto* screen = dynamic_cast<MapTabScreen*>(it->second.get())) {
+    screen->SwitchToMap(mapIndex);
+  } else {
+    eng::Log::Warning(std::string("screen without map tabs: ") + PanelName(PanelOfTab(type)));
+  }
+}
+
+}  // namespace game
