@@ -47,12 +47,12 @@ std::string FirstGuideStepPath(int step) {
 
 eng::Task<void> SpawnGuideStep(std::string path, bool destroyMask) {
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
-  eng::GameObject* canvas = eng::GameObject::Find("Canvas");
+  eng::Transform* canvas = UISystem::Instance().canvasTransform();
   if (!prefab || !canvas) {
     eng::Log::Warning("tutorial step not shown: " + path + (prefab ? " (no Canvas)" : " (no template)"));
     co_return;
   }
-  if (eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas->transform())) {
+  if (eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas)) {
     go->transform()->SetLocalPosition({0, 0, 0});
     if (auto* step = go->GetComponent<GuideStepBase>()) step->OnInit();
   }
