@@ -3,6 +3,8 @@
 // a whole started game on a private copy of the assets.
 #include <gtest/gtest.h>
 
+#include "app/game_fixture.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -117,56 +119,28 @@ class ParkDataTest : public ::testing::Test {
 };
 
 // A started game (local mode) on a private copy of the assets that a test may change first.
-class ParkGameTest : public ::testing::Test {
+class ParkGameTest : public GameTest {
  protected:
   void SetUp() override {
     eng::InitEngine();
-    game::ResetGameForTests();
+    GameTest::SetUp();
     eng::Log::StartCapture();
     game::GameSetting::loginType = game::LoginType::local;
   }
   void TearDown() override {
     eng::Log::StopCapture();
-    game::ResetGameForTests();
-    if (!tempRoot_.empty()) std::filesystem::remove_all(tempRoot_);
+    GameTest::TearDown();
   }
 
-  std::string CopyAssets() {
-    tempRoot_ = std::filesystem::temp_directory_path() /
-                ("idlepark-park-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(tempRoot_);
-    std::filesystem::copy(IDLEPARK_ASSET_DIR, tempRoot_, std::filesystem::copy_options::recursive);
-    return tempRoot_.string();
-  }
   static std::string ReadFile(const std::string& root, const std::string& rel) {
     std::ifstream in(std::filesystem::path(root) / rel, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  static void WriteFile(const std::string& root, const std::string& rel, const std::string& text) {
-    std::ofstream(std::filesystem::path(root) / rel, std::ios::binary | std::ios::trunc) << text;
-  }
-
   // Builds the start scene on the root and runs frames until the start-up has ended.
-  static bool StartGame(const std::string& root) {
-    game::CreateStartScene(root);
-    return RunUntil([] { return game::GetStartupState() != game::StartupState::Running; }) &&
-           game::GetStartupState() == game::StartupState::Done;
+  bool StartGame(const std::string& root) {
+    StartScene(root);
+    return StartUp();
   }
-
-  static void Frames(int n, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < n; ++i) eng::Application::Get().Step(dt);
-  }
-  static bool RunUntil(const std::function<bool()>& cond, int maxFrames = 600, float dt = 1.0f / 60.0f) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (cond()) return true;
-      eng::Application::Get().Step(dt);
-    }
-    return cond();
-  }
-
- private:
-  std::filesystem::path tempRoot_;
 };
 
 }  // namespace parktest
