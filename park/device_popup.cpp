@@ -115,23 +115,22 @@ void ScrollNavigation::ScrollToItem(int index) {
 }
 
 void DeviceNavigation::FirstGuideShow() {
-  const auto& pd = DataManager::Instance().playerData;
-  if (!pd || !pd->guideData || pd->guideData->firstEnterGameGuide != 2) return;
   auto& guide = GuideSystem::Instance();
-  int step = 0;
-  bool* flag = nullptr;
-  if (guide.firstGuide4Flag) {
-    step = 4, flag = &guide.firstGuide4Flag;
-  } else if (guide.firstGuide8Flag) {
-    step = 8, flag = &guide.firstGuide8Flag;
-  } else if (guide.firstGuide11Flag) {
-    step = 11, flag = &guide.firstGuide11Flag;
-  } else {
-    return;
+  ReceiveFirstGuideStep({{4, &guide.firstGuide4Flag}, {8, &guide.firstGuide8Flag}, {11, &guide.firstGuide11Flag}},
+                        "DeviceNavigation.FirstGuideShow");
+}
+
+bool ReceiveFirstGuideStep(std::initializer_list<std::pair<int, bool*>> steps, const char* where) {
+  const auto& pd = DataManager::Instance().playerData;
+  if (!pd || !pd->guideData || pd->guideData->firstEnterGameGuide != 2) return false;
+  for (const auto& [step, flag] : steps) {
+    if (!*flag) continue;
+    GuideSystem::Instance().guideMaskFlag = false;
+    *flag = false;
+    eng::FireAndForget(SpawnGuideStep(FirstGuideStepPath(step)), where);
+    return true;
   }
-  guide.guideMaskFlag = false;
-  *flag = false;
-  eng::FireAndForget(SpawnGuideStep(FirstGuideStepPath(step)), "DeviceNavigation.FirstGuideShow");
+  return false;
 }
 
 // ------------------------------------------------------------------ DeviceItem

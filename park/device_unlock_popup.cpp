@@ -88,23 +88,9 @@ void DeviceUnlockPopup::OnCloseButtonBeClick() {
 }
 
 void DeviceUnlockPopup::FirstGuideShow() {
-  const auto& pd = DataManager::Instance().playerData;
-  if (!pd || !pd->guideData || pd->guideData->firstEnterGameGuide != 2) return;
   auto& guide = GuideSystem::Instance();
-  int step = 0;
-  bool* flag = nullptr;
-  if (guide.firstGuide5Flag) {
-    step = 5, flag = &guide.firstGuide5Flag;
-  } else if (guide.firstGuide9Flag) {
-    step = 9, flag = &guide.firstGuide9Flag;
-  } else if (guide.firstGuide12Flag) {
-    step = 12, flag = &guide.firstGuide12Flag;
-  } else {
-    return;
-  }
-  guide.guideMaskFlag = false;
-  *flag = false;
-  eng::FireAndForget(SpawnGuideStep(FirstGuideStepPath(step)), "DeviceUnlockPopup.FirstGuideShow");
+  ReceiveFirstGuideStep({{5, &guide.firstGuide5Flag}, {9, &guide.firstGuide9Flag}, {12, &guide.firstGuide12Flag}},
+                        "DeviceUnlockPopup.FirstGuideShow");
 }
 
 }  // namespace game
