@@ -25,6 +25,8 @@
 #include "park/map_popup.h"
 #include "park/park_components.h"
 #include "park/tourist_chart_popup.h"
+#include "ui/main_panel.h"
+#include "ui/main_panel_mission_area.h"
 #include "ui/scene_tab.h"
 #include "ui/tips.h"
 
@@ -67,6 +69,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<TouristDetail>("TouristDetail");
   ComponentRegistry::Register<TouristGetPopup>("TouristGetPopup");
   ComponentRegistry::Register<SceneTab>("SceneTab");
+  ComponentRegistry::Register<MainPanel>("MainPanel");
+  ComponentRegistry::Register<MainPanelMissionArea>("MainPanelMissionArea");
   RegisterTipComponents();
   RegisterParkComponents();
   // Screens without behaviour of their own yet show and hide as plain panels.

@@ -12,6 +12,7 @@
 #include "economy/main_manager.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
+#include "park/line_obj.h"
 #include "park/map_controller.h"
 #include "park/park_stats.h"
 
@@ -73,14 +74,24 @@ std::string StatusLine() {
   s << "banknotes " << pd->ResouceData->bankNoteNum << ", diamonds " << pd->ResouceData->diamondNum << ", score "
     << pd->ResouceData->scoreNum << ", map " << currentMap << ", walking " << walking << ", queued " << queued
     << ", crossings " << crossings << " (fees " << fees << "), fps " << fps;
+  // The queue of each opened gate, so a newly opened gate can be seen admitting.
+  if (map) {
+    s << ", lines";
+    for (const auto& [gate, line] : map->lineDic)
+      if (line && line->canWork) s << " " << gate << ":" << line->GetTourisObjNum();
+  }
   return s.str();
+}
+
+void ShutdownGame() {
+  SingletonRegistry::ResetAll();
+  eng::ResetEngine();
 }
 
 void ResetGameForTests() {
   GameController::startupProbe = nullptr;
   GameController::frameProbe = nullptr;
-  SingletonRegistry::ResetAll();
-  eng::ResetEngine();
+  ShutdownGame();
   GameSetting::Reset();
 }
 

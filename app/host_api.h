@@ -20,6 +20,9 @@ std::string PlayerStateJson();
 // One line: banknotes, diamonds, score, current map, tourists walking and queued, crossings, fps.
 std::string StatusLine();
 
+// Ends the game: services newest first, then the scene and every suspended task with it.
+void ShutdownGame();
+
 // Test-only: a fresh game (services, scene, time, settings).
 void ResetGameForTests();
 

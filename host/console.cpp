@@ -122,7 +122,7 @@ void Console::Help() {
           "  tap PATH          press the control at PATH as a finger would\n"
           "  advance SECONDS   run game time (frames of 1/fps, physics at its fixed step)\n"
           "  state             the player data as JSON\n"
-          "  status            one line: banknotes, diamonds, score, map, tourists, crossings, fps\n"
+          "  status            one line: banknotes, diamonds, score, map, tourists, crossings, fps, queues\n"
           "  help              this text\n"
           "  quit              leave\n";
 }
@@ -282,6 +282,7 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
     err << "error: start-up failed: "
         << (game::GetStartupState() == game::StartupState::Failed ? game::StartupError() : "it did not finish")
         << "\n";
+    game::ShutdownGame();
     return 1;
   }
 
@@ -293,6 +294,7 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
   } else {
     console.RunScript(in);
   }
+  game::ShutdownGame();
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
 #include "engine/log.h"
+#include "ui/main_panel_red_dots.h"
 
 namespace game {
 
@@ -62,23 +63,28 @@ eng::Task<void> SceneTab::ApplyArt(eng::Ref<SceneTab> self, std::string path, in
 }
 
 bool SceneTab::DeviceRedDot(const MapData& map, bool unlocked) {
-  if (!unlocked) return false;
   const auto& pd = DataManager::Instance().playerData;
-  if (!pd || !pd->ResouceData) return false;
-  const int32_t notes = pd->ResouceData->bankNoteNum;
-  for (const auto& gate : map.gateDatas) {
-    if (!gate || gate->status != 1) continue;
-    for (const auto& d : gate->deviceItemDatas)
-      if (d && d->status == 0 && d->upgradePrice <= notes) return true;
-  }
-  return false;
+  return unlocked && pd && pd->ResouceData && red_dot::DeviceOnMap(map, *pd->ResouceData);
 }
 
 void SceneTab::RedDotShow() {
   if (!redDot) return;
   bool show = false;
-  // The other features' dots come with their screens; until then their tabs show none.
-  if (currentMapData && type == SceneTabType::Device) show = DeviceRedDot(*currentMapData, isUnlock);
+  const auto& pd = DataManager::Instance().playerData;
+  if (currentMapData && isUnlock && pd && pd->ResouceData) {
+    const MapData& map = *currentMapData;
+    const BaseResourceData& res = *pd->ResouceData;
+    switch (type) {
+      case SceneTabType::Device: show = red_dot::DeviceOnMap(map, res); break;
+      case SceneTabType::Employee: show = red_dot::EmployeeOnMap(map, res); break;
+      case SceneTabType::Advertising: show = red_dot::AdvertisingOnMap(map, res); break;
+      case SceneTabType::Ambience: show = red_dot::AmbienceOnMap(map, res); break;
+      case SceneTabType::Stall: show = red_dot::StallOnMap(map, res); break;
+      case SceneTabType::Hospitality: show = red_dot::HospitalityOnMap(map, res); break;
+      case SceneTabType::Null:
+      case SceneTabType::Cultivate: break;
+    }
+  }
   redDot->SetActive(show);
 }
 

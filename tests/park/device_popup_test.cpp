@@ -219,6 +219,34 @@ TEST_F(DeviceScreenTest, ADevicesTabShowsItsDotWhileAnOpenedGateHasAnAffordableD
   EXPECT_FALSE(Active(Tabs(popup)[2]->redDot));
 }
 
+TEST_F(DeviceScreenTest, ATabAppliesItsOwnFeaturesRuleToItsMapAlone) {
+  Start();
+  DevicePopup* popup = OpenOn(1);
+  SceneTab* tab = Tabs(popup)[0];
+  SetBanknotes(0);  // no device dot can interfere
+  auto post = std::make_shared<game::HospitalityData>();
+  post->id = "1001";
+  post->status = 3;  // hours run out: the dot shows whatever the score
+  Map(1)->hospitalityDatas = {post};
+  Map(1)->ambienceDatas.clear();
+  struct Case {
+    game::SceneTabType type;
+    bool dot;
+  };
+  for (const Case c : {Case{game::SceneTabType::Hospitality, true}, Case{game::SceneTabType::Ambience, false},
+                       Case{game::SceneTabType::Cultivate, false}, Case{game::SceneTabType::Null, false},
+                       Case{game::SceneTabType::Device, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    tab->SetData(c.type, Map(1), 1);
+    Seconds(0.2f);
+    EXPECT_EQ(Active(tab->redDot), c.dot);
+  }
+  post->status = 4;  // completed posts never show one
+  tab->SetData(game::SceneTabType::Hospitality, Map(1), 1);
+  Seconds(0.2f);
+  EXPECT_FALSE(Active(tab->redDot));
+}
+
 TEST_F(DeviceScreenTest, TheEndOfARowsScrollHandsTheFirstSetFlagToItsTutorialStep) {
   std::string root = CopyAssets();
   for (int step : {4, 8, 11}) WriteTemplate(root, StepPath(step), "Step" + std::to_string(step));

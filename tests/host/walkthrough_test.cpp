@@ -1,0 +1,161 @@
+// A new player's sessions through the console, as scripts: what the player sees is what the
+// console prints.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "app/host_api.h"
+#include "host/console.h"
+
+namespace {
+
+struct HostRun {
+  int code;
+  std::string out, err;
+};
+
+HostRun RunHost(const std::string& script, std::vector<std::string> args = {}) {
+  game::ResetGameForTests();
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  args.insert(args.begin(), {"--script", "-"});
+  int code = host::Main(args, in, out, err);
+  game::ResetGameForTests();
+  return {code, out.str(), err.str()};
+}
+
+struct Status {
+  long banknotes = -1, diamonds = -1, score = -1, map = -1, crossings = -1, fees = -1;
+  std::string lines;  // "1:8 2:3": the queue at each opened gate
+  // Banknotes moved by anything but crossing fees since the earlier line.
+  long NonFeeChangeSince(const Status& before) const { return banknotes - before.banknotes - (fees - before.fees); }
+};
+
+// Every status line of the run, in order.
+std::vector<Status> StatusLines(const std::string& out) {
+  static const std::regex line(
+      R"(banknotes (-?\d+), diamonds (-?\d+), score (-?\d+), map (\d+), walking \d+, queued \d+, crossings (\d+) \(fees (\d+)\), fps [\d.]+, lines([ \d:]*))");
+  std::vector<Status> all;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+    const auto& m = *it;
+    all.push_back({std::stol(m[1]), std::stol(m[2]), std::stol(m[3]), std::stol(m[4]), std::stol(m[5]), std::stol(m[6]), m[7].str()});
+  }
+  return all;
+}
+
+const char* kEnter = "tap GameController/Canvas/LoginPanel/StartGameButton\nadvance 2\n";
+const std::string kMain = "GameController/Canvas/MainPanel/";
+const std::string kClaimMission = "tap " + kMain + "MissionArea/FinishButton\nadvance 1\nstatus\n";
+
+std::string DeviceRow(int gate, int device) {
+  return "GameController/Canvas/DevicePopup/ChannelScrollView/Viewport/Content/DeviceChannel" + std::to_string(gate) +
+         "/ScrollView/Viewport/Content/DeviceItem" + std::to_string(device) + "/";
+}
+
+// Opens the device screen from the main screen, shows the price, buys, and prints the status.
+std::string BuyDevice(int gate, int device) {
+  return "tap " + kMain + "DeviceBtn\nadvance 1\ndump " + DeviceRow(gate, device) + "UpgradeButton/Text\ntap " +
+         DeviceRow(gate, device) + "UpgradeButton\nadvance 0.5\ntap GameController/Canvas/DeviceUnlockPopup/UnlockButton\n" +
+         "advance 0.5\nstatus\n";
+}
+
+// The prices the device rows showed, in order.
+std::vector<long> ShownPrices(const std::string& out) {
+  static const std::regex price(R"(UpgradeButton/Text\n  Text : RectTransform, Text\["<color=#[0-9a-fA-F]+>(\d+)</color>"\])");
+  std::vector<long> all;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), price); it != std::sregex_iterator(); ++it)
+    all.push_back(std::stol((*it)[1]));
+  return all;
+}
+
+bool Shows(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
+
+}  // namespace
+
+TEST(WalkthroughTest, TheParkEarnsTheCrossingFeesOfTenMinutes) {
+  // 30 frames a second keeps the run short; the game itself runs at any rate from 25 up.
+  HostRun r = RunHost(std::string(kEnter) + "status\nadvance 600\nstatus\n", {"--fps", "30"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto st = StatusLines(r.out);
+  ASSERT_EQ(st.size(), 2u) << r.out;
+  EXPECT_EQ(st[0].map, 1);
+  EXPECT_GT(st[1].crossings, 20) << r.out;
+  EXPECT_GT(st[1].fees, 0);
+  // Nothing is bought, so the banknotes grow by exactly the fees credited.
+  EXPECT_EQ(st[1].banknotes - st[0].banknotes, st[1].fees - st[0].fees) << r.out;
+}
+
+TEST(WalkthroughTest, GateOnesDevicesBoughtFromTheMainScreenOpenGateTwo) {
+  std::string script = std::string(kEnter) + "status\n";
+  for (int device = 2; device <= 8; ++device) {
+    script += BuyDevice(1, device);
+    script += "dump SceneArea/MapOne/MapGates/MapGate1/Part0" + std::to_string(device) + "\n";
+    if (device == 4) script += kClaimMission;  // "解锁[排队护栏]" is done
+  }
+  // Gate 2 is open: its first device starts its line.
+  script += BuyDevice(2, 1) + "advance 90\nstatus\n";
+  HostRun r = RunHost(script, {"--fps", "30"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+  auto st = StatusLines(r.out);
+  auto prices = ShownPrices(r.out);
+  ASSERT_EQ(st.size(), 11u) << r.out;
+  ASSERT_EQ(prices.size(), 8u) << r.out;
+  EXPECT_EQ(prices, (std::vector<long>{54, 59, 63, 69, 74, 80, 87, 94})) << "the devices' prices of the table";
+  // Each purchase costs its shown price and gives 5 score; the claimed mission pays 100.
+  size_t at = 1;
+  for (int device = 2; device <= 8; ++device, ++at) {
+    SCOPED_TRACE(device);
+    EXPECT_EQ(st[at].NonFeeChangeSince(st[at - 1]), -prices[static_cast<size_t>(device - 2)]);
+    EXPECT_EQ(st[at].score - st[at - 1].score, 5);
+    // The gate in the park shows the new device's stage.
+    const std::string part = "SceneArea/MapOne/MapGates/MapGate1/Part0" + std::to_string(device) + "\n  Part0" +
+                             std::to_string(device) + " : ";
+    EXPECT_TRUE(Shows(r.out, part)) << "stage " << device << " not shown";
+    if (device == 4) {
+      ++at;
+      EXPECT_EQ(st[at].NonFeeChangeSince(st[at - 1]), 100) << "mission reward";
+    }
+  }
+  EXPECT_EQ(st[at].NonFeeChangeSince(st[at - 1]), -94);
+  ++at;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(st[at].lines, m, std::regex(R"( 2:(\d+))"))) << st[at].lines;
+  EXPECT_GT(std::stoi(m[1]), 0) << "gate 2's line admits tourists";
+}
+
+TEST(WalkthroughTest, MissionsAndAnAchievementPayAsTheTablesSayAndALaterMapIsRefused) {
+  const std::string cards = "GameController/Canvas/TouristChartPopup/MainArea/ScrollView/Viewport/Content/TouristDetail1003/";
+  std::string script = std::string(kEnter);
+  for (int device = 2; device <= 5; ++device) script += BuyDevice(1, device);
+  script += kClaimMission;  // 1001 "解锁[排队护栏]": 100 banknotes
+  // 1002 "解锁[背包客]": unlock the backpacker from the collection, then claim 10 diamonds.
+  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
+            "UnlockArea/UnlockBtn\nadvance 1\nscreens\ntap GameController/Canvas/TouristGetPopup/ConfirmBtn\nadvance 2\n" +
+            "status\n" + kClaimMission;
+  // 1003 "游客总等级满1级": upgrade it for its diamonds, then claim 10 more.
+  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
+            "UpgradeArea/UpgradeBtn\nadvance 1\nstatus\ntap GameController/Canvas/TouristChartPopup/MainArea/CloseBtn\n" +
+            "advance 1\n" + kClaimMission;
+  // Three tourist types owned: the first achievement adds 30 minutes to the offline cap.
+  script += "tap " + kMain + "AchievementBtn\nadvance 1\ntap GameController/Canvas/AchievementPopup/TouristBg/TouristReachBtn\n" +
+            "advance 1\nstate\nscreens\ntap GameController/Canvas/SettingTipPopup/CloseBtn\nadvance 1\n" +
+            "tap GameController/Canvas/AchievementPopup/CloseBtn\nadvance 1\n";
+  // Map 2 needs more score.
+  script += "tap " + kMain + "ChildrenPlaygroundBtn\nadvance 1\ntap GameController/Canvas/MapPopup/Scene02/SceneButton\n" +
+            "advance 0.2\nscreens\ndump GameController/Canvas/TipsPanel\n";
+  HostRun r = RunHost(script, {"--fps", "30"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+  auto st = StatusLines(r.out);
+  ASSERT_EQ(st.size(), 9u) << r.out;
+  EXPECT_EQ(st[4].NonFeeChangeSince(st[3]), 100) << "mission 1001";
+  EXPECT_TRUE(Shows(r.out, "TouristGetPopup\n")) << "the won tourist is announced";
+  EXPECT_EQ(st[6].diamonds - st[5].diamonds, 10) << "mission 1002";
+  EXPECT_EQ(st[7].diamonds - st[6].diamonds, -6) << "the backpacker's upgrade price";
+  EXPECT_EQ(st[8].diamonds - st[7].diamonds, 10) << "mission 1003";
+  EXPECT_TRUE(Shows(r.out, "\"offlineMaxTime\": 30")) << "achievement 1001";
+  EXPECT_TRUE(Shows(r.out, "MapPopup\n")) << "a refused map keeps the screen open";
+  EXPECT_TRUE(Shows(r.out, "评分不足")) << r.out;
+}
