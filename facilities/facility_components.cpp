@@ -1,5 +1,7 @@
 #include "facilities/facility_components.h"
 
+#include "facilities/game_event_popups.h"
+
 namespace game {
 
 void RegisterFacilityComponents() {
@@ -14,6 +16,7 @@ void RegisterFacilityComponents() {
   ComponentRegistry::Register<Map02StallsObject>("Map02StallsObject");
   ComponentRegistry::Register<Map03StallsObject>("Map03StallsObject");
   ComponentRegistry::Register<Map04StallsObject>("Map04StallsObject");
+  RegisterGameEventComponents();
 }
 
 }  // namespace game

@@ -1,33 +1,39 @@
 #pragma once
+// The park incidents' records and registry, and the marker's last view state that the edge arrow
+// reads.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/singleton.h"
 #include "config/config_service.h"
 #include "economy/player_data.h"
-#include "economy/require_table.h"
+#include "engine/math.h"
+#include "facilities/game_event_logic.h"
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
 class GameEventSystem : public Singleton<GameEventSystem> {
  public:
-  void InitSystem() { initialised = true; }
+  // Takes the incident table and registers the six incidents under "1001" to "1006".
+  void InitSystem();
   bool initialised = false;
 
-  // ---- record creators: every incident of the table, in order, still locked.
-  std::vector<std::shared_ptr<GameEventData>> CreateOriGameEventData() const {
-    std::vector<std::shared_ptr<GameEventData>> list;
-    for (const auto& row : RequireTable(ConfigService::Instance().gameEventConfig, "GameEventConfig").GetDataList()) {
-      auto d = std::make_shared<GameEventData>();
-      d->id = row.id;
-      d->name = row.name;
-      d->eventType = row.eventType;
-      d->unlockScore = row.unlockScore;
-      list.push_back(std::move(d));
-    }
-    return list;
-  }
+  // Every incident of the table, in order, still locked.
+  std::vector<std::shared_ptr<GameEventData>> CreateOriGameEventData() const;
+  // The incident registered under the id, or null. The registry is GameEventLogics, which the
+  // scheduler reads.
+  std::shared_ptr<GameEventBase> GetGameEventLogicByID(const std::string& id) const;
+
+  const config::GameEventConfig* gameEventConfig = nullptr;
+  std::vector<config::GameEventConfigData> gameEventConfigDatas;
+  // The marker's viewport point when it was last found out of view, its last world position and
+  // whether its button was in view at its last test.
+  float x = 0;
+  float y = 0;
+  float progress = 0;
+  eng::Vec3 targetPosition{};
+  bool flag = false;
 };
 
 }  // namespace game

@@ -1,35 +1,30 @@
 #pragma once
+// The tourist waves' records and the one wave object.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/singleton.h"
 #include "config/config_service.h"
 #include "economy/player_data.h"
-#include "economy/require_table.h"
+#include "facilities/game_event_logic.h"
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
 class GameGainEventSystem : public Singleton<GameGainEventSystem> {
  public:
-  void InitSystem() { initialised = true; }
+  // Takes the wave table; the wave object is the scheduler's from here on.
+  void InitSystem();
   bool initialised = false;
 
-  // ---- record creators: every tourist wave of the table, in order, still locked.
-  std::vector<std::shared_ptr<GameGainEventData>> CreateOriGameGainEventData() const {
-    std::vector<std::shared_ptr<GameGainEventData>> list;
-    for (const auto& row : RequireTable(ConfigService::Instance().gameGainConfig, "GameGainConfig").GetDataList()) {
-      auto d = std::make_shared<GameGainEventData>();
-      d->id = row.id;
-      d->name = row.name;
-      d->describe = row.describe;
-      d->unlockScore = row.unlockScore;
-      d->touristType = row.touristType;
-      d->touristNum = row.touristNum;
-      list.push_back(std::move(d));
-    }
-    return list;
-  }
+  // Every tourist wave of the table, in order, still locked.
+  std::vector<std::shared_ptr<GameGainEventData>> CreateOriGameGainEventData() const;
+  // The one wave object, whatever the id.
+  std::shared_ptr<GameGainEvent> GetGameGainEventLogicByID(const std::string& /*id*/) const { return gameGainEventBase; }
+
+  const config::GameGainConfig* gameGainConfig = nullptr;
+  std::vector<config::GameGainConfigData> gameGainConfigDatas;
+  std::shared_ptr<GameGainEvent> gameGainEventBase = std::make_shared<GameGainEvent>();
 };
 
 }  // namespace game

@@ -147,6 +147,10 @@ void AMapObj::SetData(const std::shared_ptr<MapData>& mapData) {
   // A pooled instance measures its own frame rate from zero.
   frameCount = 0;
   deltaTime = 0;
+  // Nor does it keep the incident push it was left with.
+  gameEventTwoMove = false;
+  gameEventFourMove = false;
+  gameEventTwoTourisObjs.clear();
   if (mapData) {
     const auto& gates = mapData->gateDatas;
     for (size_t i = 0; i < gates.size(); ++i) {

@@ -28,7 +28,9 @@ class ATourisObjCreater {
   std::vector<eng::Transform*> openWaitAddTourisEnters;
   std::vector<eng::Transform*> closeWaitAddTourisEnters;
   std::vector<TourisExpressionType> bubbleExpressionType;
+  TourisExpressionType ebubbleType = TourisExpressionType::normal;  // the bubble drawn last
   bool canCreate = false;
+  int32_t index = 0;
 
   virtual void OnInit(AMapObj* map) = 0;
   virtual void UpdateCreateTouris() = 0;

@@ -1,0 +1,246 @@
+// The tourist wave: its start on the map in front, its spawner, its end; and the wave registry.
+#include "facilities/game_gain_event.h"
+
+#include "app/event_service.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "economy/main_manager.h"
+#include "economy/require_table.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/time.h"
+#include "facilities/game_gain_event_system.h"
+#include "minigame/level_controller.h"
+#include "park/map_controller.h"
+#include "park/map_obj.h"
+#include "park/touris_system.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kEnterLineOp = "OnGameGainEventTourisEnterLine";
+
+AMapObj* FrontMap() { return MapController::Exists() ? MapController::Instance().currentMapObj.get() : nullptr; }
+}  // namespace
+
+// ------------------------------------------------------------------ GameGainEventSystem
+
+void GameGainEventSystem::InitSystem() {
+  gameGainConfig = ConfigService::Instance().gameGainConfig.get();
+  gameGainConfigDatas = gameGainConfig ? gameGainConfig->GetDataList() : std::vector<config::GameGainConfigData>{};
+  GameEventLogics::Instance().gameGainEventBase = gameGainEventBase;
+  initialised = true;
+}
+
+std::vector<std::shared_ptr<GameGainEventData>> GameGainEventSystem::CreateOriGameGainEventData() const {
+  std::vector<std::shared_ptr<GameGainEventData>> list;
+  for (const auto& row : RequireTable(ConfigService::Instance().gameGainConfig, "GameGainConfig").GetDataList()) {
+    auto d = std::make_shared<GameGainEventData>();
+    d->id = row.id;
+    d->name = row.name;
+    d->describe = row.describe;
+    d->unlockScore = row.unlockScore;
+    d->touristType = row.touristType;
+    d->touristNum = row.touristNum;
+    list.push_back(std::move(d));
+  }
+  return list;
+}
+
+// ------------------------------------------------------------------ GameGainEvent
+
+GameGainEvent::GameGainEvent() : gameGainTourisObjCreater(std::make_shared<GameGainTourisObjCreater>()) {}
+
+GameGainEvent::~GameGainEvent() {
+  if (EventService::Exists()) {
+    auto& bus = EventService::Instance();
+    while (bus.ListenerCount(Events::onGameGainEventTourisEnterLine) > 0) {
+      const size_t before = bus.ListenerCount(Events::onGameGainEventTourisEnterLine);
+      bus.RemoveEvent<>(Events::onGameGainEventTourisEnterLine, this, kEnterLineOp);
+      if (bus.ListenerCount(Events::onGameGainEventTourisEnterLine) == before) break;
+    }
+  }
+}
+
+void GameGainEvent::OnGameGainEventBegin(const std::string& id) {
+  eng::FireAndForget(Begin(weak_from_this(), id, ++starts_), "tourist wave start");
+}
+
+eng::Task<void> GameGainEvent::Begin(std::weak_ptr<GameGainEvent> weak, std::string id, uint64_t start) {
+  auto self = weak.lock();
+  if (!self) co_return;
+  eng::Log::Info("进入游戏增益事件：" + id);
+  const auto* table = ConfigService::Instance().gameGainConfig.get();
+  self->gameGainConfigData = table ? table->GetDataByID(id) : nullptr;
+  self->targetTouristIDList.clear();
+  if (self->gameGainConfigData) {
+    TourisSystem& tourists = TourisSystem::Instance();
+    for (const std::string& type : self->gameGainConfigData->touristType)
+      if (tourists.IsTourisExist(type))
+        if (auto record = tourists.GetTourisDataByID(type)) self->targetTouristIDList.push_back(std::move(record));
+  }
+  if (self->targetTouristIDList.empty()) {
+    MainManager::Instance().OnRevertGameGain();
+    co_return;
+  }
+  if (!LevelController::Instance().levelFlag) {
+    co_await UISystem::Instance().OpenPanel(PanelType::GameGainPopup, nullptr);
+    // A later start (a map entered meanwhile) took over, or the wave was dropped.
+    if (self->starts_ != start || MainManager::Instance().currentGameGainEvent.get() != self.get()) co_return;
+  }
+  AMapObj* map = FrontMap();
+  // No map in front: a map switch is under way, and its entry begins the wave again.
+  if (!map) co_return;
+  self->targetNum = self->gameGainConfigData->touristNum;
+  self->enterLineNum = 0;
+  auto& spawner = *self->gameGainTourisObjCreater;
+  spawner.OnInit(map);
+  spawner.SetGameGainEvent(*self);
+  map->EnterGameGainEvent(self->gameGainTourisObjCreater);
+  GameGainEvent* raw = self.get();
+  EventService::Instance().Listen(Events::onGameGainEventTourisEnterLine, raw, kEnterLineOp,
+                                  [weak] {
+                                    if (auto wave = weak.lock()) wave->OnGameGainEventTourisEnterLine();
+                                  });
+}
+
+void GameGainEvent::OnGameGainEventTourisEnterLine() {
+  ++enterLineNum;
+  if (enterLineNum >= targetNum)
+    EventService::Instance().RemoveEvent<>(Events::onGameGainEventTourisEnterLine, this, kEnterLineOp);
+}
+
+void GameGainEvent::CreateTourisFinish() {
+  if (AMapObj* map = gameGainTourisObjCreater ? gameGainTourisObjCreater->currentMapObj.get() : nullptr)
+    map->SetToDefaultTourisObjCreater();
+  OnGameGainEventEnd();
+}
+
+void GameGainEvent::OnGameGainEventEnd() {
+  eng::Log::Info("结束游戏增益事件");
+  MainManager::Instance().OnGameGainEventEnd();
+}
+
+// ------------------------------------------------------------------ GameGainTourisObjCreater
+
+void GameGainTourisObjCreater::OnInit(AMapObj* map) {
+  currentMapObj = map;
+  mapStamp_ = map ? map->gameObject()->deactivationCount() : 0;
+  createTourisObjInterval = kInterval;
+  createTourisObjIntervalCounter = kInterval;
+  canCreate = true;
+  currentCreateIndex = 0;
+  bubbleExpressionType = {TourisExpressionType::cry, TourisExpressionType::angry, TourisExpressionType::amazed};
+}
+
+void GameGainTourisObjCreater::SetGameGainEvent(GameGainEvent& wave) {
+  gameGainEvent = wave.weak_from_this();
+  singleBornPointCreateNumCounter = 0;
+  MainManager& mm = MainManager::Instance();
+  ++mm.gameGainNum;
+  gainTouristData = std::make_shared<GameGainTouristData>();
+  gainTouristData->targetNum = wave.targetNum;
+  if (AMapObj* map = currentMapObj.get()) map->gainTouristDic[mm.gameGainNum] = gainTouristData;
+}
+
+void GameGainTourisObjCreater::ReStart() {
+  canCreate = true;
+  currentCreateIndex = 0;
+}
+
+void GameGainTourisObjCreater::UpdateCreateTouris() {
+  if (!canCreate || MainManager::Instance().fps < kMinFps) return;
+  if (createTourisObjIntervalCounter > 0) {
+    createTourisObjIntervalCounter -= eng::Time::deltaTime();
+    return;
+  }
+  createTourisObjIntervalCounter = createTourisObjInterval;
+  AMapObj* map = currentMapObj.get();
+  const int entrances = map ? static_cast<int>(map->normalEnters.size()) : 0;
+  if (currentCreateIndex >= entrances) {
+    canCreate = false;
+    if (auto wave = gameGainEvent.lock()) wave->CreateTourisFinish();
+    return;
+  }
+  if (singleBornPointCreateNumCounter < singleBornPointCreateNum) {
+    // Whatever the step, the first or the second entrance.
+    const int enter = std::min(eng::Random::RangeInclusive(0, 1), entrances - 1);
+    CreateTouris(map->normalEnters[static_cast<size_t>(enter)]);
+    ++singleBornPointCreateNumCounter;
+  } else {
+    singleBornPointCreateNumCounter = 0;
+    ++currentCreateIndex;
+  }
+}
+
+void GameGainTourisObjCreater::CreateTouris(eng::Transform* enter) {
+  auto wave = gameGainEvent.lock();
+  if (!wave || wave->targetTouristIDList.empty() || !enter) return;
+  const auto& list = wave->targetTouristIDList;
+  auto type = list[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(list.size())))];
+  if (!type) return;
+  tourisObjCreaterType = type->typeIndex == 1 ? TourisObjCreaterType::normalTouris : TourisObjCreaterType::specialTouris;
+  ++spawnsStarted;
+  ++pendingSpawns;
+  eng::FireAndForget(Spawn(shared_from_this(), currentMapObj, enter->gameObject(), std::move(type), mapStamp_),
+                     "wave tourist spawn");
+}
+
+eng::Vec3 GameGainTourisObjCreater::GetBornPoint() {
+  AMapObj* map = currentMapObj.get();
+  if (!map || map->gameGainBornPoints.empty()) return {};
+  eng::Transform* p =
+      map->gameGainBornPoints[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(map->gameGainBornPoints.size())))];
+  return p ? p->position() : eng::Vec3{};
+}
+
+eng::Task<void> GameGainTourisObjCreater::Spawn(std::shared_ptr<GameGainTourisObjCreater> self, eng::Ref<AMapObj> mapRef,
+                                               eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type,
+                                               uint32_t mapStamp) {
+  struct Pending {
+    GameGainTourisObjCreater* s;
+    ~Pending() { --s->pendingSpawns; }
+  } pending{self.get()};
+  // The kind of this tourist (the spawner's field belongs to the latest draw).
+  const TourisObjCreaterType kind =
+      type->typeIndex == 1 ? TourisObjCreaterType::normalTouris : TourisObjCreaterType::specialTouris;
+  auto prefab = co_await TourisSystem::GetTouristGoByType(static_cast<int32_t>(kind));
+  // The map was left (or bound anew) meanwhile: nothing spawns on it.
+  AMapObj* map = mapRef.get();
+  if (!prefab || !map || !map->canWork || !enter || map != self->currentMapObj.get() ||
+      map->gameObject()->deactivationCount() != mapStamp)
+    co_return;
+  eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, map->touristArea);
+  if (!go) co_return;
+  TourisObjBase* tourist = go->GetComponent<TourisObjBase>();
+  if (!tourist) {
+    PoolService::Instance().Despawn(go);
+    co_return;
+  }
+  tourist->key = MainManager::Instance().gameGainNum;
+  if (self->gainTouristData) self->gainTouristData->gainTourists.emplace_back(tourist);
+  tourist->OnInit();
+  tourist->SetData(type, map);
+  tourist->isGameGainEventTouris = true;
+  tourist->SetExpression(TourisExpressionType::normal);
+  if (kind == TourisObjCreaterType::normalTouris) {
+    tourist->SetChangeTime();
+    if (tourist->crowdBubbleChangeNum >= eng::Random::RangeInclusive(0, 100) && !self->bubbleExpressionType.empty()) {
+      const auto& kinds = self->bubbleExpressionType;
+      self->ebubbleType = kinds[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(kinds.size())))];
+      tourist->SetExpressionBubble(self->ebubbleType);
+      tourist->changeBubbleTime = 10;
+    }
+  }
+  tourist->SetMoveSpeed(kWaveSpeed);
+  tourist->SetMass(kWaveMass);
+  go->transform()->SetParent(enter->transform(), false);
+  const eng::Vec3 born = self->GetBornPoint();
+  go->transform()->SetPosition(born);
+  if (tourist->myRigidbody) tourist->myRigidbody->SetPosition(born.xy());
+  const eng::Vec3 target = enter->transform()->position();
+  tourist->SetMoveTarget(target.x, target.y);
+  map->tourisObjs.emplace_back(tourist);
+}
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#pragma once
+// The tourist wave's spawner: four tourists per entrance step, one step per entrance of the map,
+// all sent to the first two entrances from the wave's born points at three times the normal speed.
+#include <cstdint>
+#include <memory>
+
+#include "facilities/game_event_logic.h"
+#include "park/touris_creater.h"
+
+namespace game {
+
+class GameGainTourisObjCreater final : public ATourisObjCreater,
+                                       public std::enable_shared_from_this<GameGainTourisObjCreater> {
+ public:
+  static constexpr float kInterval = 0.3f;
+  static constexpr float kMinFps = 30;
+  static constexpr int32_t kWaveSpeed = 90;
+  static constexpr int32_t kWaveMass = 15;
+
+  std::weak_ptr<GameGainEvent> gameGainEvent;
+  int32_t singleBornPointCreateNum = 4;
+  int32_t singleBornPointCreateNumCounter = 0;
+  int32_t currentCreateIndex = 0;
+  TourisObjCreaterType tourisObjCreaterType = TourisObjCreaterType::normalTouris;
+  std::shared_ptr<GameGainTouristData> gainTouristData;
+
+  void OnInit(AMapObj* map) override;
+  // Counts the wave, registers its record on the map under the new wave number.
+  void SetGameGainEvent(GameGainEvent& wave);
+  void UpdateCreateTouris() override;
+  void CreateTouris(eng::Transform* enter) override;
+  eng::Vec3 GetBornPoint() override;
+  void ReStart() override;
+  void Stop() override { canCreate = false; }
+
+  int spawnsStarted = 0;  // CreateTouris calls that went ahead
+  int pendingSpawns = 0;  // of those, spawns still waiting for their template
+
+ private:
+  static eng::Task<void> Spawn(std::shared_ptr<GameGainTourisObjCreater> self, eng::Ref<AMapObj> map,
+                               eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type, uint32_t mapStamp);
+  uint32_t mapStamp_ = 0;  // the map's deactivation count when this spawner took it
+};
+
+}  // namespace game
