@@ -14,11 +14,7 @@ namespace game {
 
 namespace {
 
-std::shared_ptr<MissionData> CurrentMission() {
-  PlayerData* pd = progress::Player();
-  return pd ? pd->missionData : nullptr;
-}
-
+// A map outside the player's list counts as locked.
 bool MapUnlocked(int32_t mapIndex) {
   PlayerData* pd = progress::Player();
   if (!pd) return false;
@@ -27,6 +23,49 @@ bool MapUnlocked(int32_t mapIndex) {
 }
 
 }  // namespace
+
+std::shared_ptr<MissionData> CurrentMission() {
+  PlayerData* pd = progress::Player();
+  return pd ? pd->missionData : nullptr;
+}
+
+bool MissionGoToTarget(const MissionData& m, const std::shared_ptr<SceneParameter>& sceneParameter, PanelType& screen,
+                       PanelParameterPtr& param) {
+  if (m.isFinish) return false;
+  param = nullptr;
+  auto onTargetMap = [&](PanelType perMap) {
+    if (!MapUnlocked(m.targetMapIndex)) {
+      screen = PanelType::MapPopup;
+      return;
+    }
+    sceneParameter->mapIndex = m.targetMapIndex;
+    screen = perMap;
+    param = sceneParameter;
+  };
+  auto onCurrentMap = [&](PanelType perMap) {
+    sceneParameter->mapIndex = MainManager::Instance().currentMapIndex;
+    screen = perMap;
+    param = sceneParameter;
+  };
+  switch (m.type) {
+    case 1: {
+      // Earning banknotes: the payout is offered without starting its cool-down.
+      auto p = std::make_shared<SponsorPopupParameter>();
+      p->isCoolingTime = false;
+      screen = PanelType::SponsorPopup;
+      param = p;
+      return true;
+    }
+    case 2: onTargetMap(PanelType::DevicePopup); return true;
+    case 3: onCurrentMap(PanelType::AdvertisingPopup); return true;
+    case 4: onTargetMap(PanelType::EmployeePopup); return true;
+    case 5: onCurrentMap(PanelType::CultivatePopup); return true;
+    case 6: screen = m.targetIndex == 10 ? PanelType::LevelSelectPopup : PanelType::TouristChartPopup; return true;
+    case 7: onTargetMap(PanelType::AmbiencePopup); return true;
+    case 8: screen = PanelType::TouristChartPopup; return true;
+    default: return false;
+  }
+}
 
 void MissionPopup::OnInit() {
   BasePanel::OnInit();
@@ -96,54 +135,10 @@ eng::Task<void> MissionPopup::LoadIcon(eng::Ref<MissionPopup> self, std::string 
 void MissionPopup::OnGoToBtnBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
   auto m = CurrentMission();
-  if (!m || m->isFinish) return;
-  eng::FireAndForget(GoTo(eng::Ref<MissionPopup>(this), m), "MissionPopup go-to");
-}
-
-eng::Task<void> MissionPopup::GoTo(eng::Ref<MissionPopup> self, std::shared_ptr<MissionData> m) {
-  auto& ui = UISystem::Instance();
-  auto perMap = [&](PanelType screen) -> std::pair<PanelType, PanelParameterPtr> {
-    if (!MapUnlocked(m->targetMapIndex)) return {PanelType::MapPopup, nullptr};
-    self->sceneParameter->mapIndex = m->targetMapIndex;
-    return {screen, self->sceneParameter};
-  };
-  auto onCurrentMap = [&](PanelType screen) -> std::pair<PanelType, PanelParameterPtr> {
-    self->sceneParameter->mapIndex = MainManager::Instance().currentMapIndex;
-    return {screen, self->sceneParameter};
-  };
-  std::pair<PanelType, PanelParameterPtr> target;
-  switch (m->type) {
-    case 1: {
-      auto p = std::make_shared<SponsorPopupParameter>();
-      p->isCoolingTime = false;
-      target = {PanelType::SponsorPopup, p};
-      break;
-    }
-    case 2:
-      target = perMap(PanelType::DevicePopup);
-      break;
-    case 3:
-      target = onCurrentMap(PanelType::AdvertisingPopup);
-      break;
-    case 4:
-      target = perMap(PanelType::EmployeePopup);
-      break;
-    case 5:
-      target = onCurrentMap(PanelType::CultivatePopup);
-      break;
-    case 6:
-      target = {m->targetIndex == 10 ? PanelType::LevelSelectPopup : PanelType::TouristChartPopup, nullptr};
-      break;
-    case 7:
-      target = perMap(PanelType::AmbiencePopup);
-      break;
-    case 8:
-      target = {PanelType::TouristChartPopup, nullptr};
-      break;
-    default:
-      co_return;
-  }
-  co_await ui.OpenPanel(target.first, target.second);
+  PanelType screen = PanelType::MainPanel;
+  PanelParameterPtr param;
+  if (m && MissionGoToTarget(*m, sceneParameter, screen, param))
+    UISystem::Instance().OpenPanelDetached(screen, std::move(param));
 }
 
 void MissionPopup::OnFinishBtnBeClick() {

@@ -10,6 +10,15 @@
 
 namespace game {
 
+// The player's current mission record, or null.
+std::shared_ptr<MissionData> CurrentMission();
+
+// Where an unfinished mission's go-to leads: the screen of its kind and the parameter to open it
+// with (sceneParameter is set to the map shown). Per-map kinds on a map that is locked, or that the
+// player does not have, lead to the map selection. False for a finished mission or an unknown kind.
+bool MissionGoToTarget(const MissionData& m, const std::shared_ptr<SceneParameter>& sceneParameter, PanelType& screen,
+                       PanelParameterPtr& param);
+
 // The current main-line mission: its name, progress and reward, a button to the screen where it
 // is done and one that claims it. It always shows the player's current mission record, even
 // after the record has been replaced.
@@ -43,7 +52,6 @@ class MissionPopup : public BasePanel {
 
  private:
   static eng::Task<void> LoadIcon(eng::Ref<MissionPopup> self, std::string spritePath, int version);
-  static eng::Task<void> GoTo(eng::Ref<MissionPopup> self, std::shared_ptr<MissionData> mission);
   int iconVersion_ = 0;  // an icon arriving after a newer redraw is dropped
   std::string iconPath_;  // the icon asked for last
 };

@@ -4,28 +4,13 @@
 #include "app/event_service.h"
 #include "app/ui_system.h"
 #include "economy/main_manager.h"
+#include "economy/mission_popup.h"
 #include "economy/progress_ui.h"
 #include "economy/sponsor_system.h"
 #include "park/map_system.h"
 
 namespace game {
 
-namespace {
-
-std::shared_ptr<MissionData> CurrentMission() {
-  PlayerData* pd = progress::Player();
-  return pd ? pd->missionData : nullptr;
-}
-
-// A map outside the player's list counts as locked: the go-to then opens the map selection.
-bool MapUnlocked(int32_t mapIndex) {
-  PlayerData* pd = progress::Player();
-  if (!pd) return false;
-  auto map = MapSystem::GetMapData(mapIndex, pd->mapDatas);
-  return map && map->isUnlock;
-}
-
-}  // namespace
 
 void MainPanelMissionArea::OnInit() {
   if (inited_) return;
@@ -120,40 +105,7 @@ void MainPanelMissionArea::OnMissionPopupBtnBeClick() {
 }
 
 bool MainPanelMissionArea::GoToTarget(const MissionData& m, PanelType& screen, PanelParameterPtr& param) {
-  if (m.isFinish) return false;
-  param = nullptr;
-  auto onTargetMap = [&](PanelType perMap) {
-    if (!MapUnlocked(m.targetMapIndex)) {
-      screen = PanelType::MapPopup;
-      return;
-    }
-    sceneParameter->mapIndex = m.targetMapIndex;
-    screen = perMap;
-    param = sceneParameter;
-  };
-  auto onCurrentMap = [&](PanelType perMap) {
-    sceneParameter->mapIndex = MainManager::Instance().currentMapIndex;
-    screen = perMap;
-    param = sceneParameter;
-  };
-  switch (m.type) {
-    case 1: {
-      // Earning banknotes: the payout is offered without starting its cool-down.
-      auto p = std::make_shared<SponsorPopupParameter>();
-      p->isCoolingTime = false;
-      screen = PanelType::SponsorPopup;
-      param = p;
-      return true;
-    }
-    case 2: onTargetMap(PanelType::DevicePopup); return true;
-    case 3: onCurrentMap(PanelType::AdvertisingPopup); return true;
-    case 4: onTargetMap(PanelType::EmployeePopup); return true;
-    case 5: onCurrentMap(PanelType::CultivatePopup); return true;
-    case 6: screen = m.targetIndex == 10 ? PanelType::LevelSelectPopup : PanelType::TouristChartPopup; return true;
-    case 7: onTargetMap(PanelType::AmbiencePopup); return true;
-    case 8: screen = PanelType::TouristChartPopup; return true;
-    default: return false;
-  }
+  return MissionGoToTarget(m, sceneParameter, screen, param);
 }
 
 void MainPanelMissionArea::UnMissionBtnBeClick() {

@@ -4,24 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/host_api.h"
-#include "host/console.h"
+#include "host/host_run.h"
 
-namespace {
-struct HostRun {
-  int code;
-  std::string out, err;
-};
-HostRun RunHost(std::vector<std::string> args, const std::string& script) {
-  game::ResetGameForTests();
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  args.insert(args.begin(), {"--script", "-"});
-  int code = host::Main(args, in, out, err);
-  game::ResetGameForTests();
-  return {code, out.str(), err.str()};
-}
-}  // namespace
+using host_test::HostRun;
+using host_test::RunHost;
 
 TEST(ConsoleTest, StartsOnTheLoginScreenAndKeepsGoingAfterBadCommands) {
   HostRun r = RunHost({}, "screens\nbogus\nadvance x\ndump No/Such/Path\ntap GameController/Canvas/Nope\nstatus\nquit\nscreens\n");

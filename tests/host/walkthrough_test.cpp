@@ -5,24 +5,14 @@
 #include <regex>
 #include <sstream>
 
-#include "app/host_api.h"
-#include "host/console.h"
+#include "host/host_run.h"
 
 namespace {
 
-struct HostRun {
-  int code;
-  std::string out, err;
-};
+using host_test::HostRun;
 
 HostRun RunHost(const std::string& script, std::vector<std::string> args = {}) {
-  game::ResetGameForTests();
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  args.insert(args.begin(), {"--script", "-"});
-  int code = host::Main(args, in, out, err);
-  game::ResetGameForTests();
-  return {code, out.str(), err.str()};
+  return host_test::RunHost(std::move(args), script);
 }
 
 struct Status {
