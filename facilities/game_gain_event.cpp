@@ -234,13 +234,7 @@ eng::Task<void> GameGainTourisObjCreater::Spawn(std::shared_ptr<GameGainTourisOb
   }
   tourist->SetMoveSpeed(kWaveSpeed);
   tourist->SetMass(kWaveMass);
-  go->transform()->SetParent(enter->transform(), false);
-  const eng::Vec3 born = self->GetBornPoint();
-  go->transform()->SetPosition(born);
-  if (tourist->myRigidbody) tourist->myRigidbody->SetPosition(born.xy());
-  const eng::Vec3 target = enter->transform()->position();
-  tourist->SetMoveTarget(target.x, target.y);
-  map->tourisObjs.emplace_back(tourist);
+  self->SendToEntrance(tourist, enter.get(), map);
 }
 
 }  // namespace game

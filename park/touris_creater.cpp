@@ -99,9 +99,13 @@ eng::Task<void> NormalTourisObjCreater::Spawn(std::shared_ptr<NormalTourisObjCre
       }
     }
   }
-  go->transform()->SetParent(enter->transform(), false);
-  const eng::Vec3 born = self->GetBornPoint();
-  go->transform()->SetPosition(born);
+  self->SendToEntrance(tourist, enter.get(), map);
+}
+
+void ATourisObjCreater::SendToEntrance(TourisObjBase* tourist, eng::GameObject* enter, AMapObj* map) {
+  tourist->transform()->SetParent(enter->transform(), false);
+  const eng::Vec3 born = GetBornPoint();
+  tourist->transform()->SetPosition(born);
   if (tourist->myRigidbody) tourist->myRigidbody->SetPosition(born.xy());
   const eng::Vec3 target = enter->transform()->position();
   tourist->SetMoveTarget(target.x, target.y);

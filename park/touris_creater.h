@@ -38,6 +38,11 @@ class ATourisObjCreater {
   virtual eng::Vec3 GetBornPoint() = 0;
   virtual void ReStart() = 0;
   virtual void Stop() = 0;
+
+ protected:
+  // The last step of every spawn: under the entrance, at one of its born points, walking to the
+  // entrance, in the map's walking list.
+  void SendToEntrance(TourisObjBase* tourist, eng::GameObject* enter, AMapObj* map);
 };
 
 class NormalTourisObjCreater final : public ATourisObjCreater,
