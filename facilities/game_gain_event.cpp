@@ -188,10 +188,7 @@ void GameGainTourisObjCreater::CreateTouris(eng::Transform* enter) {
 
 eng::Vec3 GameGainTourisObjCreater::GetBornPoint() {
   AMapObj* map = currentMapObj.get();
-  if (!map || map->gameGainBornPoints.empty()) return {};
-  eng::Transform* p =
-      map->gameGainBornPoints[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(map->gameGainBornPoints.size())))];
-  return p ? p->position() : eng::Vec3{};
+  return map ? RandomPosition(map->gameGainBornPoints) : eng::Vec3{};
 }
 
 eng::Task<void> GameGainTourisObjCreater::Spawn(std::shared_ptr<GameGainTourisObjCreater> self, eng::Ref<AMapObj> mapRef,

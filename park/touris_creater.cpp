@@ -61,9 +61,12 @@ void NormalTourisObjCreater::CreateTouris(eng::Transform* enter) {
 
 eng::Vec3 NormalTourisObjCreater::GetBornPoint() {
   AMapObj* map = currentMapObj.get();
-  if (!map || map->normalBornPoints.empty()) return {};
-  eng::Transform* p =
-      map->normalBornPoints[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(map->normalBornPoints.size())))];
+  return map ? RandomPosition(map->normalBornPoints) : eng::Vec3{};
+}
+
+eng::Vec3 ATourisObjCreater::RandomPosition(const std::vector<eng::Transform*>& points) {
+  if (points.empty()) return {};
+  eng::Transform* p = points[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(points.size())))];
   return p ? p->position() : eng::Vec3{};
 }
 

@@ -40,6 +40,8 @@ class ATourisObjCreater {
   virtual void Stop() = 0;
 
  protected:
+  // One of the points, drawn uniformly; the origin when there are none.
+  static eng::Vec3 RandomPosition(const std::vector<eng::Transform*>& points);
   // The last step of every spawn: under the entrance, at one of its born points, walking to the
   // entrance, in the map's walking list.
   void SendToEntrance(TourisObjBase* tourist, eng::GameObject* enter, AMapObj* map);
