@@ -1,13 +1,16 @@
 // One map with all eight gates open, its entrances and lines full, for ten game minutes at 60
 // frames per second: game seconds per wall second, the cost of a frame and of a physics step
-// (the map's step work plus the physics world), and the resident memory before and after.
+// (the map's step work plus the physics world), the heap allocations per frame, and the resident
+// memory before and after.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
+#include <new>
 #include <string_view>
 #include <unistd.h>
 
@@ -21,6 +24,46 @@
 #include "park/gate_system.h"
 #include "park/map_controller.h"
 #include "park/park_stats.h"
+
+// Every heap allocation of the benchmark binary is counted, so the steady state can show that
+// frames and physics steps do not allocate.
+namespace {
+std::atomic<int64_t> g_allocations{0};
+void* Allocate(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* AllocateAligned(std::size_t n, std::align_val_t a) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t align = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(n ? n : 1);
+}
+void* operator new(std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -100,6 +143,7 @@ void BM_FullParkTenMinutes(benchmark::State& state) {
   double heapMiddle = 0;
   const int64_t crossingsBefore = game::ParkStats::Instance().crossings;
   double wall = 0, memMiddle = 0;
+  const int64_t allocationsBefore = g_allocations.load();
   for (auto _ : state) {
     const auto start = Clock::now();
     for (int i = 0; i < frames; ++i) {
@@ -111,6 +155,7 @@ void BM_FullParkTenMinutes(benchmark::State& state) {
     }
     wall = std::chrono::duration<double>(Clock::now() - start).count();
   }
+  const int64_t allocations = g_allocations.load() - allocationsBefore;
   game::GameController::frameProbe = nullptr;
   game::AMapObj* m = Front();
   int tourists = m ? m->WalkingCount() + m->QueuedCount() + static_cast<int>(m->moveTourisObjList.size()) : 0;
@@ -118,6 +163,7 @@ void BM_FullParkTenMinutes(benchmark::State& state) {
   state.counters["us_per_frame"] = wall * 1e6 / frames;
   state.counters["us_per_physics_step"] = steps ? std::chrono::duration<double, std::micro>(physics).count() / static_cast<double>(steps) : 0;
   state.counters["physics_steps"] = static_cast<double>(steps);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
   state.counters["crossings"] = static_cast<double>(game::ParkStats::Instance().crossings - crossingsBefore);
   state.counters["tourists"] = tourists;
   state.counters["rss_mib_before"] = memBefore;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/task.h"
 #include "engine/template.h"
 #include "engine/time.h"
 
@@ -55,7 +56,8 @@ bool PngSize(const std::string& bytes, float& w, float& h) {
   return true;
 }
 
-void RunCallbacks(std::vector<std::function<void()>>& callbacks, const char* where) {
+template <class List>
+void RunCallbacks(List& callbacks, const char* where) {
   auto fns = std::move(callbacks);
   callbacks.clear();
   for (auto& fn : fns) {
@@ -76,7 +78,7 @@ const std::string& EmptyString() {
 
 // ---------------------------------------------------------------- handles and operations
 
-const std::string& LoadHandle::path() const { return state_ ? state_->path : EmptyString(); }
+const std::string& LoadHandle::path() const { return state_ && state_->path ? *state_->path : EmptyString(); }
 
 void LoadHandle::OnComplete(std::function<void()> fn) const {
   if (!state_ || !fn) return;
@@ -295,7 +297,7 @@ std::shared_ptr<Asset> AssetStore::Read(AssetKind kind, const std::string& path)
 }
 
 std::shared_ptr<Asset> AssetStore::FindCached(AssetKind kind, std::string_view path) const {
-  auto it = cache_.find({kind, std::string(path)});
+  auto it = cache_.find(std::pair<AssetKind, std::string_view>(kind, path));
   return it == cache_.end() ? nullptr : it->second;
 }
 
@@ -306,16 +308,18 @@ std::shared_ptr<Asset> AssetStore::LoadNow(AssetKind kind, std::string_view path
   }
   // A package that failed to initialise serves nothing.
   if (root_.empty() || package_state_ == PackageState::Failed) return nullptr;
+  if (auto it = cache_.find(std::pair<AssetKind, std::string_view>(kind, path)); it != cache_.end()) return it->second;
   std::string key(path);
-  if (auto it = cache_.find({kind, key}); it != cache_.end()) return it->second;
   auto asset = Read(kind, key);
   if (asset) cache_[{kind, std::move(key)}] = asset;
   return asset;
 }
 
 LoadHandle AssetStore::LoadAsync(AssetKind kind, std::string_view path) {
-  auto st = std::make_shared<detail::LoadState>();
-  st->path = std::string(path);
+  auto st = std::allocate_shared<detail::LoadState>(detail::BlockAllocator<detail::LoadState>{});
+  auto known = request_paths_.find(path);
+  if (known == request_paths_.end()) known = request_paths_.emplace(path).first;
+  st->path = &*known;
   st->kind = kind;
   st->requestFrame = Time::frameCount();
   ++request_count_;
@@ -372,7 +376,7 @@ void AssetStore::AfterUpdate() {
     // Callbacks may start loads (they go to pending_) or reset the store (completing_ empties).
     for (size_t i = 0; i < completing_.size(); ++i) {
       std::shared_ptr<detail::LoadState> st = completing_[i];
-      st->asset = LoadNow(st->kind, st->path);
+      st->asset = LoadNow(st->kind, *st->path);
       st->done = true;
       RunCallbacks(st->callbacks, "asset load completion");
     }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@
 
 #include "engine/app.h"
 #include "engine/asset.h"
+#include "engine/task.h"
 
 namespace eng {
 
@@ -45,12 +47,12 @@ constexpr AssetKind AssetKindOf() {
 namespace detail {
 // What a load request and all its handles share.
 struct LoadState {
-  std::string path;
+  const std::string* path = nullptr;  // interned by the store: requests repeat a small set of paths
   AssetKind kind = AssetKind::TextAsset;
   int64_t requestFrame = 0;
   bool done = false;
   std::shared_ptr<Asset> asset;
-  std::vector<std::function<void()>> callbacks;
+  std::vector<std::function<void()>, BlockAllocator<std::function<void()>>> callbacks;
 };
 }  // namespace detail
 
@@ -217,7 +219,17 @@ class AssetStore : public FrameSystem {
   bool resolver_installed_ = false;
   std::map<std::string, ArtInfo, std::less<>> art_;
   std::map<std::string, float, std::less<>> audio_;
-  std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>> cache_;
+  // Looked up by string_view, so a hit builds no key.
+  struct KeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      if (a.first != b.first) return a.first < b.first;
+      return std::string_view(a.second) < std::string_view(b.second);
+    }
+  };
+  std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>, KeyLess> cache_;
+  std::set<std::string, std::less<>> request_paths_;  // never shrinks: handles refer to them
   std::vector<std::shared_ptr<detail::LoadState>> pending_, completing_;
   std::vector<std::shared_ptr<PackageOperation>> operations_, stepping_;
   int release_count_ = 0;

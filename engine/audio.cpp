@@ -44,7 +44,11 @@ int AudioLog::Count(std::string_view clipPath) {
     if (p.clip == clipPath) ++n;
   return n;
 }
-void AudioLog::Record(AudioPlay play) { AudioSystem::Get().plays.push_back(std::move(play)); }
+void AudioLog::Record(AudioPlay play) {
+  auto& plays = AudioSystem::Get().plays;
+  if (plays.size() >= kLimit) plays.erase(plays.begin(), plays.begin() + static_cast<std::ptrdiff_t>(kLimit / 2));
+  plays.push_back(std::move(play));
+}
 
 AudioSource::AudioSource() { AudioSystem::Get(); }
 

@@ -22,9 +22,11 @@ struct AudioPlay {
   std::string source;  // scene path of the source's object
 };
 
-// What was played since the last Clear (engine reset clears it too).
+// What was played since the last Clear (engine reset clears it too). A game that runs for hours
+// must not grow it without end: past kLimit starts the older half is dropped.
 class AudioLog {
  public:
+  static constexpr size_t kLimit = 1024;
   static const std::vector<AudioPlay>& Entries();
   static void Clear();
   // Starts of the clip with that project path.

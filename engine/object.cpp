@@ -15,6 +15,7 @@ void Object::Destroy(Object* obj) {
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
     if (go->destroy_pending_) return;
     go->destroy_pending_ = true;
+    BumpLifeEpoch();
   } else if (auto* c = dynamic_cast<Component*>(obj)) {
     if (c->destroyPending()) return;
     c->MarkDestroyPending();
@@ -30,6 +31,7 @@ void Object::DestroyImmediate(Object* obj) {
   if (!obj || !obj->IsAlive()) return;
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
     go->destroy_pending_ = true;
+    BumpLifeEpoch();
     go->RunDestroy();
     if (Transform* p = go->transform()->parent()) {
       auto owned = p->gameObject()->DetachChild(go);
@@ -130,8 +132,13 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-  Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+  return ParentToLocal(parent_ ? parent_->InverseTransformPoint(world) : world);
+}
+
+Vec3 Transform::ParentToLocal(Vec3 p) const {
   p = Rotate(p - local_pos_, -local_rot_z_);
+  // Dividing by one changes nothing, and most objects are unscaled.
+  if (local_scale_.x == 1 && local_scale_.y == 1 && local_scale_.z == 1) return p;
   return {SafeDiv(p.x, local_scale_.x), SafeDiv(p.y, local_scale_.y), SafeDiv(p.z, local_scale_.z)};
 }
 
@@ -141,6 +148,12 @@ Vec3 Transform::TransformVector(Vec3 local) const {
 }
 
 Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(local_pos_) : local_pos_; }
+float Transform::positionZ() const {
+  // TransformPoint's z: a rotation about z keeps it, so each level scales it and adds its own.
+  float z = local_pos_.z;
+  for (const Transform* t = parent_; t; t = t->parent_) z = z * t->local_scale_.z + t->local_pos_.z;
+  return z;
+}
 void Transform::SetPosition(Vec3 world) { local_pos_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
 float Transform::rotationZ() const { return local_rot_z_ + (parent_ ? parent_->rotationZ() : 0.0f); }
 void Transform::SetRotationZ(float degrees) { local_rot_z_ = degrees - (parent_ ? parent_->rotationZ() : 0.0f); }
@@ -189,7 +202,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 // ---------------------------------------------------------------- GameObject
 
-GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) {}
+GameObject::GameObject(std::string name) : transform_(this), name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
@@ -262,7 +275,10 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::PropagateActive(bool nowActive) {
-  if (!nowActive) ++deactivations_;
+  if (!nowActive) {
+    ++deactivations_;
+    BumpLifeEpoch();
+  }
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (c->destroyPending()) continue;
@@ -283,10 +299,33 @@ void GameObject::ActivateTree(bool) {
   if (activeInHierarchy()) PropagateActive(true);
 }
 
+Component* GameObject::FindKind(uint8_t kindBits) const {
+  for (auto& c : components_)
+    if (c->kindBits() & kindBits) return c.get();
+  return nullptr;
+}
+
+void GameObject::AdjustSubtree(uint8_t passBits, int sign) {
+  if (!passBits) return;
+  for (GameObject* g = this; g; g = g->transform_.parent_ ? g->transform_.parent_->owner_ : nullptr)
+    for (int p = 0; p < kPassCount; ++p)
+      if (passBits & (1u << p)) g->subtree_[p] += static_cast<uint32_t>(sign);
+}
+
+// A child subtree joins (sign +1) or leaves (-1) this object's subtree.
+void GameObject::AddChildCounts(const GameObject* child, int sign) {
+  for (GameObject* g = this; g; g = g->transform_.parent_ ? g->transform_.parent_->owner_ : nullptr)
+    for (int p = 0; p < kPassCount; ++p) g->subtree_[p] += static_cast<uint32_t>(sign) * child->subtree_[p];
+}
+
 void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle) {
   Component* raw = c.get();
   raw->SetOwner(this);
+  raw->ComputePassBits();
   components_.push_back(std::move(c));
+  kinds_ |= raw->kindBits();
+  if (!rect_ && (raw->kindBits() & Component::kKindRectTransform)) rect_ = raw;
+  AdjustSubtree(raw->subtreeBits(), +1);
   if (runLifecycle && activeInHierarchy()) {
     raw->InternalAwake();
     if (raw->enabled() && activeInHierarchy()) raw->InternalEnable();
@@ -299,8 +338,18 @@ void GameObject::RemoveComponent(Component* c) {
   c->InternalDisable();
   if (c->awoken()) c->OnDestroy();
   c->KillToken();
+  // The callbacks may have changed the list: find the entry again.
+  it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
+  if (it == components_.end()) return;
+  AdjustSubtree(c->subtreeBits(), -1);
   auto owned = std::move(*it);
   components_.erase(it);
+  kinds_ = 0;
+  rect_ = nullptr;
+  for (auto& rest : components_) {
+    kinds_ |= rest->kindBits();
+    if (!rect_ && (rest->kindBits() & Component::kKindRectTransform)) rect_ = rest.get();
+  }
 }
 
 void GameObject::RunDestroy() {
@@ -324,6 +373,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
     if (owned_children_[i].get() == child) {
       auto out = std::move(owned_children_[i]);
       owned_children_.erase(owned_children_.begin() + static_cast<long>(i));
+      AddChildCounts(out.get(), -1);
       out->transform_.parent_ = nullptr;
       return out;
     }
@@ -333,6 +383,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
 
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
   child->transform_.parent_ = &transform_;
+  AddChildCounts(child.get(), +1);
   if (index < 0 || index >= static_cast<int>(owned_children_.size())) {
     owned_children_.push_back(std::move(child));
   } else {
@@ -361,20 +412,70 @@ void Component::InternalAwake() {
   awoken_ = true;
   Awake();
 }
+uint8_t Component::subtreeBits() const {
+  constexpr uint8_t kCanvas = 1u << GameObject::kPassCanvas;
+  return static_cast<uint8_t>((pass_bits_ & kCanvas) | (enable_notified_ ? pass_bits_ & ~kCanvas : 0));
+}
+
 void Component::InternalEnable() {
   if (enable_notified_) return;
+  const uint8_t before = subtreeBits();
   enable_notified_ = true;
+  if (owner_) owner_->AdjustSubtree(subtreeBits() & ~before, +1);
   OnEnable();
 }
 void Component::InternalDisable() {
   if (!enable_notified_) return;
+  const uint8_t before = subtreeBits();
   enable_notified_ = false;
+  if (owner_) owner_->AdjustSubtree(before & ~subtreeBits(), -1);
   OnDisable();
 }
 void Component::InternalStart() {
   if (started_) return;
   started_ = true;
+  constexpr uint8_t kUpdate = 1u << GameObject::kPassUpdate;
+  if ((pass_bits_ & kUpdate) && !(overrides_ & kUpdate)) {
+    // Started with a no-op Update: the update pass has nothing more to do here.
+    const uint8_t before = subtreeBits();
+    pass_bits_ &= static_cast<uint8_t>(~kUpdate);
+    if (owner_) owner_->AdjustSubtree(before & ~subtreeBits(), -1);
+  }
   Start();
+}
+
+// Whether the component's class overrides a callback, read from its virtual table (a GCC
+// extension). Elsewhere every callback counts as overridden, which only costs speed.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+namespace {
+using Callback = void (*)(Component*);
+const Component& BaseComponent() {
+  static const Component base;
+  return base;
+}
+bool Overrides(const Component* c, void (Component::*m)()) {
+  Component* self = const_cast<Component*>(c);
+  Component* base = const_cast<Component*>(&BaseComponent());
+  return (Callback)(self->*m) != (Callback)(base->*m);
+}
+}  // namespace
+#pragma GCC diagnostic pop
+#else
+namespace {
+bool Overrides(const Component*, void (Component::*)()) { return true; }
+}  // namespace
+#endif
+
+void Component::ComputePassBits() {
+  overrides_ = 0;
+  if (Overrides(this, &Component::Update)) overrides_ |= 1u << GameObject::kPassUpdate;
+  if (Overrides(this, &Component::FixedUpdate)) overrides_ |= 1u << GameObject::kPassFixedUpdate;
+  if (Overrides(this, &Component::LateUpdate)) overrides_ |= 1u << GameObject::kPassLateUpdate;
+  pass_bits_ = overrides_;
+  if (!started_) pass_bits_ |= 1u << GameObject::kPassUpdate;
+  if (kind_bits_ & kKindCanvas) pass_bits_ |= 1u << GameObject::kPassCanvas;
 }
 
 // ---------------------------------------------------------------- Scene
@@ -419,11 +520,14 @@ void Scene::Clear() {
 }
 
 namespace {
+bool Skip(const GameObject* go, GameObject::Pass pass) { return go->subtreeCount(pass) == 0; }
+
 void VisitUpdate(GameObject* go) {
   if (!go->activeSelf() || go->destroyPending()) return;
   const auto& comps = go->components();
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i].get();
+    if (!(c->passBits() & (1u << GameObject::kPassUpdate))) continue;  // started, no-op Update
     if (!c->enabled() || c->destroyPending() || !c->enableNotified()) continue;
     try {
       if (!c->started()) {
@@ -436,15 +540,21 @@ void VisitUpdate(GameObject* go) {
     }
     if (!go->activeSelf() || go->destroyPending()) return;
   }
-  Transform* t = go->transform();
-  for (int i = 0; i < t->childCount(); ++i) VisitUpdate(t->GetChild(i)->gameObject());
+  // Indexed with the size read afresh: an Update may add or remove children.
+  const auto& children = go->children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    GameObject* ch = children[i].get();
+    if (!Skip(ch, GameObject::kPassUpdate)) VisitUpdate(ch);
+  }
 }
+// pass: the subtrees that have nothing for f are skipped (kPassCount visits everything).
 template <class F>
-void VisitSimple(GameObject* go, F&& f) {
+void VisitSimple(GameObject* go, GameObject::Pass pass, F&& f) {
   if (!go->activeSelf() || go->destroyPending()) return;
   const auto& comps = go->components();
   for (size_t i = 0; i < comps.size(); ++i) {
     Component* c = comps[i].get();
+    if (pass != GameObject::kPassCount && !(c->passBits() & (1u << pass))) continue;
     if (!c->enabled() || c->destroyPending() || !c->enableNotified()) continue;
     try {
       f(c);
@@ -453,25 +563,33 @@ void VisitSimple(GameObject* go, F&& f) {
     }
     if (!go->activeSelf() || go->destroyPending()) return;
   }
-  Transform* t = go->transform();
-  for (int i = 0; i < t->childCount(); ++i) VisitSimple(t->GetChild(i)->gameObject(), f);
+  const auto& children = go->children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    GameObject* ch = children[i].get();
+    if (pass == GameObject::kPassCount || !Skip(ch, pass)) VisitSimple(ch, pass, f);
+  }
 }
 }  // namespace
 
+// Subtrees whose components neither override the pass's callback nor wait to Start are skipped:
+// visiting them would call only no-ops.
 void Scene::RunStartAndUpdate() {
-  for (size_t i = 0; i < roots_.size(); ++i) VisitUpdate(roots_[i].get());
+  for (size_t i = 0; i < roots_.size(); ++i)
+    if (!Skip(roots_[i].get(), GameObject::kPassUpdate)) VisitUpdate(roots_[i].get());
 }
 void Scene::RunFixedUpdate() {
   for (size_t i = 0; i < roots_.size(); ++i)
-    VisitSimple(roots_[i].get(), [](Component* c) { if (c->started()) c->FixedUpdate(); });
+    if (!Skip(roots_[i].get(), GameObject::kPassFixedUpdate))
+      VisitSimple(roots_[i].get(), GameObject::kPassFixedUpdate, [](Component* c) { if (c->started()) c->FixedUpdate(); });
 }
 void Scene::RunLateUpdate() {
   for (size_t i = 0; i < roots_.size(); ++i)
-    VisitSimple(roots_[i].get(), [](Component* c) { if (c->started()) c->LateUpdate(); });
+    if (!Skip(roots_[i].get(), GameObject::kPassLateUpdate))
+      VisitSimple(roots_[i].get(), GameObject::kPassLateUpdate, [](Component* c) { if (c->started()) c->LateUpdate(); });
 }
 void Scene::RunPause(bool paused) {
   for (size_t i = 0; i < roots_.size(); ++i)
-    VisitSimple(roots_[i].get(), [paused](Component* c) { c->OnApplicationPause(paused); });
+    VisitSimple(roots_[i].get(), GameObject::kPassCount, [paused](Component* c) { c->OnApplicationPause(paused); });
 }
 
 void Scene::QueueDestroy(Object* obj) { destroy_queue_.push_back(obj); }

@@ -23,7 +23,7 @@ class LoadContext;
 class Object {
  public:
   Object() : life_(std::make_shared<char>(0)), weak_(life_) {}
-  virtual ~Object() = default;
+  virtual ~Object() { ++life_epoch_; }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
@@ -35,10 +35,19 @@ class Object {
   static void Destroy(Object* obj);
   static void DestroyImmediate(Object* obj);
 
+  // Moves whenever an object is destroyed or marked for it, or a GameObject leaves the active
+  // hierarchy: code that keeps "still alive and active" answers looks again only when it moved.
+  static uint64_t lifeEpoch() { return life_epoch_; }
+  static void BumpLifeEpoch() { ++life_epoch_; }
+
  protected:
-  void KillLifeToken() { life_.reset(); }
+  void KillLifeToken() {
+    life_.reset();
+    ++life_epoch_;
+  }
 
  private:
+  static inline uint64_t life_epoch_ = 0;
   std::shared_ptr<char> life_;
   std::weak_ptr<char> weak_;
 };
@@ -95,6 +104,8 @@ class Transform {
   void SetLocalRotationZ(float degrees) { local_rot_z_ = degrees; }
 
   Vec3 position() const;
+  // position().z alone, by the same steps.
+  float positionZ() const;
   void SetPosition(Vec3 world);
   float rotationZ() const;
   void SetRotationZ(float degrees);
@@ -102,6 +113,9 @@ class Transform {
 
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
+  // One level of InverseTransformPoint: a point in the parent's space (the world for a root)
+  // into this transform's space. Walks that go down the tree use it to reuse the parent's result.
+  Vec3 ParentToLocal(Vec3 parentPoint) const;
   Vec3 TransformVector(Vec3 local) const;
   // Moves along the object's own axes.
   void Translate(Vec3 delta);
@@ -177,12 +191,29 @@ class GameObject : public Object {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // The children's objects in sibling order (what transform()->GetChild walks).
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return owned_children_; }
 
   // Engine internals (lifecycle dispatch); game code does not call these.
+  // The first component carrying any of the kind bits (see Component::Kind), or null.
+  Component* FindKind(uint8_t kindBits) const;
+  // The kind bits of all components together, and the first RectTransform: what the UI hit test
+  // reads of every object without touching each component.
+  uint8_t componentKinds() const { return kinds_; }
+  Component* rectComponent() const { return rect_; }
+  // How many components in this subtree (this object included) a scene pass or the UI hit test
+  // has to look at: canvases however they stand, pass participants while enabled in an active
+  // hierarchy. A subtree at zero is skipped whole.
+  enum Pass : uint8_t { kPassCanvas = 0, kPassUpdate, kPassFixedUpdate, kPassLateUpdate, kPassCount };
+  uint32_t subtreeCount(Pass p) const { return subtree_[p]; }
+  void AdjustSubtree(uint8_t passBits, int sign);
   void AttachComponent(std::unique_ptr<Component> c, bool runLifecycle = true);
   void RemoveComponent(Component* c);
   void ActivateTree(bool runAwake);  // awake/enable pass for a freshly built tree
-  void SetActiveSelfRaw(bool v) { active_self_ = v; }  // no callbacks: only for trees not yet live
+  void SetActiveSelfRaw(bool v) {  // no callbacks: only for trees not yet live
+    active_self_ = v;
+    BumpLifeEpoch();
+  }
   std::unique_ptr<GameObject> DetachChild(GameObject* child);
   void AdoptChild(std::unique_ptr<GameObject> child, int index = -1);
 
@@ -192,17 +223,22 @@ class GameObject : public Object {
   friend class Object;
   void PropagateActive(bool nowActive);
   void RunDestroy();
+  void AddChildCounts(const GameObject* child, int sign);
 
-  std::string name_;
-  std::string tag_ = "Untagged";
-  int layer_ = 0;
+  // What the scene passes read on every visit comes first, close together.
   bool active_self_ = true;
   bool dont_destroy_on_load_ = false;
   bool destroy_pending_ = false;
-  uint32_t deactivations_ = 0;
-  Transform transform_;
+  uint8_t kinds_ = 0;
+  int layer_ = 0;
+  uint32_t subtree_[kPassCount] = {};
   std::vector<std::unique_ptr<Component>> components_;
-  std::vector<std::unique_ptr<GameObject>> owned_children_;  // same order as transform_.children_
+  std::vector<std::unique_ptr<GameObject>> owned_children_;  // in sibling order
+  Component* rect_ = nullptr;
+  Transform transform_;
+  uint32_t deactivations_ = 0;
+  std::string name_;
+  std::string tag_ = "Untagged";
 };
 
 // Pointer event data for taps routed to scene colliders or UI controls.
@@ -258,6 +294,22 @@ class Component : public Object {
   virtual void OnDrag(const PointerEventData&) {}
   virtual bool WantsPointer() const { return false; }
 
+  // What the engine knows a component to be without a dynamic_cast (UI hit test, canvases).
+  enum Kind : uint8_t {
+    kKindCanvas = 1,
+    kKindCanvasGroup = 2,
+    kKindMask = 4,  // Mask or RectMask2D
+    kKindGraphic = 8,
+    kKindRectTransform = 16,
+  };
+  uint8_t kindBits() const { return kind_bits_; }
+  // Which scene passes the component takes part in (bits of 1 << GameObject::Pass): its class
+  // overrides Update, FixedUpdate or LateUpdate, or it has yet to Start.
+  uint8_t passBits() const { return pass_bits_; }
+  // What the component adds to its object's subtree counts: the canvas bit always, the pass bits
+  // while it is enabled in an active hierarchy (only then do the passes call it).
+  uint8_t subtreeBits() const;
+
   // Engine internals.
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
@@ -268,11 +320,22 @@ class Component : public Object {
   void SetOwner(GameObject* g) { owner_ = g; }
   bool enableNotified() const { return enable_notified_; }
   bool destroyPending() const { return destroy_pending_; }
-  void MarkDestroyPending() { destroy_pending_ = true; }
+  void MarkDestroyPending() {
+    destroy_pending_ = true;
+    BumpLifeEpoch();
+  }
   void KillToken() { KillLifeToken(); }
+  // Works out passBits from the class's overrides (at attach, when the final class is known).
+  void ComputePassBits();
+
+ protected:
+  void AddKind(uint8_t bits) { kind_bits_ |= bits; }
 
  private:
   GameObject* owner_ = nullptr;
+  uint8_t kind_bits_ = 0;
+  uint8_t pass_bits_ = 0;
+  uint8_t overrides_ = 0;  // pass bits of the overridden callbacks
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -810,7 +810,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
       if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
       Transform* t = rb->transform();
       const b2Vec2 p = b->GetPosition();
-      t->SetPosition({p.x, p.y, t->position().z});
+      t->SetPosition({p.x, p.y, t->positionZ()});
       if (!rb->freeze_rotation_) t->SetRotationZ(b->GetAngle() * kRad2Deg);
       rb->synced_pos_ = t->position().xy();
       rb->synced_rot_ = t->rotationZ();

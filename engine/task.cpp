@@ -2,12 +2,68 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/time.h"
 
 namespace eng {
+
+namespace detail {
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+// Blocks waiting in a list are poisoned past their link, so a use after free is still caught
+// and the leak checker still follows the list.
+void Poison(void* p, std::size_t n) {
+  ASAN_POISON_MEMORY_REGION(static_cast<char*>(p) + sizeof(void*), n - sizeof(void*));
+}
+void Unpoison(void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+void Poison(void*, std::size_t) {}
+void Unpoison(void*, std::size_t) {}
+#endif
+constexpr std::size_t kGranule = 64;
+constexpr std::size_t kLargestPooled = 4096;
+struct FreeBlockNode {
+  FreeBlockNode* next;
+};
+// Tasks live on the main thread only (the frame loop resumes them). Trivially destructible on
+// purpose: blocks still in use at exit are freed into it later.
+struct BlockLists {
+  FreeBlockNode* heads[kLargestPooled / kGranule];
+};
+BlockLists g_blocks{};
+}  // namespace
+
+void* AllocateBlock(std::size_t bytes) {
+  if (bytes == 0 || bytes > kLargestPooled) return ::operator new(bytes);
+  const std::size_t cls = (bytes - 1) / kGranule;
+  if (FreeBlockNode* f = g_blocks.heads[cls]) {
+    Unpoison(f, (cls + 1) * kGranule);
+    g_blocks.heads[cls] = f->next;
+    return f;
+  }
+  return ::operator new((cls + 1) * kGranule);
+}
+
+void FreeBlock(void* p, std::size_t bytes) noexcept {
+  if (!p) return;
+  if (bytes == 0 || bytes > kLargestPooled) {
+    ::operator delete(p);
+    return;
+  }
+  const std::size_t cls = (bytes - 1) / kGranule;
+  auto* f = static_cast<FreeBlockNode*>(p);
+  f->next = g_blocks.heads[cls];
+  g_blocks.heads[cls] = f;
+  Poison(f, (cls + 1) * kGranule);
+}
+}  // namespace detail
+
 namespace {
 
 // Frame times are floats summed into doubles; a little slack keeps a 0.7 s wait over 0.7 s frames
@@ -134,11 +190,17 @@ class Scheduler final : public FrameSystem {
     for (size_t i = 0; i < ready_.size(); ++i)
       if (*ready_[i].alive) Resume(ready_[i].handle);
     ready_.clear();
+    // Ended tasks leave their lists once a frame, not after every resumption.
+    if (ended_) {
+      ended_ = false;
+      Recycle(sequences_);
+      Recycle(detached_);
+    }
   }
 
   void AddWait(WaitEntry e) { waits_.push_back(std::move(e)); }
 
-  void ResumeWaiters(std::vector<detail::Waiter>& waiters) {
+  void ResumeWaiters(detail::WaiterList& waiters) {
     if (depth_ == 0) SafePoint();  // a stale sequence must not resume from a completion
     for (auto& x : waiters)
       if (x.alive && *x.alive) Resume(x.handle);
@@ -157,7 +219,7 @@ class Scheduler final : public FrameSystem {
       if (task.HasError()) ReportError(task.Error(), where);
       return;
     }
-    auto rec = std::make_unique<DetachedRecord>();
+    auto rec = NewRecord();
     rec->scheduler = this;
     if (sequence) {
       rec->owner = owner;
@@ -174,6 +236,7 @@ class Scheduler final : public FrameSystem {
   void Stop(const Component* owner) {
     for (auto& r : sequences_)
       if (r->frame && r->ownerRaw == owner) r->stopRequested = true;
+    scan_sequences_ = true;
     if (depth_ == 0) SafePoint();
   }
 
@@ -208,11 +271,17 @@ class Scheduler final : public FrameSystem {
     return !go || go->destroyPending() || !go->activeInHierarchy() || go->deactivationCount() != r.deactivations;
   }
 
-  // Runs only while no coroutine of ours is on the stack: stops stale sequences, forgets ended ones.
+  // Runs only while no coroutine of ours is on the stack: stops stale sequences.
   void SafePoint() {
     if (in_safe_point_) return;
     in_safe_point_ = true;
-    for (size_t i = 0; i < sequences_.size(); ++i) {
+    // A sequence turns stale only through a stop request or an object's death, destruction mark
+    // or deactivation, and each of those moves the life epoch: without one, nothing to look at.
+    const uint64_t epoch = Object::lifeEpoch();
+    const bool scan = scan_sequences_ || epoch != scanned_epoch_;
+    scan_sequences_ = false;
+    scanned_epoch_ = epoch;
+    for (size_t i = 0; scan && i < sequences_.size(); ++i) {
       DetachedRecord& r = *sequences_[i];
       if (r.frame && Stale(r)) {
         auto f = r.frame;
@@ -221,13 +290,28 @@ class Scheduler final : public FrameSystem {
         --depth_;
       }
     }
-    if (ended_) {
-      ended_ = false;
-      auto gone = [](const std::unique_ptr<DetachedRecord>& r) { return !r->frame; };
-      std::erase_if(sequences_, gone);
-      std::erase_if(detached_, gone);
-    }
     in_safe_point_ = false;
+  }
+
+  // Records of ended tasks are kept for the next ones (in order, like erase_if).
+  void Recycle(std::vector<std::unique_ptr<DetachedRecord>>& list) {
+    size_t w = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->frame) {
+        if (w != i) list[w] = std::move(list[i]);
+        ++w;
+      } else {
+        spare_.push_back(std::move(list[i]));
+      }
+    }
+    list.resize(w);
+  }
+  std::unique_ptr<DetachedRecord> NewRecord() {
+    if (spare_.empty()) return std::make_unique<DetachedRecord>();
+    auto r = std::move(spare_.back());
+    spare_.pop_back();
+    *r = DetachedRecord{};
+    return r;
   }
 
   void DropAll() {
@@ -245,16 +329,20 @@ class Scheduler final : public FrameSystem {
     waits_.clear();
     ready_.clear();
     ended_ = false;
+    scan_sequences_ = true;
   }
 
   std::vector<WaitEntry> waits_;
   std::vector<WaitEntry> ready_;
   std::vector<std::unique_ptr<DetachedRecord>> sequences_;
   std::vector<std::unique_ptr<DetachedRecord>> detached_;
+  std::vector<std::unique_ptr<DetachedRecord>> spare_;
   int depth_ = 0;
   int64_t last_frame_ = -1;
   bool in_safe_point_ = false;
   bool ended_ = false;
+  bool scan_sequences_ = true;
+  uint64_t scanned_epoch_ = 0;
 };
 
 Detached::promise_type::~promise_type() {
@@ -298,7 +386,7 @@ void SchedulePoll(std::coroutine_handle<> h, FrameToken token, PollState* poll) 
   Scheduler::Get().AddWait(std::move(e));
 }
 
-void ResumeWaiters(std::vector<Waiter>& waiters) { Scheduler::Get().ResumeWaiters(waiters); }
+void ResumeWaiters(WaiterList& waiters) { Scheduler::Get().ResumeWaiters(waiters); }
 
 }  // namespace detail
 

@@ -19,6 +19,7 @@
 // order they began to wait. Timed waits and NextFrame never resume in the frame they started.
 #include <concepts>
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -37,12 +38,35 @@ class Task;
 
 namespace detail {
 
+// Coroutine frames, liveness tokens and completion states come from per-size free lists (tasks
+// belong to the main thread), so work started every physics step stops reaching the heap once
+// the lists have warmed up. Under AddressSanitizer the listed blocks are poisoned past their link,
+// so a use after free is still caught.
+void* AllocateBlock(std::size_t bytes);
+void FreeBlock(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() noexcept = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateBlock(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { FreeBlock(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const BlockAllocator<U>&) const noexcept { return true; }
+};
+
 // Liveness of one coroutine frame, shared with whatever may resume it later: a destroyed frame
 // flips it, so the scheduler and completion sources skip the stale handle.
 using FrameToken = std::shared_ptr<bool>;
+inline FrameToken NewFrameToken() { return std::allocate_shared<bool>(BlockAllocator<bool>{}, true); }
 
 struct TaskPromiseBase {
-  FrameToken alive = std::make_shared<bool>(true);
+  static void* operator new(std::size_t bytes) { return AllocateBlock(bytes); }
+  static void operator delete(void* p, std::size_t bytes) noexcept { FreeBlock(p, bytes); }
+
+  FrameToken alive = NewFrameToken();
   std::coroutine_handle<> continuation;
   FrameToken continuationAlive;
   std::exception_ptr error;
@@ -105,8 +129,9 @@ struct Waiter {
   std::coroutine_handle<> handle;
   FrameToken alive;
 };
+using WaiterList = std::vector<Waiter, BlockAllocator<Waiter>>;
 // Resumes the waiters of a completion source, inline, skipping destroyed frames.
-void ResumeWaiters(std::vector<Waiter>& waiters);
+void ResumeWaiters(WaiterList& waiters);
 
 }  // namespace detail
 
@@ -241,11 +266,11 @@ class Promise {
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
-    std::vector<detail::Waiter> waiters;
+    detail::WaiterList waiters;
   };
 
  public:
-  Promise() : s_(std::make_shared<State>()) {}
+  Promise() : s_(std::allocate_shared<State>(detail::BlockAllocator<State>{})) {}
 
   void SetResult(T value) {
     if (s_->done) return;
@@ -280,7 +305,7 @@ class Promise {
   void Finish() {
     auto keep = s_;
     keep->done = true;
-    std::vector<detail::Waiter> w;
+    detail::WaiterList w;
     w.swap(keep->waiters);
     detail::ResumeWaiters(w);
   }
@@ -297,11 +322,11 @@ class Promise<void> {
   struct State {
     std::exception_ptr error;
     bool done = false;
-    std::vector<detail::Waiter> waiters;
+    detail::WaiterList waiters;
   };
 
  public:
-  Promise() : s_(std::make_shared<State>()) {}
+  Promise() : s_(std::allocate_shared<State>(detail::BlockAllocator<State>{})) {}
 
   void SetResult() {
     if (s_->done) return;
@@ -333,7 +358,7 @@ class Promise<void> {
   void Finish() {
     auto keep = s_;
     keep->done = true;
-    std::vector<detail::Waiter> w;
+    detail::WaiterList w;
     w.swap(keep->waiters);
     detail::ResumeWaiters(w);
   }

@@ -114,7 +114,7 @@ void Canvas::LateUpdate() { Place(); }
 bool Canvas::isRootCanvas() const {
   for (Transform* t = transform()->parent(); t; t = t->parent())
     for (auto& c : t->gameObject()->components())
-      if (dynamic_cast<Canvas*>(c.get()) && c->enabled()) return false;
+      if ((c->kindBits() & kKindCanvas) && c->enabled()) return false;
   return true;
 }
 
@@ -127,7 +127,7 @@ void Canvas::Place() {
   const Vec3 ps = t->parent() ? t->parent()->lossyScale() : Vec3::One();
   auto inv = [](float v) { return v == 0 ? 1.0f : 1.0f / v; };
   t->SetLocalScale({inv(ps.x), inv(ps.y), inv(ps.z)});
-  if (auto* rt = gameObject()->GetComponent<RectTransform>()) {
+  if (auto* rt = static_cast<RectTransform*>(gameObject()->FindKind(kKindRectTransform))) {
     rt->sizeDelta = {w, h};
     rt->pivot = {0.5f, 0.5f};
   }
@@ -135,8 +135,8 @@ void Canvas::Place() {
 
 namespace {
 void PlaceIn(GameObject* go) {
-  if (go->destroyPending()) return;
-  if (auto* c = go->GetComponent<Canvas>(); c && c->enabled()) {
+  if (go->destroyPending() || go->subtreeCount(GameObject::kPassCanvas) == 0) return;
+  if (auto* c = static_cast<Canvas*>(go->FindKind(Component::kKindCanvas)); c && c->enabled()) {
     c->Place();
     return;
   }
@@ -171,8 +171,9 @@ void ForEachGroup(const GameObject* go, F&& f) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
     bool stop = false;
     for (auto& c : t->gameObject()->components()) {
-      auto* g = dynamic_cast<const CanvasGroup*>(c.get());
-      if (!g || !g->enabled() || g->destroyPending()) continue;
+      if (!(c->kindBits() & Component::kKindCanvasGroup)) continue;
+      auto* g = static_cast<const CanvasGroup*>(c.get());
+      if (!g->enabled() || g->destroyPending()) continue;
       f(*g);
       stop = stop || g->ignoreParentGroups;
     }

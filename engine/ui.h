@@ -62,6 +62,7 @@ class UiEvent : public Listeners<Args...> {
 class RectTransform : public Component {
  public:
   ENG_COMPONENT(RectTransform)
+  RectTransform() { AddKind(kKindRectTransform); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
 
   Vec2 sizeDelta{100, 100};
@@ -96,6 +97,7 @@ class RectTransform : public Component {
 class Canvas : public Component {
  public:
   ENG_COMPONENT(Canvas)
+  Canvas() { AddKind(kKindCanvas); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
   void Awake() override;
   void OnEnable() override;
@@ -115,6 +117,7 @@ class Canvas : public Component {
 class CanvasGroup : public Component {
  public:
   ENG_COMPONENT(CanvasGroup)
+  CanvasGroup() { AddKind(kKindCanvasGroup); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
   std::string Describe() const override;
 
@@ -136,6 +139,7 @@ class CanvasGroup : public Component {
 // Template fields: "color": [r, g, b, a], "raycastTarget".
 class Graphic : public Component {
  public:
+  Graphic() { AddKind(kKindGraphic); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
   void Awake() override;
 
@@ -311,6 +315,7 @@ class ScrollRect : public Component {
 class Mask : public Component {
  public:
   ENG_COMPONENT(Mask)
+  Mask() { AddKind(kKindMask); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
   bool showMaskGraphic = true;
 };
@@ -318,6 +323,7 @@ class Mask : public Component {
 class RectMask2D : public Component {
  public:
   ENG_COMPONENT(RectMask2D)
+  RectMask2D() { AddKind(kKindMask); }
 };
 
 // ---------------------------------------------------------------- Layout

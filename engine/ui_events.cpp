@@ -1,5 +1,6 @@
 #include "engine/ui_events.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <vector>
@@ -12,11 +13,6 @@ namespace eng {
 namespace {
 
 // ---------------------------------------------------------------- hit test
-
-struct ClipNode {
-  const RectTransform* rect;
-  const ClipNode* parent;
-};
 
 // Where a canvas sits in the draw order: its sorting order, then the order canvases were met.
 struct CanvasKey {
@@ -40,27 +36,42 @@ struct Raycast {
   }
 };
 
-bool InsideClips(const ClipNode* clip, Vec2 p) {
-  for (; clip; clip = clip->parent)
-    if (!clip->rect->ContainsScreenPoint(p)) return false;
-  return true;
+// What the walk carries down from a parent: the point in the parent's space and the parent's
+// lossy scale, so each object's test costs one step instead of a walk to the root. The steps are
+// those of RectTransform::ContainsScreenPoint, in the same order, so the answers are the same.
+struct Frame {
+  Vec3 point;  // the hit point in the parent's space (the world at a root)
+  Vec3 lossy;  // the parent's lossy scale (one at a root)
+  bool insideClips = true;  // inside every mask above
+};
+
+bool Contains(const RectTransform* rt, Vec3 localPoint, Vec3 lossy) {
+  if (std::fabs(lossy.x) < 1e-6f || std::fabs(lossy.y) < 1e-6f) return false;
+  return rt->rect().Contains(localPoint.xy());
 }
 
-void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, const ClipNode* clip) {
+void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, const Frame& up) {
   if (!go->activeSelf() || go->destroyPending()) return;
   const auto& comps = go->components();
+  const uint8_t kinds = go->componentKinds();
   CanvasKey key;
   bool groupIgnoresParents = false, groupBlocks = true, masks = false;
   Canvas* ownCanvas = nullptr;
-  for (size_t i = 0; i < comps.size(); ++i) {
+  const auto* rt = static_cast<const RectTransform*>(go->rectComponent());
+  constexpr uint8_t kScoped = Component::kKindCanvas | Component::kKindCanvasGroup | Component::kKindMask;
+  for (size_t i = 0; (kinds & kScoped) && i < comps.size(); ++i) {
     Component* c = comps[i].get();
-    if (auto* cv = dynamic_cast<Canvas*>(c)) {
-      if (!cv->enabled()) return;  // a disabled canvas draws nothing below it
-      ownCanvas = cv;
-    } else if (auto* g = dynamic_cast<CanvasGroup*>(c); g && g->enabled()) {
+    const uint8_t kind = c->kindBits();
+    if (!kind) continue;
+    if (kind & Component::kKindCanvas) {
+      if (!c->enabled()) return;  // a disabled canvas draws nothing below it
+      ownCanvas = static_cast<Canvas*>(c);
+    } else if (kind & Component::kKindCanvasGroup) {
+      if (!c->enabled()) continue;
+      auto* g = static_cast<CanvasGroup*>(c);
       groupBlocks = groupBlocks && g->blocksRaycasts;
       groupIgnoresParents = groupIgnoresParents || g->ignoreParentGroups;
-    } else if ((dynamic_cast<Mask*>(c) || dynamic_cast<RectMask2D*>(c)) && c->enabled()) {
+    } else if ((kind & Component::kKindMask) && c->enabled()) {
       masks = true;
     }
   }
@@ -76,15 +87,19 @@ void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, co
   }
   blocks = groupIgnoresParents ? groupBlocks : (blocks && groupBlocks);
 
-  ClipNode node{nullptr, clip};
+  const Transform* t = go->transform();
+  Frame here;
+  here.point = t->ParentToLocal(up.point);
+  here.lossy = t->parent() ? Vec3::Scale(up.lossy, t->localScale()) : t->localScale();
+  here.insideClips = up.insideClips;
   if (canvas) {
     const int draw = ++rc.draw;
-    const RectTransform* rt = go->GetComponent<RectTransform>();
-    if (blocks && rt && rc.Beats(*canvas, draw)) {
+    if (blocks && rt && (kinds & Component::kKindGraphic) && rc.Beats(*canvas, draw)) {
       for (size_t i = 0; i < comps.size(); ++i) {
-        auto* g = dynamic_cast<Graphic*>(comps[i].get());
-        if (!g || !g->enabled() || !g->raycastTarget || g->destroyPending()) continue;
-        if (!rt->ContainsScreenPoint(rc.point) || !InsideClips(clip, rc.point)) break;
+        if (!(comps[i]->kindBits() & Component::kKindGraphic)) continue;
+        auto* g = static_cast<Graphic*>(comps[i].get());
+        if (!g->enabled() || !g->raycastTarget || g->destroyPending()) continue;
+        if (!Contains(rt, here.point, here.lossy) || !up.insideClips) break;
         if (!g->IsRaycastLocationValid(rc.point)) continue;
         rc.best = go;
         rc.bestKey = *canvas;
@@ -92,13 +107,15 @@ void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, co
         break;
       }
     }
-    if (masks && rt) {
-      node.rect = rt;
-      clip = &node;
-    }
+    if (masks && rt) here.insideClips = up.insideClips && Contains(rt, here.point, here.lossy);
   }
-  Transform* t = go->transform();
-  for (int i = 0; i < t->childCount(); ++i) Visit(t->GetChild(i)->gameObject(), rc, canvas, blocks, clip);
+  const auto& children = go->children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    GameObject* ch = children[i].get();
+    // Outside every canvas, only subtrees holding a canvas can be hit.
+    if (!canvas && ch->subtreeCount(GameObject::kPassCanvas) == 0) continue;
+    Visit(ch, rc, canvas, blocks, here);
+  }
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -190,8 +207,10 @@ void Guarded(Component* c, const char* what, F&& f) {
 GameObject* EventSystem::RaycastUI(Vec2 p) {
   Raycast rc;
   rc.point = p;
+  const Frame world{{p.x, p.y, 0}, Vec3::One(), true};
   auto& roots = Scene::Get().roots();
-  for (size_t i = 0; i < roots.size(); ++i) Visit(roots[i].get(), rc, nullptr, true, nullptr);
+  for (size_t i = 0; i < roots.size(); ++i)
+    if (roots[i]->subtreeCount(GameObject::kPassCanvas) > 0) Visit(roots[i].get(), rc, nullptr, true, world);
   return rc.best;
 }
 

@@ -140,6 +140,22 @@ TEST_F(AudioTest, OneShotsPlayBesideTheClipAndEveryStartIsLogged) {
   EXPECT_TRUE(AudioLog::Entries().empty());
 }
 
+TEST_F(AudioTest, TheRecordOfAnHoursLongGameStaysBoundedAndKeepsTheLatestStarts) {
+  const size_t plays = AudioLog::kLimit * 2 + 7;
+  for (size_t i = 0; i < plays; ++i) {
+    src->SetVolume(static_cast<float>(i % 100) / 100.0f);
+    src->Play();
+  }
+  const auto& entries = AudioLog::Entries();
+  ASSERT_LE(entries.size(), AudioLog::kLimit);
+  ASSERT_GE(entries.size(), AudioLog::kLimit / 2);
+  // The newest starts are the ones kept, in order.
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const size_t i = plays - entries.size() + k;
+    ASSERT_FLOAT_EQ(entries[k].volume, static_cast<float>(i % 100) / 100.0f) << k;
+  }
+}
+
 TEST_F(AudioTest, VolumeStaysWithinZeroAndOne) {
   const std::pair<float, float> cases[] = {{0.3f, 0.3f}, {1.5f, 1.0f}, {-0.2f, 0.0f}, {1.0f, 1.0f}};
   for (auto [in, out] : cases) {

@@ -1,0 +1,329 @@
+// The frame passes skip subtrees that hold nothing to call, and the UI hit test walks the canvas
+// trees once, carrying each parent's result down. Both must reach exactly what a walk of every
+// object, testing each rect on its own, would reach.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/task.h"
+#include "engine/ui.h"
+#include "engine/ui_events.h"
+
+using namespace eng;
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+void Note(const Component* c, const char* what) {
+  if (g_log) g_log->push_back(c->gameObject()->name() + ":" + what);
+}
+
+struct Updater : Component {
+  ENG_COMPONENT(Updater)
+  void Update() override { Note(this, "update"); }
+};
+struct Inherited : Updater {  // the override comes from its base class
+  ENG_COMPONENT(Inherited)
+};
+struct StartOnly : Component {
+  ENG_COMPONENT(StartOnly)
+  void Start() override { Note(this, "start"); }
+};
+struct FixedOnly : Component {
+  ENG_COMPONENT(FixedOnly)
+  void FixedUpdate() override { Note(this, "fixed"); }
+};
+struct LateOnly : Component {
+  ENG_COMPONENT(LateOnly)
+  void LateUpdate() override { Note(this, "late"); }
+};
+struct Plain : Component {
+  ENG_COMPONENT(Plain)
+};
+// Runs its action in its first Update.
+struct Actor : Component {
+  ENG_COMPONENT(Actor)
+  std::function<void()> act;
+  void Update() override {
+    Note(this, "update");
+    if (auto a = std::exchange(act, nullptr)) a();
+  }
+};
+
+// The counts a subtree should carry, summed from its components afresh.
+uint32_t Recount(const GameObject* go, GameObject::Pass p) {
+  uint32_t n = 0;
+  for (auto& c : go->components()) n += (c->subtreeBits() >> p) & 1u;
+  for (auto& ch : go->children()) n += Recount(ch.get(), p);
+  return n;
+}
+void ExpectCountsHold(const GameObject* go, const std::string& when) {
+  for (int p = 0; p < GameObject::kPassCount; ++p) {
+    const auto pass = static_cast<GameObject::Pass>(p);
+    EXPECT_EQ(go->subtreeCount(pass), Recount(go, pass)) << go->transform()->Path() << " pass " << p << " " << when;
+  }
+  for (auto& ch : go->children()) ExpectCountsHold(ch.get(), when);
+}
+void ExpectCountsHold(const std::string& when) {
+  for (auto& r : Scene::Get().roots()) ExpectCountsHold(r.get(), when);
+}
+
+class FramePassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitEngine();
+    ResetEngine();
+    g_log = &log_;
+  }
+  void TearDown() override {
+    g_log = nullptr;
+    ResetEngine();
+  }
+  static GameObject* Make(const char* name, GameObject* parent = nullptr) {
+    return GameObject::Create(name, parent ? parent->transform() : nullptr);
+  }
+  // One frame that also runs one physics step.
+  std::vector<std::string> Frame() {
+    log_.clear();
+    Application::Get().Step(Time::fixedDeltaTime());
+    return log_;
+  }
+  std::vector<std::string> log_;
+};
+
+using Calls = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(FramePassTest, EachPassCallsItsOverridesInSceneOrderAndStartsEveryComponent) {
+  auto* root = Make("Root");
+  root->AddComponent<Plain>();
+  Make("A", root)->AddComponent<Updater>();
+  auto* b = Make("B", root);
+  b->AddComponent<Plain>();
+  Make("C", b)->AddComponent<StartOnly>();
+  Make("D", root)->AddComponent<LateOnly>();
+  Make("E", root)->AddComponent<FixedOnly>();
+  Make("F", root)->AddComponent<Inherited>();
+  Make("G")->AddComponent<Plain>();  // a root with nothing to call
+
+  // First frame: nothing has started before the physics step, so FixedUpdate waits a frame.
+  EXPECT_EQ(Frame(), (Calls{"A:update", "C:start", "F:update", "D:late"}));
+  EXPECT_EQ(Frame(), (Calls{"E:fixed", "A:update", "F:update", "D:late"}));
+  ExpectCountsHold("after two frames");
+  EXPECT_EQ(root->subtreeCount(GameObject::kPassUpdate), 2u) << "started components without Update drop out";
+  EXPECT_EQ(b->subtreeCount(GameObject::kPassUpdate), 0u);
+}
+
+TEST_F(FramePassTest, ChangesMadeDuringThePassReachWhatAFullWalkWould) {
+  struct Case {
+    const char* name;
+    // Builds the scene; returns the actor whose first Update makes the change.
+    std::function<void(FramePassTest&, Actor*)> change;
+    Calls firstFrame;
+    Calls secondFrame;
+  };
+  const std::vector<Case> cases = {
+      {"a later sibling shown",
+       [](FramePassTest&, Actor* actor) {
+         auto* later = Make("Later");
+         later->AddComponent<Updater>();
+         later->SetActive(false);
+         actor->act = [later] { later->SetActive(true); };
+       },
+       {"Actor:update", "Later:update"},
+       {"Actor:update", "Later:update"}},
+      {"an earlier sibling shown waits a frame",
+       [](FramePassTest&, Actor* actor) {
+         auto* earlier = Make("Earlier");
+         earlier->transform()->SetAsFirstSibling();
+         earlier->AddComponent<Updater>();
+         earlier->SetActive(false);
+         actor->act = [earlier] { earlier->SetActive(true); };
+       },
+       {"Actor:update"},
+       {"Earlier:update", "Actor:update"}},
+      {"an updater moved into a later subtree that had nothing to call",
+       [](FramePassTest&, Actor* actor) {
+         auto* quiet = Make("Quiet");
+         auto* leaf = Make("Leaf", quiet);
+         leaf->AddComponent<Plain>();
+         auto* hidden = Make("Hidden");
+         hidden->SetActive(false);
+         auto* mover = Make("Mover", hidden);
+         mover->AddComponent<Updater>();
+         actor->act = [mover, leaf] { mover->transform()->SetParent(leaf->transform()); };
+       },
+       {"Actor:update", "Mover:update"},
+       {"Actor:update", "Mover:update"}},
+      {"a component added to a later object",
+       [](FramePassTest&, Actor* actor) {
+         auto* later = Make("Later");
+         auto* child = Make("Child", later);
+         actor->act = [child] {
+           child->AddComponent<StartOnly>();
+           child->AddComponent<Updater>();
+         };
+       },
+       {"Actor:update", "Child:start", "Child:update"},
+       {"Actor:update", "Child:update"}},
+      {"an updater disabled, then its object destroyed",
+       [](FramePassTest&, Actor* actor) {
+         auto* later = Make("Later");
+         auto* u = later->AddComponent<Updater>();
+         auto* other = Make("Other");
+         other->AddComponent<Updater>();
+         actor->act = [u, other] {
+           u->SetEnabled(false);
+           Object::Destroy(other);
+         };
+       },
+       {"Actor:update"},
+       {"Actor:update"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    auto* actor = Make("Actor")->AddComponent<Actor>();
+    c.change(*this, actor);
+    EXPECT_EQ(Frame(), c.firstFrame);
+    EXPECT_EQ(Frame(), c.secondFrame);
+    ExpectCountsHold(c.name);
+  }
+}
+
+TEST_F(FramePassTest, SubtreeCountsFollowEveryChangeToTheTree) {
+  auto* a = Make("A");
+  auto* b = Make("B", a);
+  auto* c = Make("C", b);
+  auto* d = Make("D");
+  auto* u = c->AddComponent<Updater>();
+  c->AddComponent<LateOnly>();
+  b->AddComponent<FixedOnly>();
+  d->AddComponent<Canvas>();
+  ExpectCountsHold("built");
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"frame", [] { Application::Get().Step(0.02f); }},
+      {"hide B", [b] { b->SetActive(false); }},
+      {"show B", [b] { b->SetActive(true); }},
+      {"disable the updater", [u] { u->SetEnabled(false); }},
+      {"enable the updater", [u] { u->SetEnabled(true); }},
+      {"move C under D", [c, d] { c->transform()->SetParent(d->transform()); }},
+      {"move D under B", [d, b] { d->transform()->SetParent(b->transform()); }},
+      {"hide A, add under it", [a, b] {
+         a->SetActive(false);
+         Make("E", b)->AddComponent<Updater>();
+       }},
+      {"show A, frame", [a] {
+         a->SetActive(true);
+         Application::Get().Step(0.02f);
+       }},
+      {"remove the updater", [u] { Object::DestroyImmediate(u); }},
+      {"destroy D in a frame", [d] {
+         auto* killer = Make("Killer")->AddComponent<Actor>();
+         killer->act = [d] { Object::Destroy(d); };
+         Application::Get().Step(0.02f);
+       }},
+      {"move B to the root", [b] { b->transform()->SetParent(nullptr); }},
+  };
+  for (auto& [name, step] : steps) {
+    step();
+    ExpectCountsHold(name);
+  }
+}
+
+// ---------------------------------------------------------------- UI hit test
+
+namespace {
+
+// What the hit test must answer, from each rect's own test: the last raycast target in draw order
+// (one canvas) whose rect holds the point, inside every RectMask2D above it.
+GameObject* ExpectedHit(GameObject* go, Vec2 p, bool insideMasks, GameObject* best) {
+  if (!go->activeSelf()) return best;
+  auto* rt = go->GetComponent<RectTransform>();
+  auto* img = go->GetComponent<Image>();
+  if (rt && img && img->raycastTarget && insideMasks && rt->ContainsScreenPoint(p)) best = go;
+  if (rt && go->GetComponent<RectMask2D>()) insideMasks = insideMasks && rt->ContainsScreenPoint(p);
+  for (auto& ch : go->children()) best = ExpectedHit(ch.get(), p, insideMasks, best);
+  return best;
+}
+
+}  // namespace
+
+TEST_F(FramePassTest, HitTestAgreesWithEachRectsOwnTestAtEdgesAndInside) {
+  auto* controller = Make("GameController");
+  auto* canvas = Make("Canvas", controller);
+  canvas->AddComponent<Canvas>();
+  Make("Scenery")->AddComponent<Plain>();  // a tree without a canvas is never looked at
+  // A small tree of rotated, scaled, pivoted and masked elements; sizes and placements repeat
+  // through short cycles so every combination meets.
+  const float rotations[] = {0, 30, 90, -45, 180};
+  const Vec3 scales[] = {{1, 1, 1}, {0.5f, 2, 1}, {-1, 1, 1}, {1.5f, 1.5f, 1}, {0, 1, 1}};
+  const Vec2 pivots[] = {{0.5f, 0.5f}, {0, 0}, {1, 0.25f}};
+  std::vector<GameObject*> elements;
+  std::vector<Transform*> parents{canvas->transform()};
+  for (int i = 0; i < 40; ++i) {
+    Transform* parent = parents[static_cast<size_t>(i * 7) % parents.size()];
+    auto* go = GameObject::Create("E" + std::to_string(i), parent);
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->sizeDelta = {40.0f + static_cast<float>(i % 5) * 35, 30.0f + static_cast<float>(i % 3) * 50};
+    rt->pivot = pivots[i % 3];
+    rt->SetAnchoredPosition({static_cast<float>((i * 37) % 200) - 100, static_cast<float>((i * 53) % 160) - 80});
+    go->transform()->SetLocalRotationZ(rotations[i % 5]);
+    go->transform()->SetLocalScale(scales[(i / 2) % 5]);
+    if (i % 4 != 3) go->AddComponent<Image>()->raycastTarget = i % 6 != 5;
+    if (i % 9 == 4) go->AddComponent<RectMask2D>();
+    if (i % 11 == 10) go->SetActive(false);
+    elements.push_back(go);
+    if (i % 3 == 0) parents.push_back(go->transform());
+  }
+  Canvas::PlaceAll();
+  std::vector<Vec2> points;
+  for (GameObject* e : elements) {
+    Vec3 corners[4];
+    e->GetComponent<RectTransform>()->GetWorldCorners(corners);
+    for (const Vec3& c : corners) points.push_back(c.xy());
+    points.push_back(e->GetComponent<RectTransform>()->WorldCenter().xy());
+  }
+  const Vec2 centre{Screen::width() / 2.0f, Screen::height() / 2.0f};
+  for (int x = -160; x <= 160; x += 8)
+    for (int y = -160; y <= 160; y += 8) points.push_back(centre + Vec2{static_cast<float>(x), static_cast<float>(y)});
+  int hits = 0;
+  for (Vec2 p : points) {
+    GameObject* expected = ExpectedHit(canvas, p, true, nullptr);
+    hits += expected != nullptr;
+    ASSERT_EQ(EventSystem::RaycastUI(p), expected) << "at " << p.x << ", " << p.y;
+  }
+  EXPECT_GT(hits, static_cast<int>(points.size()) / 4) << "the layout should cover much of the probed area";
+  EXPECT_LT(hits, static_cast<int>(points.size()));
+}
+
+// ---------------------------------------------------------------- tasks started every step
+
+namespace {
+Task<void> Walk(int* slot, int frames, int* ended) {
+  for (int i = 0; i < frames; ++i) {
+    co_await NextFrame();
+    ++*slot;
+  }
+  ++*ended;
+}
+}  // namespace
+
+TEST_F(FramePassTest, TasksStartedEveryFrameKeepTheirOwnStateWhileFramesAreReused) {
+  // Overlapping short walks of different lengths, as the park starts them every physics step.
+  constexpr int kFrames = 120;
+  std::vector<int> counts(3 * kFrames, 0);
+  int ended = 0;
+  for (int f = 0; f < kFrames; ++f) {
+    for (int k = 0; k < 3; ++k) FireAndForget(Walk(&counts[static_cast<size_t>(f * 3 + k)], 2 + k * 5, &ended), "walk");
+    Application::Get().Step(1.0f / 60.0f);
+  }
+  for (int i = 0; i < 20; ++i) Application::Get().Step(1.0f / 60.0f);
+  EXPECT_EQ(ended, 3 * kFrames);
+  EXPECT_EQ(DetachedTaskCount(), 0);
+  for (size_t i = 0; i < counts.size(); ++i) ASSERT_EQ(counts[i], 2 + static_cast<int>(i % 3) * 5) << "walk " << i;
+}
