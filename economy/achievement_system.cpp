@@ -62,18 +62,7 @@ std::shared_ptr<AchievementData> AchievementSystem::CreateOriAchievementData(int
 }
 
 const std::vector<const config::AchievementConfigData*>* AchievementSystem::GetChain(int32_t type) const {
-  switch (type) {
-    case 1:
-      return &touristAchievementList;
-    case 2:
-      return &environmentAchievementList;
-    case 3:
-      return &gateAchievementList;
-    case 4:
-      return &employeeAchievementList;
-    default:
-      return nullptr;
-  }
+  return const_cast<AchievementSystem*>(this)->Chain(type);
 }
 
 bool AchievementSystem::SetNextAchievement(AchievementData& d) {
