@@ -22,6 +22,8 @@ void CreateStartScene(const std::string& assetRoot) {
   eng::InitEngine();
   RegisterGameComponents();
   eng::AssetStore::Get().SetRoot(assetRoot);
+  // The physics step and solver passes come with the assets.
+  eng::LoadProjectSettings(assetRoot + "/ProjectSettings.json");
   const std::string scenePath = assetRoot + "/Scenes/Start.json";
   std::ifstream in(scenePath);
   if (!in) throw std::runtime_error("start scene not found: " + scenePath);

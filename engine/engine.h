@@ -1,5 +1,7 @@
 #pragma once
 // One include for the whole engine layer, and its start and reset.
+#include <string>
+
 #include "engine/app.h"
 #include "engine/asset.h"
 #include "engine/assets.h"
@@ -29,6 +31,10 @@ namespace eng {
 // Registers the engine's components (once) and joins its modules.
 void InitEngine();
 void WireEngineModules();
+// The project's time and physics settings from a JSON file ("time": {"fixedTimestep"},
+// "physics2d": {"velocityIterations", "positionIterations"}). A missing file keeps the defaults;
+// a value that is missing, not a number or not positive keeps its default with a warning.
+void LoadProjectSettings(const std::string& path);
 // Everything back to a fresh start: scene, time, clock, random seed, every frame system.
 void ResetEngine(uint64_t seed = 20261227);
 }  // namespace eng

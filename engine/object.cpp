@@ -154,9 +154,15 @@ float Transform::positionZ() const {
   for (const Transform* t = parent_; t; t = t->parent_) z = z * t->local_scale_.z + t->local_pos_.z;
   return z;
 }
-void Transform::SetPosition(Vec3 world) { local_pos_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
+void Transform::SetPosition(Vec3 world) {
+  local_pos_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  Touch();
+}
 float Transform::rotationZ() const { return local_rot_z_ + (parent_ ? parent_->rotationZ() : 0.0f); }
-void Transform::SetRotationZ(float degrees) { local_rot_z_ = degrees - (parent_ ? parent_->rotationZ() : 0.0f); }
+void Transform::SetRotationZ(float degrees) {
+  local_rot_z_ = degrees - (parent_ ? parent_->rotationZ() : 0.0f);
+  Touch();
+}
 Vec3 Transform::lossyScale() const {
   return parent_ ? Vec3::Scale(parent_->lossyScale(), local_scale_) : local_scale_;
 }
@@ -194,6 +200,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetRotationZ(wrot);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3::One();
     local_scale_ = {SafeDiv(wscale.x, ps.x), SafeDiv(wscale.y, ps.y), SafeDiv(wscale.z, ps.z)};
+    Touch();
   }
   for (size_t i = 0; i < owner_->components_.size(); ++i) owner_->components_[i]->OnTransformParentChanged();
   const bool nowActive = owner_->activeInHierarchy();
@@ -307,6 +314,9 @@ Component* GameObject::FindKind(uint8_t kindBits) const {
 
 void GameObject::AdjustSubtree(uint8_t passBits, int sign) {
   if (!passBits) return;
+  ++participation_epoch_;
+  for (int p = 0; p < kPassCount; ++p)
+    if (passBits & (1u << p)) own_[p] += static_cast<uint32_t>(sign);
   for (GameObject* g = this; g; g = g->transform_.parent_ ? g->transform_.parent_->owner_ : nullptr)
     for (int p = 0; p < kPassCount; ++p)
       if (passBits & (1u << p)) g->subtree_[p] += static_cast<uint32_t>(sign);
@@ -375,6 +385,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
       owned_children_.erase(owned_children_.begin() + static_cast<long>(i));
       AddChildCounts(out.get(), -1);
       out->transform_.parent_ = nullptr;
+      out->transform_.Touch();
       return out;
     }
   }
@@ -383,6 +394,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
 
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
   child->transform_.parent_ = &transform_;
+  child->transform_.Touch();
   AddChildCounts(child.get(), +1);
   if (index < 0 || index >= static_cast<int>(owned_children_.size())) {
     owned_children_.push_back(std::move(child));
@@ -488,6 +500,7 @@ Scene& Scene::Get() {
 GameObject* Scene::AddRoot(std::unique_ptr<GameObject> go, int index) {
   GameObject* raw = go.get();
   raw->transform_.parent_ = nullptr;
+  raw->transform_.Touch();
   if (index < 0 || index >= static_cast<int>(roots_.size())) {
     roots_.push_back(std::move(go));
   } else {
@@ -525,9 +538,16 @@ bool Skip(const GameObject* go, GameObject::Pass pass) { return go->subtreeCount
 void VisitUpdate(GameObject* go) {
   if (!go->activeSelf() || go->destroyPending()) return;
   const auto& comps = go->components();
+  // Components and children are only looked at where the counts say something is there: each
+  // look is a cache miss, and a park holds hundreds of tourists.
+  // Once every taking part was seen, the rest can be left, unless a call changed who takes part.
+  const uint64_t epoch = GameObject::participationEpoch();
+  uint32_t seen = 0;
   for (size_t i = 0; i < comps.size(); ++i) {
+    if (seen >= go->ownCount(GameObject::kPassUpdate) && GameObject::participationEpoch() == epoch) break;
     Component* c = comps[i].get();
     if (!(c->passBits() & (1u << GameObject::kPassUpdate))) continue;  // started, no-op Update
+    if (c->enableNotified()) ++seen;
     if (!c->enabled() || c->destroyPending() || !c->enableNotified()) continue;
     try {
       if (!c->started()) {
@@ -543,6 +563,7 @@ void VisitUpdate(GameObject* go) {
   // Indexed with the size read afresh: an Update may add or remove children.
   const auto& children = go->children();
   for (size_t i = 0; i < children.size(); ++i) {
+    if (go->subtreeCount(GameObject::kPassUpdate) == go->ownCount(GameObject::kPassUpdate)) return;
     GameObject* ch = children[i].get();
     if (!Skip(ch, GameObject::kPassUpdate)) VisitUpdate(ch);
   }

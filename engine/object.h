@@ -96,12 +96,22 @@ class Transform {
   Transform* root();
 
   Vec3 localPosition() const { return local_pos_; }
-  void SetLocalPosition(Vec3 p) { local_pos_ = p; }
+  void SetLocalPosition(Vec3 p) { local_pos_ = p; Touch(); }
   Vec3 localScale() const { return local_scale_; }
-  void SetLocalScale(Vec3 s) { local_scale_ = s; }
+  void SetLocalScale(Vec3 s) { local_scale_ = s; Touch(); }
   // Rotation about z in degrees (the only rotation a 2D scene uses).
   float localRotationZ() const { return local_rot_z_; }
-  void SetLocalRotationZ(float degrees) { local_rot_z_ = degrees; }
+  void SetLocalRotationZ(float degrees) { local_rot_z_ = degrees; Touch(); }
+
+  // A count that moves on every change of any transform's local values or parent: a world pose
+  // read when changeClock() was c is still valid while ChainChangedAt() <= c, which costs a
+  // walk up the parents without any arithmetic.
+  static uint64_t changeClock() { return change_clock_; }
+  uint64_t ChainChangedAt() const {
+    uint64_t m = 0;
+    for (const Transform* t = this; t; t = t->parent_) m = t->changed_ > m ? t->changed_ : m;
+    return m;
+  }
 
   Vec3 position() const;
   // position().z alone, by the same steps.
@@ -127,10 +137,13 @@ class Transform {
 
  private:
   std::vector<std::unique_ptr<GameObject>>* SiblingList() const;
+  void Touch() { changed_ = ++change_clock_; }
   friend class GameObject;
   friend class Scene;
+  static inline uint64_t change_clock_ = 0;
   GameObject* owner_;
   Transform* parent_ = nullptr;
+  uint64_t changed_ = 0;
   Vec3 local_pos_{};
   Vec3 local_scale_{1, 1, 1};
   float local_rot_z_ = 0;
@@ -206,6 +219,10 @@ class GameObject : public Object {
   // hierarchy. A subtree at zero is skipped whole.
   enum Pass : uint8_t { kPassCanvas = 0, kPassUpdate, kPassFixedUpdate, kPassLateUpdate, kPassCount };
   uint32_t subtreeCount(Pass p) const { return subtree_[p]; }
+  // The same count for this object's own components alone.
+  uint32_t ownCount(Pass p) const { return own_[p]; }
+  // Moves whenever any component starts or stops taking part in a pass.
+  static uint64_t participationEpoch() { return participation_epoch_; }
   void AdjustSubtree(uint8_t passBits, int sign);
   void AttachComponent(std::unique_ptr<Component> c, bool runLifecycle = true);
   void RemoveComponent(Component* c);
@@ -232,6 +249,8 @@ class GameObject : public Object {
   uint8_t kinds_ = 0;
   int layer_ = 0;
   uint32_t subtree_[kPassCount] = {};
+  uint32_t own_[kPassCount] = {};
+  static inline uint64_t participation_epoch_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> owned_children_;  // in sibling order
   Component* rect_ = nullptr;

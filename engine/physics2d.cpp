@@ -11,6 +11,13 @@
 #include "engine/physics2d_geometry.h"
 #include "engine/serialize.h"
 
+// Box2D reads the wall clock several times per island and step only to fill its profile, which
+// nothing here reads; with a crowd of separate bodies that was a sixth of a step. The library's
+// own calls resolve to these.
+b2Timer::b2Timer() {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const { return 0.0f; }
+
 namespace eng {
 
 // Fixture user data: which collider a fixture belongs to. Outlives its collider while the
@@ -181,6 +188,9 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
     world->SetContactFilter(this);
     // Never sleeping keeps contacts live when a trigger is moved by code onto a resting body.
     world->SetAllowSleeping(false);
+    // Discrete collision, as the platform's bodies have by default; nothing here moves fast
+    // enough to pass through a collider within one step.
+    world->SetContinuousPhysics(false);
     layer_matrix.fill(~0u);
   }
 
@@ -256,7 +266,11 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
     b->SetMassData(&md);
   }
 
+  // Nothing up the parent chain changed since the last check: the pose cannot have moved.
   void SyncBody(Rigidbody2D* rb) {
+    const uint64_t now = Transform::changeClock();
+    if (rb->transform()->ChainChangedAt() <= rb->synced_clock_) return;
+    rb->synced_clock_ = now;
     const Pose pose = WorldPose(rb->transform());
     if (pose.p == rb->synced_pos_ && pose.rot == rb->synced_rot_) return;
     rb->body_->SetTransform(B(pose.p), pose.rot * mathf::kDeg2Rad);
@@ -766,6 +780,8 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
         c->synced_layer_ = c->gameObject()->layer();
         Refilter(c);
       }
+      if (t->ChainChangedAt() <= c->synced_clock_) continue;
+      c->synced_clock_ = Transform::changeClock();
       if (c->own_body_) {
         const Pose pose = WorldPose(t);
         if (!(pose.p == c->synced_pos_) || pose.rot != c->synced_rot_) {
@@ -800,7 +816,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
       }
     }
     ++step;
-    world->Step(dt, 8, 3);
+    world->Step(dt, std::max(1, Physics2D::velocityIterations), std::max(1, Physics2D::positionIterations));
     for (Rigidbody2D* rb : bodies) {
       b2Body* b = rb->body_;
       const bool moved = rb->has_move_;
@@ -810,10 +826,17 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
       if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
       Transform* t = rb->transform();
       const b2Vec2 p = b->GetPosition();
+      const uint64_t chainBefore = t->ChainChangedAt();
       t->SetPosition({p.x, p.y, t->positionZ()});
       if (!rb->freeze_rotation_) t->SetRotationZ(b->GetAngle() * kRad2Deg);
       rb->synced_pos_ = t->position().xy();
       rb->synced_rot_ = t->rotationZ();
+      rb->synced_clock_ = Transform::changeClock();
+      // Moving the body's own object changes nothing that a collider on that object syncs (its
+      // scale), so a collider that was up to date stays so.
+      for (Collider2D* c : rb->colliders_)
+        if (c->live_ && c->attached_ == rb && c->gameObject() == rb->gameObject() && chainBefore <= c->synced_clock_)
+          c->synced_clock_ = rb->synced_clock_;
       if (moved) b->SetLinearVelocity(B(rb->saved_velocity_));
     }
     Deliver();
@@ -850,6 +873,8 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
     Physics2D::queriesHitTriggers = true;
     Physics2D::queriesStartInColliders = true;
     Physics2D::autoSyncTransforms = false;
+    Physics2D::velocityIterations = 8;
+    Physics2D::positionIterations = 3;
     delivering = false;
     quiet = false;
   }

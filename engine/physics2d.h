@@ -139,6 +139,7 @@ class Rigidbody2D : public Component {
   std::vector<Collider2D*> colliders_;
   Vec2 synced_pos_;
   float synced_rot_ = 0;
+  uint64_t synced_clock_ = 0;  // Transform::changeClock() when the pose above was last checked
   int world_index_ = -1;
 };
 
@@ -202,6 +203,7 @@ class Collider2D : public Component {
   float synced_rot_ = 0;
   Vec2 synced_rel_pos_;                // on a parent's body: pose relative to that body
   float synced_rel_rot_ = 0;
+  uint64_t synced_clock_ = 0;          // Transform::changeClock() when the values above were checked
   int world_index_ = -1;
   mutable uint64_t query_stamp_ = 0;
   mutable int query_slot_ = -1;
@@ -280,6 +282,9 @@ class Physics2D {
   static inline bool queriesHitTriggers = true;
   static inline bool queriesStartInColliders = true;  // a ray starting inside a collider hits it at 0
   static inline bool autoSyncTransforms = false;
+  // Solver passes per step; the project's settings choose them (back to 8 and 3 on a reset).
+  static inline int velocityIterations = 8;
+  static inline int positionIterations = 3;
   // Moves every body to its Transform now (what each step does first).
   static void SyncTransforms();
 

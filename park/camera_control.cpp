@@ -60,8 +60,30 @@ bool CameraControl::InputBlocked() {
   return LevelController::Instance().levelFlag || eng::EventSystem::IsPointerOverUI();
 }
 
+bool CameraControl::HasWork() const {
+  switch (CurrentInputKind()) {
+    case CameraInputKind::Mouse: {
+      const float size = virtualCamera->orthographicSize;
+      if (Input::GetMouseButtonDown(0) || Input::GetMouseButton(0) || Input::GetMouseButtonUp(0) || isEnterDrag ||
+          Input::mouseScrollDelta().y != 0 || size < minZoom || size > maxZoom)
+        return true;
+      return false;
+    }
+    case CameraInputKind::Web:
+      if (isMove) return true;
+      break;
+    case CameraInputKind::Phone: break;
+  }
+  if (Input::touchCount() > 0) return true;
+  const Vec3 d = virtualCamera->transform()->position() - m_camera->transform()->position();
+  return d.x * d.x + d.y * d.y + d.z * d.z >= 1e-10f;
+}
+
 void CameraControl::Update() {
   if (!virtualCamera || !m_camera) return;
+  // The UI hit test costs more than the rest of an idle frame; with no pointer, no wheel and
+  // no camera to snap back there is nothing for it to block.
+  if (!HasWork()) return;
   if (InputBlocked()) return;
   const float dt = eng::Time::deltaTime();
   switch (CurrentInputKind()) {

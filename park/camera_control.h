@@ -52,6 +52,8 @@ class CameraControl : public SingletonObject<CameraControl> {
   static CameraInputKind CurrentInputKind();
   // Gestures are ignored while a mini-game level is open or the pointer is over the screen UI.
   static bool InputBlocked();
+  // False when this frame could change nothing (no pointer, wheel, drag or camera to snap).
+  bool HasWork() const;
 
  private:
   void PhoneInput(float dt);

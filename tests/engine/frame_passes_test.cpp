@@ -64,6 +64,9 @@ void ExpectCountsHold(const GameObject* go, const std::string& when) {
   for (int p = 0; p < GameObject::kPassCount; ++p) {
     const auto pass = static_cast<GameObject::Pass>(p);
     EXPECT_EQ(go->subtreeCount(pass), Recount(go, pass)) << go->transform()->Path() << " pass " << p << " " << when;
+    uint32_t own = 0;
+    for (auto& c : go->components()) own += (c->subtreeBits() >> p) & 1u;
+    EXPECT_EQ(go->ownCount(pass), own) << go->transform()->Path() << " own, pass " << p << " " << when;
   }
   for (auto& ch : go->children()) ExpectCountsHold(ch.get(), when);
 }
@@ -183,6 +186,34 @@ TEST_F(FramePassTest, ChangesMadeDuringThePassReachWhatAFullWalkWould) {
        },
        {"Actor:update"},
        {"Actor:update"}},
+      // On one object: the pass stops looking once it has seen every component taking part,
+      // which must not cut off one after a change made by an earlier one.
+      {"an earlier component on the same object disabled",
+       [](FramePassTest&, Actor*) {
+         auto* go = Make("Multi");
+         auto* first = go->AddComponent<Updater>();
+         go->AddComponent<Actor>()->act = [first] { first->SetEnabled(false); };
+         go->AddComponent<Inherited>();
+       },
+       {"Actor:update", "Multi:update", "Multi:update", "Multi:update"},
+       {"Actor:update", "Multi:update", "Multi:update"}},
+      {"a component added to the same object",
+       [](FramePassTest&, Actor* actor) {
+         actor->act = [actor] { actor->gameObject()->AddComponent<Updater>(); };
+       },
+       {"Actor:update", "Actor:update"},
+       {"Actor:update", "Actor:update"}},
+      {"a component without Update starts before one with it",
+       [](FramePassTest&, Actor* actor) {
+         auto* go = Make("Pair");
+         go->AddComponent<StartOnly>();
+         go->AddComponent<Updater>();
+         go->AddComponent<StartOnly>();
+         go->AddComponent<Updater>();
+         (void)actor;
+       },
+       {"Actor:update", "Pair:start", "Pair:update", "Pair:start", "Pair:update"},
+       {"Actor:update", "Pair:update", "Pair:update"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

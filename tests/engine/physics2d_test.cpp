@@ -746,4 +746,48 @@ TEST_F(Physics2DTest, StepsAndQueriesDoNotAllocateInSteadyState) {
 #endif
 }
 
+// Between steps the world follows whatever code did to a transform chain: the body's own
+// object, an ancestor moved, rotated or scaled, or a move to another parent.
+TEST_F(Physics2DTest, BodiesAndShapesFollowTransformChainsChangedBetweenSteps) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject* root, GameObject* mid, GameObject* body, GameObject* other)> change;
+    Vec2 expected;    // where the body's shape then answers a point query
+    float radius;     // and with what radius
+  };
+  const std::vector<Case> cases = {
+      {"own position", [](auto*, auto*, GameObject* b, auto*) { b->transform()->SetPosition({5, 5, 0}); }, {5, 5}, 0.5f},
+      {"root moved", [](GameObject* r, auto*, auto*, auto*) { r->transform()->SetLocalPosition({2, 0, 0}); }, {3, 0}, 0.5f},
+      {"middle rotated", [](auto*, GameObject* m, auto*, auto*) { m->transform()->SetLocalRotationZ(90); }, {0, 1}, 0.5f},
+      {"root scaled", [](GameObject* r, auto*, auto*, auto*) { r->transform()->SetLocalScale({2, 2, 1}); }, {2, 0}, 1.0f},
+      {"new parent",
+       [](auto*, auto*, GameObject* b, GameObject* o) {
+         b->transform()->SetParent(o->transform(), false);
+         b->transform()->SetLocalPosition({1, 1, 0});
+       },
+       {-3, 1}, 0.5f},
+  };
+  for (const auto& c : cases) {
+    ResetEngine();
+    auto* root = GameObject::Create("Root");
+    auto* mid = GameObject::Create("Mid", root->transform());
+    auto* other = GameObject::Create("Other");
+    other->transform()->SetPosition({-4, 0, 0});
+    auto* body = Circle("Body", {1, 0}, 0.5f, false, RigidbodyType2D::Kinematic, mid->transform());
+    body->transform()->SetLocalPosition({1, 0, 0});
+    Steps(3);  // settled: later steps check nothing but the clocks
+    c.change(root, mid, body, other);
+    Steps(2);
+    Collider2D* buf[4] = {};
+    const Vec2 edge = c.expected + Vec2{c.radius * 0.95f, 0};
+    EXPECT_EQ(Physics2D::OverlapCircleNonAlloc(c.expected, 0.01f, buf), 1) << c.what;
+    EXPECT_EQ(Physics2D::OverlapCircleNonAlloc(edge, 0.01f, buf), 1) << c.what << ": radius";
+    EXPECT_EQ(Physics2D::OverlapCircleNonAlloc(c.expected + Vec2{c.radius * 1.1f + 0.02f, 0}, 0.01f, buf), 0)
+        << c.what << ": not larger";
+    const Vec2 p = body->GetComponent<Rigidbody2D>()->position();
+    EXPECT_NEAR(p.x, c.expected.x, 1e-4f) << c.what;
+    EXPECT_NEAR(p.y, c.expected.y, 1e-4f) << c.what;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "engine/engine.h"
 
 using namespace eng;
@@ -166,4 +169,44 @@ TEST_F(SceneTest, RandomIsSeededAndHonoursRangeEnds) {
     EXPECT_LT(v, 3);
   }
   EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+// The project's step length and solver passes come from a settings file; anything unusable in it
+// keeps the engine's default, and a reset brings the defaults back.
+TEST_F(SceneTest, ProjectSettingsSetTheStepAndSolverPassesOrKeepDefaults) {
+  struct Case {
+    const char* what;
+    const char* text;  // nullptr: no file
+    float step;
+    int velocity, position;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"all three", R"({"time":{"fixedTimestep":0.05},"physics2d":{"velocityIterations":4,"positionIterations":2}})",
+       0.05f, 4, 2, false},
+      {"no file", nullptr, 0.02f, 8, 3, false},
+      {"only the step", R"({"time":{"fixedTimestep":0.0625}})", 0.0625f, 8, 3, false},
+      {"zero and negative", R"({"time":{"fixedTimestep":0},"physics2d":{"velocityIterations":-1}})", 0.02f, 8, 3, true},
+      {"a string", R"({"physics2d":{"positionIterations":"2"}})", 0.02f, 8, 3, true},
+      {"not JSON", "{time:", 0.02f, 8, 3, true},
+  };
+  const std::string path = ::testing::TempDir() + "idlepark-project-settings.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetEngine();
+    std::remove(path.c_str());
+    if (c.text) std::ofstream(path) << c.text;
+    Log::StartCapture();
+    LoadProjectSettings(path);
+    const bool warned = Log::Contains("project settings");
+    Log::StopCapture();
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), c.step);
+    EXPECT_EQ(Physics2D::velocityIterations, c.velocity);
+    EXPECT_EQ(Physics2D::positionIterations, c.position);
+    EXPECT_EQ(warned, c.warns);
+  }
+  std::remove(path.c_str());
+  ResetEngine();
+  EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
+  EXPECT_EQ(Physics2D::velocityIterations, 8);
 }

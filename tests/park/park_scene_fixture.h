@@ -40,6 +40,7 @@ class ParkSceneTest : public ::testing::Test {
   // Start-up, the login screen, then the game entered as the start button does it.
   static bool StartGame() {
     game::CreateStartScene(IDLEPARK_ASSET_DIR);
+    eng::Time::SetFixedDeltaTime(kStep);  // over the project's step: sums stay exact
     if (!RunUntil([] { return game::GetStartupState() != game::StartupState::Running; }, 2000)) return false;
     if (game::GetStartupState() != game::StartupState::Done) return false;
     return RunUntil([] { return game::UISystem::Instance().CachedShown(game::PanelType::LoginPanel) != nullptr; });
