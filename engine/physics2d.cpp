@@ -186,8 +186,10 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
     world = std::make_unique<b2World>(B(gravity));
     world->SetContactListener(this);
     world->SetContactFilter(this);
-    // Never sleeping keeps contacts live when a trigger is moved by code onto a resting body.
-    world->SetAllowSleeping(false);
+    // Bodies at rest sleep, as the platform's do. Box2D updates no contact between two bodies
+    // that are not awake, so whatever code moves, reshapes, refilters or enables wakes what it
+    // may now touch (WakeAround).
+    world->SetAllowSleeping(true);
     // Discrete collision, as the platform's bodies have by default; nothing here moves fast
     // enough to pass through a collider within one step.
     world->SetContinuousPhysics(false);
@@ -195,6 +197,25 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   }
 
   bool Busy() const { return delivering || world->IsLocked(); }
+
+  // A moving body wakes itself; a static one wakes every body its shapes' boxes overlap.
+  void WakeAround(b2Body* b) {
+    if (!b || !b->IsEnabled()) return;
+    if (b->GetType() != b2_staticBody) {
+      b->SetAwake(true);
+      return;
+    }
+    struct Waker final : b2QueryCallback {
+      b2Body* self;
+      bool ReportFixture(b2Fixture* f) override {
+        if (f->GetBody() != self) f->GetBody()->SetAwake(true);
+        return true;
+      }
+    } waker;
+    waker.self = b;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+      for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) world->QueryAABB(&waker, f->GetAABB(i));
+  }
 
   // ---------------------------------------------------------------- registration
 
@@ -274,6 +295,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
     const Pose pose = WorldPose(rb->transform());
     if (pose.p == rb->synced_pos_ && pose.rot == rb->synced_rot_) return;
     rb->body_->SetTransform(B(pose.p), pose.rot * mathf::kDeg2Rad);
+    WakeAround(rb->body_);
     rb->synced_pos_ = pose.p;
     rb->synced_rot_ = pose.rot;
   }
@@ -322,6 +344,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
     if (want != b->IsEnabled()) {
       if (want) SyncBody(rb);
       b->SetEnabled(want);
+      if (want) WakeAround(b);
     }
     ApplyMass(rb);
   }
@@ -512,6 +535,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
       fd.userData.pointer = reinterpret_cast<uintptr_t>(c->tag_.get());
       c->fixtures_.push_back(body->CreateFixture(&fd));
     }
+    WakeAround(body);
     CacheSyncState(c, rb);
     if (rb) ApplyMass(rb);
   }
@@ -570,7 +594,10 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
       }
     }
     // Re-setting the pose refreshes the broad-phase boxes of the changed shapes.
-    if (b2Body* b = c->body(); b && !shapes.empty()) b->SetTransform(b->GetPosition(), b->GetAngle());
+    if (b2Body* b = c->body(); b && !shapes.empty()) {
+      b->SetTransform(b->GetPosition(), b->GetAngle());
+      WakeAround(b);
+    }
     CacheSyncState(c, rb);
     if (rb) ApplyMass(rb);
   }
@@ -654,8 +681,9 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
                                  [id](const auto& p) { return p.first == id || p.second == id; }),
                   ignored.end());
   }
-  static void Refilter(Collider2D* c) {
+  void Refilter(Collider2D* c) {
     for (b2Fixture* f : c->fixtures_) f->Refilter();
+    if (!c->fixtures_.empty()) WakeAround(c->fixtures_[0]->GetBody());
   }
 
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
@@ -786,6 +814,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
         const Pose pose = WorldPose(t);
         if (!(pose.p == c->synced_pos_) || pose.rot != c->synced_rot_) {
           c->own_body_->SetTransform(B(pose.p), pose.rot * mathf::kDeg2Rad);
+          WakeAround(c->own_body_);
           c->synced_pos_ = pose.p;
           c->synced_rot_ = pose.rot;
         }
@@ -808,6 +837,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
     for (Rigidbody2D* rb : bodies) {
       b2Body* b = rb->body_;
       if (!b->IsEnabled()) continue;
+      rb->slept_ = !b->IsAwake();
       if (rb->force_.x != 0 || rb->force_.y != 0) b->ApplyForceToCenter(B(rb->force_), true);
       if (rb->torque_ != 0) b->ApplyTorque(rb->torque_, true);
       if (rb->has_move_ && dt > 0 && b->GetType() != b2_staticBody) {
@@ -824,13 +854,18 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
       rb->torque_ = 0;
       rb->has_move_ = false;
       if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+      if (rb->slept_ && !b->IsAwake()) continue;  // asleep through the step: it did not move
       Transform* t = rb->transform();
       const b2Vec2 p = b->GetPosition();
       const uint64_t chainBefore = t->ChainChangedAt();
       t->SetPosition({p.x, p.y, t->positionZ()});
-      if (!rb->freeze_rotation_) t->SetRotationZ(b->GetAngle() * kRad2Deg);
-      rb->synced_pos_ = t->position().xy();
-      rb->synced_rot_ = t->rotationZ();
+      // The pose just written, not read back through the parents: it is compared only once the
+      // chain has changed again, and a difference in the last bit at most re-places the body.
+      rb->synced_pos_ = {p.x, p.y};
+      if (!rb->freeze_rotation_) {
+        t->SetRotationZ(b->GetAngle() * kRad2Deg);
+        rb->synced_rot_ = t->rotationZ();
+      }
       rb->synced_clock_ = Transform::changeClock();
       // Moving the body's own object changes nothing that a collider on that object syncs (its
       // scale), so a collider that was up to date stays so.
@@ -1295,6 +1330,7 @@ void Rigidbody2D::SetPosition(Vec2 p) {
   t->SetPosition({p.x, p.y, t->position().z});
   if (body_ && !W().world->IsLocked()) {
     body_->SetTransform(B(p), body_->GetAngle());
+    W().WakeAround(body_);
     synced_pos_ = t->position().xy();
     synced_rot_ = t->rotationZ();
   }
@@ -1483,7 +1519,7 @@ void Physics2D::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   }
   for (Collider2D* c : w.colliders) {
     const int l = ClampLayer(c->gameObject()->layer());
-    if (l == a || l == b) PhysicsImpl::Refilter(c);
+    if (l == a || l == b) W().Refilter(c);
   }
 }
 bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) {
@@ -1499,8 +1535,8 @@ void Physics2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) {
   if (ignore && !present) w.ignored.insert(it, p);
   if (!ignore && present) w.ignored.erase(it);
   // Box2D consults the filter only for new pairs; refiltering re-checks the touching ones.
-  PhysicsImpl::Refilter(a);
-  PhysicsImpl::Refilter(b);
+  W().Refilter(a);
+  W().Refilter(b);
 }
 bool Physics2D::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) {
   return a && b && W().IsIgnored(a->instanceId(), b->instanceId());

@@ -140,6 +140,7 @@ class Rigidbody2D : public Component {
   Vec2 synced_pos_;
   float synced_rot_ = 0;
   uint64_t synced_clock_ = 0;  // Transform::changeClock() when the pose above was last checked
+  bool slept_ = false;         // asleep when the current step began
   int world_index_ = -1;
 };
 

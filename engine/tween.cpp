@@ -49,26 +49,32 @@ float EaseValue(Ease ease, float t) {
 
 namespace detail {
 struct TweenData {
-  std::function<float()> getF;
-  std::function<void(float)> setF;
-  std::function<Vec3()> getV;
-  std::function<void(Vec3)> setV;
+  // Read on every frame first, together.
+  bool killed = false, completed = false, started = false;
   bool vec = false;
-  Vec3 start{}, end{};
-  float duration = 0, delay = 0;
-  Ease ease = Ease::Default;
-  int loops = 1;
-  LoopType loopType = LoopType::Restart;
   bool unscaled = false;
+  bool guarded = false;  // a transform tween: the object it writes to must still be there
+  Ease ease = Ease::Default;
+  LoopType loopType = LoopType::Restart;
+  int loops = 1;
+  float duration = 0, delay = 0;
   double elapsed = 0;
   int64_t createdFrame = 0;
-  bool started = false, killed = false, completed = false;
-  // The object a transform tween writes to; the tween must never outlive it.
-  bool guarded = false;
+  // Object::lifeEpoch() when the objects below were last seen alive: while it has not moved,
+  // nothing died and the liveness tokens need no look.
+  uint64_t aliveEpoch = ~uint64_t{0};
+  Vec3 start{}, end{};
+  const Transform* written = nullptr;  // what the setter writes (read ahead of time)
+  std::function<void(Vec3)> setV;
+  std::function<void(float)> setF;
+  std::function<void()> onUpdate;
+  // The rest.
+  std::function<float()> getF;
+  std::function<Vec3()> getV;
   std::weak_ptr<char> guard;
   const Object* target = nullptr;
   std::weak_ptr<char> targetLife;
-  std::function<void()> onComplete, onUpdate;
+  std::function<void()> onComplete;
 };
 }  // namespace detail
 
@@ -164,11 +170,21 @@ class Tweener final : public FrameSystem {
     // Tweens made by callbacks join the next pass; the data lives on the heap, so growth is safe.
     const size_t n = list_.size();
     for (size_t i = 0; i < n; ++i) {
+      // Tweens and the objects they write lie all over the heap: ask for the next ones early.
+      if (i + 2 < n) {
+        const char* ahead = reinterpret_cast<const char*>(list_[i + 2].get());
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);  // the hot fields take two lines
+      }
+      if (i + 1 < n) __builtin_prefetch(list_[i + 1]->written);
       TweenData& d = *list_[i];
       if (d.killed || d.completed || d.createdFrame == frame) continue;
-      if (Gone(d)) {
-        d.killed = true;
-        continue;
+      if (d.aliveEpoch != Object::lifeEpoch()) {
+        if (Gone(d)) {
+          d.killed = true;
+          continue;
+        }
+        d.aliveEpoch = Object::lifeEpoch();
       }
       try {
         d.elapsed += d.unscaled ? udt : dt;
@@ -219,6 +235,7 @@ std::shared_ptr<TweenData> NewVec(Transform* t, std::function<Vec3()> get, std::
   d->duration = duration;
   if (t) {
     GameObject* go = t->gameObject();
+    d->written = t;
     d->guarded = true;
     d->guard = go->LifeToken();
     d->target = go;
@@ -261,6 +278,7 @@ TweenHandle TweenHandle::SetUpdate(bool unscaled) {
 }
 TweenHandle TweenHandle::SetTarget(Object* target) {
   if (auto d = d_.lock()) {
+    d->aliveEpoch = ~uint64_t{0};
     d->target = target;
     d->targetLife = target ? target->LifeToken() : std::weak_ptr<char>();
   }

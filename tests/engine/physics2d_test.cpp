@@ -791,3 +791,49 @@ TEST_F(Physics2DTest, BodiesAndShapesFollowTransformChainsChangedBetweenSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bodies at rest fall asleep; whatever code then does near a sleeping body still reaches it.
+TEST_F(Physics2DTest, SleepingBodiesWakeForWhatCodeDoesAroundThem) {
+  struct Case {
+    const char* what;
+    // Acts on the sleeping tourist and a trigger area placed 3 to its right (no rigidbody).
+    std::function<void(GameObject* tourist, GameObject* area)> act;
+    int enters;  // trigger enters the area reports afterwards
+  };
+  const std::vector<Case> cases = {
+      {"the area moved onto it", [](auto*, GameObject* a) { a->transform()->SetPosition({0, 0, 0}); }, 1},
+      {"the area grown over it", [](auto*, GameObject* a) { a->GetComponent<CircleCollider2D>()->SetRadius(3.5f); }, 1},
+      {"the area enabled on it",
+       [](auto*, GameObject* a) {
+         a->SetActive(false);
+         a->transform()->SetPosition({0, 0, 0});
+         a->SetActive(true);
+       },
+       1},
+      {"the tourist placed in the area",
+       [](GameObject* t, auto*) { t->GetComponent<Rigidbody2D>()->SetPosition({3, 0}); }, 1},
+      {"the tourist's transform moved into the area", [](GameObject* t, auto*) { t->transform()->SetPosition({3, 0, 0}); },
+       1},
+      {"nothing", [](auto*, auto*) {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetEngine();
+    auto* tourist = Circle("Tourist", {0, 0}, 0.3f, false, RigidbodyType2D::Dynamic);
+    auto* area = Circle("Area", {3, 0}, 0.5f, true);
+    auto* log = area->AddComponent<ContactLog>();
+    Steps(100);  // two seconds at rest
+    b2Body* body = nullptr;
+    for (b2Body* b = PhysicsWorld2D::Get().world()->GetBodyList(); b; b = b->GetNext())
+      if (b->GetType() == b2_dynamicBody) body = b;
+    ASSERT_NE(body, nullptr);
+    ASSERT_FALSE(body->IsAwake()) << "a body at rest sleeps";
+    c.act(tourist, area);
+    Steps(2);
+    EXPECT_EQ(log->triggerEnter, c.enters);
+  }
+}
+
+}  // namespace
