@@ -23,7 +23,16 @@ float EaseValue(Ease ease, float t) {
     case Ease::Linear: return t;
     case Ease::InSine: return 1.0f - std::cos(t * halfPi);
     case Ease::OutSine: return std::sin(t * halfPi);
-    case Ease::InOutSine: return -(std::cos(mathf::kPi * t) - 1.0f) / 2.0f;
+    case Ease::InOutSine: {
+      // 0.5 + sin(pi x) / 2 with x = t - 0.5, by its series to x^11 (error below 1e-7): every
+      // looping bob runs this each frame. The ends stay exact.
+      if (t <= 0.0f) return 0.0f;
+      if (t >= 1.0f) return 1.0f;
+      const float a = mathf::kPi * (t - 0.5f), a2 = a * a;
+      const float sine =
+          a * (1.0f + a2 * (-1.0f / 6 + a2 * (1.0f / 120 + a2 * (-1.0f / 5040 + a2 * (1.0f / 362880 - a2 / 39916800.0f)))));
+      return 0.5f + 0.5f * sine;
+    }
     case Ease::InQuad: return t * t;
     case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
     case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
@@ -58,6 +67,7 @@ struct TweenData {
   LoopType loopType = LoopType::Restart;
   int loops = 1;
   float duration = 0, delay = 0;
+  double invDuration = 0;  // 1 / duration, kept with it
   double elapsed = 0;
   int64_t createdFrame = 0;
   // Object::lifeEpoch() when the objects below were last seen alive: while it has not moved,
@@ -107,8 +117,8 @@ void Apply(TweenData& d, double pos) {
     finished = true;
     loop = loops - 1;
   } else {
-    loop = static_cast<long>(std::floor((pos + kTimeSlack) / dur));
-    t = static_cast<float>(std::clamp((pos - static_cast<double>(loop) * dur) / dur, 0.0, 1.0));
+    loop = static_cast<long>(std::floor((pos + kTimeSlack) * d.invDuration));
+    t = static_cast<float>(std::clamp((pos - static_cast<double>(loop) * dur) * d.invDuration, 0.0, 1.0));
   }
   if (d.loopType == LoopType::Yoyo && (loop % 2) == 1) t = 1 - t;
   const Vec3 v = d.start + (d.end - d.start) * EaseValue(d.ease, t);
@@ -233,6 +243,7 @@ std::shared_ptr<TweenData> NewVec(Transform* t, std::function<Vec3()> get, std::
   d->setV = std::move(set);
   d->end = end;
   d->duration = duration;
+  d->invDuration = duration > 0 ? 1.0 / static_cast<double>(duration) : 0.0;
   if (t) {
     GameObject* go = t->gameObject();
     d->written = t;

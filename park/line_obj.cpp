@@ -299,18 +299,7 @@ void ALineObjectBase::RelocateAllTourist() {
 
 void ALineObjectBase::UpdateTouris() {
   if (tourisObjList.empty()) return;
-  eng::FireAndForget(QueuePass(this), "line queue pass");
-}
-
-eng::Task<void> ALineObjectBase::QueuePass(eng::Ref<ALineObjectBase> self) {
-  for (size_t i = 0;; ++i) {
-    ALineObjectBase* line = self.get();
-    if (!line || i >= line->tourisObjList.size()) co_return;
-    TourisObjBase* t = line->tourisObjList[i].get();
-    if (!t) co_return;
-    t->CheckMove();
-    co_await eng::NextFrame();
-  }
+  queuePasses_.Start(tourisObjList);
 }
 
 void ALineObjectBase::UpdateWelfareAnimation() {
@@ -345,6 +334,7 @@ void ALineObjectBase::ForgetTourist(TourisObjBase* tourist) {
 
 void ALineObjectBase::OnExitMap() {
   canWork = false;
+  queuePasses_.Clear();
   eng::CancelInvoke(this, kAdmissionName);
   RemoveTouris();
   if (listening_ && EventService::Exists()) EventService::Instance().RemoveEvent<>(Events::onGateChange, this, kGateChangeOp);

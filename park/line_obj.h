@@ -13,6 +13,7 @@
 #include "engine/physics2d.h"
 #include "engine/registry.h"
 #include "engine/task.h"
+#include "park/steer_passes.h"
 #include "park/touris_obj.h"
 
 namespace game {
@@ -64,6 +65,8 @@ class ALineObjectBase : public eng::Component {
   virtual void UpdateShow();
   virtual void OnUpdate();
   virtual void UpdateTouris();
+  // Each frame, from the map: the running queue passes push their next tourists.
+  void AdvancePasses() { queuePasses_.Advance(tourisObjList); }
   virtual void OnExitMap();
   virtual void RelocateAllTourist();
 
@@ -91,7 +94,7 @@ class ALineObjectBase : public eng::Component {
   bool initialisedOnce_ = false;  // the variants' parts are found once per object
 
  private:
-  static eng::Task<void> QueuePass(eng::Ref<ALineObjectBase> self);
+  SteerPasses queuePasses_{"line queue pass"};
   bool listening_ = false;
   bool glowOn_ = false;
 };

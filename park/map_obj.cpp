@@ -192,6 +192,8 @@ void AMapObj::SetData(const std::shared_ptr<MapData>& mapData) {
 
 void AMapObj::ExitMap() {
   canWork = false;
+  walkingPasses.Clear();
+  leavingPasses.Clear();
   // ReturnPool takes each tourist out of its list; the loops only fix the order, last first.
   while (!tourisObjs.empty()) {
     eng::Ref<TourisObjBase> t = tourisObjs.back();
@@ -234,8 +236,8 @@ void AMapObj::OnFixedUpdate() {
   // A pass over an empty list, or over walkers at a rate below 10, would end at once: none starts.
   const bool background = eng::Application::Get().runInBackground;
   if (!background && MainManager::Instance().fps >= kSteerMinFps && !tourisObjs.empty())
-    eng::FireAndForget(WalkingPass(this), "map walk pass");
-  if (!moveTourisObjList.empty()) eng::FireAndForget(LeavingPass(this), "map leave pass");
+    walkingPasses.Start(tourisObjs);
+  if (!moveTourisObjList.empty()) leavingPasses.Start(moveTourisObjList);
   CheckTouristMovePos4();
   for (auto& [p, line] : lineDic) {
     line->OnUpdate();
@@ -259,28 +261,6 @@ void AMapObj::EventPush() {
     const float fx = pos.x <= point.x ? -n : n;
     const float fy = pos.y <= point.y ? -n : n;
     if (t->myRigidbody) t->myRigidbody->AddForce({fx, fy});
-  }
-}
-
-eng::Task<void> AMapObj::WalkingPass(eng::Ref<AMapObj> self) {
-  for (size_t i = 0;; ++i) {
-    AMapObj* map = self.get();
-    if (!map || i >= map->tourisObjs.size()) co_return;
-    TourisObjBase* t = map->tourisObjs[i].get();
-    if (!t) co_return;
-    t->CheckMove();
-    co_await eng::NextFrame();
-  }
-}
-
-eng::Task<void> AMapObj::LeavingPass(eng::Ref<AMapObj> self) {
-  for (size_t i = 0;; ++i) {
-    AMapObj* map = self.get();
-    if (!map || i >= map->moveTourisObjList.size()) co_return;
-    TourisObjBase* t = map->moveTourisObjList[i].get();
-    if (!t) co_return;
-    t->CheckMove();
-    co_await eng::NextFrame();
   }
 }
 
@@ -310,7 +290,12 @@ void AMapObj::UpdateFps() {
 }
 
 void AMapObj::OnUpdate() {
-  if (eng::Application::Get().runInBackground || !canWork) return;
+  if (eng::Application::Get().runInBackground) return;
+  // The steering passes go on one tourist per frame, also while the map is not working.
+  walkingPasses.Advance(tourisObjs);
+  leavingPasses.Advance(moveTourisObjList);
+  for (auto& [p, line] : lineDic) line->AdvancePasses();
+  if (!canWork) return;
   UpdateFps();
   MainManager& mm = MainManager::Instance();
   const float f = mm.fps;

@@ -17,6 +17,7 @@
 #include "park/cross_bar.h"
 #include "park/gate_obj.h"
 #include "park/line_obj.h"
+#include "park/steer_passes.h"
 #include "park/touris_creater.h"
 #include "park/touris_obj.h"
 
@@ -73,6 +74,9 @@ class AMapObj : public eng::Component {
   eng::Transform* touristDestroyPoints3 = nullptr;
   eng::Transform* touristDestroyPoints4 = nullptr;
   std::vector<eng::Ref<TourisObjBase>> moveTourisObjList;  // leaving: paid, walking to the exit
+  // The steering passes over the walking and the leaving tourists (one may start each step).
+  SteerPasses walkingPasses{"map walk pass"};
+  SteerPasses leavingPasses{"map leave pass"};
   std::map<int32_t, std::shared_ptr<GameGainTouristData>> gainTouristDic;
 
   // Frame-rate measurement and watchdog.
@@ -139,8 +143,6 @@ class AMapObj : public eng::Component {
   // when it has completed.
   static eng::Task<void> ReenterThenFinish(eng::Ref<AMapObj> self);
   void FinishLowFrame();
-  static eng::Task<void> WalkingPass(eng::Ref<AMapObj> self);
-  static eng::Task<void> LeavingPass(eng::Ref<AMapObj> self);
   eng::Transform* Child(const char* path) const;
 };
 

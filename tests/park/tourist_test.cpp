@@ -244,3 +244,62 @@ TEST_F(TouristTest, TheCrowdFaceComesOnlyAfterTwentySecondsOutsideALine) {
 }
 
 }  // namespace
+
+// The steering passes: each starts at the front of its list and pushes one tourist a frame,
+// reading the list afresh; they overlap, and the map starts none over walkers below 10 fps.
+TEST_F(TouristTest, SteeringPassesPushOneTouristAFrameFromTheFront) {
+  ASSERT_TRUE(QuietPark());
+  std::vector<TourisObjBase*> ts;
+  SteerPasses::List list;
+  for (int i = 0; i < 4; ++i) {
+    TourisObjBase* t = SpawnTourist({static_cast<float>(i) - 2, -8});
+    ASSERT_NE(t, nullptr);
+    t->canMove = true;
+    const eng::Vec2 at = t->transform()->position().xy();
+    t->SetMoveTarget(at.x, at.y + 5);  // straight up, far: each push adds (0, 30)
+    ts.push_back(t);
+    list.emplace_back(t);
+  }
+  auto pushes = [&] {
+    std::vector<int> n;
+    for (auto* t : ts) n.push_back(static_cast<int>(std::lround(t->myRigidbody->accumulatedForce().y / 30)));
+    return n;
+  };
+  auto frame = [] { eng::Application::Get().Step(0); };  // a frame without a physics step
+
+  SteerPasses passes("test pass");
+  passes.Start(list);
+  passes.Advance(list);  // started in this frame: nothing more yet
+  EXPECT_EQ(pushes(), (std::vector<int>{1, 0, 0, 0})) << "the front at once";
+  frame();
+  passes.Advance(list);
+  passes.Start(list);  // a second pass overlaps the first
+  EXPECT_EQ(pushes(), (std::vector<int>{2, 1, 0, 0}));
+  // The front leaves the list: each pass goes on by index, so the tourists behind shift by one.
+  list.erase(list.begin());
+  frame();
+  passes.Advance(list);
+  EXPECT_EQ(pushes(), (std::vector<int>{2, 1, 1, 1})) << "index 2 is now the fourth, index 1 the third";
+  EXPECT_EQ(passes.running(), 2u);
+  list[2] = nullptr;
+  frame();
+  passes.Advance(list);
+  EXPECT_EQ(pushes(), (std::vector<int>{2, 1, 1, 1})) << "one pass ran off the end, the other met an empty entry";
+  EXPECT_EQ(passes.running(), 0u);
+
+  // The map: below 10 frames per second the walkers get no pass, the leavers still do.
+  AMapObj& map = Map();
+  map.tourisObjs.assign(list.begin(), list.begin() + 2);
+  map.moveTourisObjList.assign(list.begin(), list.begin() + 1);
+  map.walkingPasses.Clear();
+  map.leavingPasses.Clear();
+  MainManager::Instance().fps = 9.9f;
+  map.OnFixedUpdate();
+  EXPECT_EQ(map.walkingPasses.running(), 0u);
+  EXPECT_EQ(map.leavingPasses.running(), 1u);
+  MainManager::Instance().fps = 60;
+  map.OnFixedUpdate();
+  EXPECT_EQ(map.walkingPasses.running(), 1u);
+  map.tourisObjs.clear();
+  map.moveTourisObjList.clear();
+}
