@@ -566,10 +566,10 @@ void VisitUpdate(GameObject* go) {
     if (go->subtreeCount(GameObject::kPassUpdate) == go->ownCount(GameObject::kPassUpdate)) return;
     // Pointer chasing over hundreds of tourists: each child's object, its component list and
     // first component are asked for a few children ahead, in that order.
-    if (i + 3 < children.size()) __builtin_prefetch(children[i + 3].get());
-    if (i + 2 < children.size()) __builtin_prefetch(children[i + 2]->components().data());
-    if (i + 1 < children.size() && !children[i + 1]->components().empty())
-      __builtin_prefetch(children[i + 1]->components()[0].get());
+    if (i + 8 < children.size()) __builtin_prefetch(children[i + 8].get());
+    if (i + 5 < children.size()) __builtin_prefetch(children[i + 5]->components().data());
+    if (i + 2 < children.size() && !children[i + 2]->components().empty())
+      __builtin_prefetch(children[i + 2]->components()[0].get());
     GameObject* ch = children[i].get();
     if (!Skip(ch, GameObject::kPassUpdate)) VisitUpdate(ch);
   }
