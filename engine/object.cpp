@@ -443,12 +443,31 @@ void Component::InternalDisable() {
   if (owner_) owner_->AdjustSubtree(before & ~subtreeBits(), -1);
   OnDisable();
 }
+void Component::PauseUpdate(bool paused) {
+  constexpr uint8_t kUpdate = 1u << GameObject::kPassUpdate;
+  if (paused == update_paused_) return;
+  update_paused_ = paused;
+  // Before Start the bit stays: Start drops it if still paused then.
+  if (!started_ || !(overrides_ & kUpdate)) return;
+  const uint8_t before = subtreeBits();
+  if (paused) {
+    pass_bits_ &= static_cast<uint8_t>(~kUpdate);
+  } else {
+    pass_bits_ |= kUpdate;
+  }
+  const uint8_t after = subtreeBits();
+  if (owner_) {
+    owner_->AdjustSubtree(after & ~before, +1);
+    owner_->AdjustSubtree(before & ~after, -1);
+  }
+}
+
 void Component::InternalStart() {
   if (started_) return;
   started_ = true;
   constexpr uint8_t kUpdate = 1u << GameObject::kPassUpdate;
-  if ((pass_bits_ & kUpdate) && !(overrides_ & kUpdate)) {
-    // Started with a no-op Update: the update pass has nothing more to do here.
+  if ((pass_bits_ & kUpdate) && (!(overrides_ & kUpdate) || update_paused_)) {
+    // Started with a no-op (or paused) Update: the update pass has nothing more to do here.
     const uint8_t before = subtreeBits();
     pass_bits_ &= static_cast<uint8_t>(~kUpdate);
     if (owner_) owner_->AdjustSubtree(before & ~subtreeBits(), -1);
@@ -486,6 +505,7 @@ void Component::ComputePassBits() {
   if (Overrides(this, &Component::FixedUpdate)) overrides_ |= 1u << GameObject::kPassFixedUpdate;
   if (Overrides(this, &Component::LateUpdate)) overrides_ |= 1u << GameObject::kPassLateUpdate;
   pass_bits_ = overrides_;
+  if (started_ && update_paused_) pass_bits_ &= static_cast<uint8_t>(~(1u << GameObject::kPassUpdate));
   if (!started_) pass_bits_ |= 1u << GameObject::kPassUpdate;
   if (kind_bits_ & kKindCanvas) pass_bits_ |= 1u << GameObject::kPassCanvas;
 }
@@ -553,6 +573,7 @@ void VisitUpdate(GameObject* go) {
       if (!c->started()) {
         c->InternalStart();
         if (!c->isActiveAndEnabled()) continue;
+        if (!(c->passBits() & (1u << GameObject::kPassUpdate))) continue;  // paused or a no-op
       }
       c->Update();
     } catch (const std::exception& e) {

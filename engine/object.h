@@ -328,6 +328,10 @@ class Component : public Object {
   // What the component adds to its object's subtree counts: the canvas bit always, the pass bits
   // while it is enabled in an active hierarchy (only then do the passes call it).
   uint8_t subtreeBits() const;
+  // A component whose Update has nothing to do for a while leaves the update pass until it is
+  // resumed (Start still runs first). Costs nothing to call again with the same value.
+  void PauseUpdate(bool paused);
+  bool updatePaused() const { return update_paused_; }
 
   // Engine internals.
   bool awoken() const { return awoken_; }
@@ -360,6 +364,7 @@ class Component : public Object {
   bool started_ = false;
   bool enable_notified_ = false;
   bool destroy_pending_ = false;
+  bool update_paused_ = false;
 };
 
 // The one scene: its roots, and the per-frame passes over them.

@@ -226,7 +226,7 @@ eng::Task<void> GameGainTourisObjCreater::Spawn(std::shared_ptr<GameGainTourisOb
       const auto& kinds = self->bubbleExpressionType;
       self->ebubbleType = kinds[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(kinds.size())))];
       tourist->SetExpressionBubble(self->ebubbleType);
-      tourist->changeBubbleTime = 10;
+      tourist->SetChangeBubbleTime(10);
     }
   }
   tourist->SetMoveSpeed(kWaveSpeed);

@@ -144,7 +144,7 @@ void ALineObjectBase::CheckAndEnterTourist() {
       ebubbleType = bubbleExpressionType[static_cast<size_t>(
           eng::Random::Range(0, static_cast<int>(bubbleExpressionType.size())))];
       tourist->SetExpressionBubble(ebubbleType);
-      tourist->changeBubbleTime = 10;
+      tourist->SetChangeBubbleTime(10);
     }
   }
   if (tourist->myCollider) tourist->myCollider->SetIsTrigger(true);
@@ -265,7 +265,7 @@ void ALineObjectBase::GetBankNoteRemoveCurrentGoingTourist() {
   }
   if (!tourist->isSpecialTouris) {
     tourist->SetExpressionBubble(TourisExpressionType::snicker);
-    tourist->changeBubbleTime = 10;
+    tourist->SetChangeBubbleTime(10);
   }
   currentGoingTourisObj = nullptr;
   RelocateAllTourist();

@@ -93,12 +93,12 @@ eng::Task<void> NormalTourisObjCreater::Spawn(std::shared_ptr<NormalTourisObjCre
   tourist->SetData(type, map);
   tourist->SetExpression(TourisExpressionType::normal);
   if (!tourist->isSpecialTouris) {
-    tourist->changeTime = 20;
+    tourist->SetChangeTime(20);
     if (eng::Random::RangeInclusive(0, 100) <= tourist->crowdBubbleChangeNum) {
       const auto& kinds = self->bubbleExpressionType;
       if (!kinds.empty()) {
         tourist->SetExpressionBubble(kinds[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(kinds.size())))]);
-        tourist->changeBubbleTime = 10;
+        tourist->SetChangeBubbleTime(10);
       }
     }
   }

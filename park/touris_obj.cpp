@@ -65,8 +65,8 @@ void TourisObjBase::SetData(std::shared_ptr<TourisData> data, AMapObj* mapObj) {
   // A pooled body comes back with the speed it had when it left.
   if (myRigidbody) myRigidbody->SetVelocity({0, 0});
   StartBob();
-  changeTime = 0;
-  changeBubbleTime = 0;
+  SetChangeTime(0);
+  SetChangeBubbleTime(0);
 }
 
 void TourisObjBase::StartBob() {
@@ -349,15 +349,16 @@ void NormalTourisObj::ReturnPool() {
 
 void NormalTourisObj::Update() {
   const float dt = eng::Time::deltaTime();
-  if (changeTime > 0) {
-    changeTime -= dt;
-    if (changeTime <= 0 && !haveLine && eng::Random::RangeInclusive(1, 100) <= crowdChangeNum)
+  if (changeTime_ > 0) {
+    changeTime_ -= dt;
+    if (changeTime_ <= 0 && !haveLine && eng::Random::RangeInclusive(1, 100) <= crowdChangeNum)
       SetExpression(TourisExpressionType::crowd);
   }
-  if (changeBubbleTime > 0) {
-    changeBubbleTime -= dt;
-    if (changeBubbleTime <= 0) RevertExpressionBubble();
+  if (changeBubbleTime_ > 0) {
+    changeBubbleTime_ -= dt;
+    if (changeBubbleTime_ <= 0) RevertExpressionBubble();
   }
+  if (changeTime_ <= 0 && changeBubbleTime_ <= 0) PauseUpdate(true);
 }
 
 // ------------------------------------------------------------------ SpecialTouristObj

@@ -60,11 +60,9 @@ class TourisObjBase : public eng::Component {
   std::vector<std::string> normalExpression, crowdExpression, waitExpression, angryExpression, amazedExpression,
       snickerExpression, queryExpression, cyrExpression, seeTheFunExpression;
   eng::TweenHandle tween;
-  float changeTime = 0;
   int32_t crowdChangeNum = 30;
   int32_t waitChangeNum = 30;
   int32_t key = 0;
-  float changeBubbleTime = 0;
   int32_t crowdBubbleChangeNum = 90;
   int32_t waitBubbleChangeNum = 90;
 
@@ -101,8 +99,18 @@ class TourisObjBase : public eng::Component {
   void SetMoveSpeed(int32_t num) { moveSpeed = static_cast<float>(num); }
   // A picture of the mood drawn uniformly from its list ("" for an empty list).
   std::string GetExpression(TourisExpressionType type) const;
-  void SetChangeTime() { changeTime = 20; }
-  void SetChangeBubbleTime(float time) { changeBubbleTime = time; }
+  // The mood and bubble timers. The per-frame countdown leaves the update pass while both have
+  // run out (most of a tourist's life), so they are set only through these.
+  float changeTime() const { return changeTime_; }
+  float changeBubbleTime() const { return changeBubbleTime_; }
+  void SetChangeTime(float time = 20) {
+    changeTime_ = time;
+    PauseUpdate(changeTime_ <= 0 && changeBubbleTime_ <= 0);
+  }
+  void SetChangeBubbleTime(float time) {
+    changeBubbleTime_ = time;
+    PauseUpdate(changeTime_ <= 0 && changeBubbleTime_ <= 0);
+  }
 
   int32_t mass() const { return mass_; }
   bool inPool() const { return !gameObject()->activeSelf(); }
@@ -117,6 +125,9 @@ class TourisObjBase : public eng::Component {
   void ShowPicture(eng::SpriteRenderer* renderer, const std::string& path, bool showObject = false);
   void StartBob();
   const std::vector<std::string>* ListOf(TourisExpressionType type) const;
+
+  float changeTime_ = 0;
+  float changeBubbleTime_ = 0;
 
  private:
   int32_t mass_ = kDefaultMass;

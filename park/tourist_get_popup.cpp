@@ -154,7 +154,7 @@ eng::Task<void> TouristGetPopup::SendOne(eng::Ref<TouristGetPopup> self, std::sh
       self->ebubbleType = self->bubbleExpressionType[static_cast<size_t>(
           eng::Random::Range(0, static_cast<int>(self->bubbleExpressionType.size())))];
       touris->SetExpressionBubble(self->ebubbleType);
-      touris->changeBubbleTime = kBubbleTime;
+      touris->SetChangeBubbleTime(kBubbleTime);
     }
   }
   touris->transform()->SetParent(enter, false);

@@ -226,6 +226,36 @@ TEST_F(FramePassTest, ChangesMadeDuringThePassReachWhatAFullWalkWould) {
   }
 }
 
+// A paused Update leaves the pass (Start still runs) until resumed, however the component is
+// disabled, enabled or moved meanwhile.
+TEST_F(FramePassTest, APausedUpdateLeavesThePassUntilResumed) {
+  auto* a = Make("A");
+  auto* u = a->AddComponent<Updater>();
+  auto* s = a->AddComponent<StartOnly>();
+  u->PauseUpdate(true);  // before its Start
+  EXPECT_EQ(Frame(), (Calls{"A:start"})) << "Start runs, the paused Update does not";
+  ExpectCountsHold("paused before start");
+  EXPECT_EQ(a->subtreeCount(GameObject::kPassUpdate), 0u);
+  u->SetEnabled(false);
+  u->SetEnabled(true);
+  EXPECT_EQ(Frame(), (Calls{})) << "enabling again does not resume";
+  u->PauseUpdate(false);
+  u->PauseUpdate(false);
+  EXPECT_EQ(Frame(), (Calls{"A:update"}));
+  ExpectCountsHold("resumed");
+  // Paused from inside its own Update, by another component of a later object.
+  auto* b = Make("B");
+  auto* actor = b->AddComponent<Actor>();
+  actor->act = [u] { u->PauseUpdate(true); };
+  EXPECT_EQ(Frame(), (Calls{"A:update", "B:update"}));
+  EXPECT_EQ(Frame(), (Calls{"B:update"}));
+  actor->act = [actor] { actor->PauseUpdate(true); };
+  EXPECT_EQ(Frame(), (Calls{"B:update"}));
+  EXPECT_EQ(Frame(), (Calls{}));
+  ExpectCountsHold("all paused");
+  (void)s;
+}
+
 TEST_F(FramePassTest, SubtreeCountsFollowEveryChangeToTheTree) {
   auto* a = Make("A");
   auto* b = Make("B", a);

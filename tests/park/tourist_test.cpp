@@ -158,8 +158,8 @@ TEST_F(TouristTest, ASpecialTypeGetsTheSpecialFigureWithoutBubbleOrFaceTimer) {
   for (auto& t : map.tourisObjs) {
     ASSERT_NE(dynamic_cast<SpecialTouristObj*>(t.get()), nullptr);
     EXPECT_TRUE(t->isSpecialTouris);
-    EXPECT_EQ(t->changeTime, 0);
-    EXPECT_EQ(t->changeBubbleTime, 0);
+    EXPECT_EQ(t->changeTime(), 0);
+    EXPECT_EQ(t->changeBubbleTime(), 0);
     EXPECT_EQ(t->bubbleExpression, TourisExpressionType::normal);
   }
 }
@@ -222,8 +222,8 @@ TEST_F(TouristTest, TheCrowdFaceComesOnlyAfterTwentySecondsOutsideALine) {
   auto* t = dynamic_cast<NormalTourisObj*>(SpawnTourist({0, -8}));
   ASSERT_NE(t, nullptr);
   t->crowdChangeNum = 100;  // every draw is at most the threshold
-  t->changeTime = 20;
-  t->changeBubbleTime = 10;
+  t->SetChangeTime(20);
+  t->SetChangeBubbleTime(10);
   t->SetExpressionBubble(TourisExpressionType::cry);
   Steps(64 * 10 - 2);
   EXPECT_EQ(t->bubbleExpression, TourisExpressionType::cry);
@@ -234,10 +234,17 @@ TEST_F(TouristTest, TheCrowdFaceComesOnlyAfterTwentySecondsOutsideALine) {
   EXPECT_EQ(t->expression, TourisExpressionType::normal);
   Steps(4);
   EXPECT_EQ(t->expression, TourisExpressionType::crowd);
+  EXPECT_TRUE(t->updatePaused()) << "both timers ran out: no more per-frame work";
+  t->SetExpressionBubble(TourisExpressionType::angry);
+  t->SetChangeBubbleTime(1);
+  EXPECT_FALSE(t->updatePaused());
+  Steps(70);
+  EXPECT_EQ(t->bubbleExpression, TourisExpressionType::normal) << "a timer set later counts down again";
+  EXPECT_TRUE(t->updatePaused());
 
   auto* queued = dynamic_cast<NormalTourisObj*>(SpawnTourist({3, -8}));
   queued->crowdChangeNum = 100;
-  queued->changeTime = 1;
+  queued->SetChangeTime(1);
   queued->haveLine = true;
   Steps(70);
   EXPECT_EQ(queued->expression, TourisExpressionType::normal) << "a queued tourist never turns to the crowd face";
