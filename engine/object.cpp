@@ -558,9 +558,9 @@ bool Skip(const GameObject* go, GameObject::Pass pass) { return go->subtreeCount
 void VisitUpdate(GameObject* go) {
   if (!go->activeSelf() || go->destroyPending()) return;
   const auto& comps = go->components();
-  // Components and children are only looked at where the counts say something is there: each
-  // look is a cache miss, and a park holds hundreds of tourists.
-  // Once every taking part was seen, the rest can be left, unless a call changed who takes part.
+  // Each look at a component or child is a cache miss, and a park holds hundreds of tourists:
+  // once every component taking part was seen the rest are left (unless a call changed who takes
+  // part), and the children only while the counts say one of them takes part.
   const uint64_t epoch = GameObject::participationEpoch();
   uint32_t seen = 0;
   for (size_t i = 0; i < comps.size(); ++i) {

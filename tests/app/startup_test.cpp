@@ -32,6 +32,10 @@ TEST_F(StartupTest, RunsEveryStepInOrderThenShowsTheLoginScreen) {
   EXPECT_EQ(steps, kStartupOrder);
   EXPECT_EQ(eng::Application::Get().targetFrameRate, 60);
   EXPECT_EQ(eng::Application::Get().vSyncCount, 0);
+  // The project's physics settings come with the bundled assets.
+  EXPECT_FLOAT_EQ(eng::Time::fixedDeltaTime(), 1.0f / 16);
+  EXPECT_EQ(eng::Physics2D::velocityIterations, 3);
+  EXPECT_EQ(eng::Physics2D::positionIterations, 1);
   ASSERT_TRUE(RunUntil([] { return !game::OpenScreenNames().empty(); }));
   EXPECT_EQ(game::OpenScreenNames(), std::vector<std::string>{"LoginPanel"});
   EXPECT_TRUE(game::MainManager::Instance().loginFlag);
