@@ -1,6 +1,7 @@
 #include "engine/tween.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -13,6 +14,10 @@
 
 namespace eng {
 
+namespace {
+constexpr int kSineTableSteps = 256;
+}  // namespace
+
 float EaseValue(Ease ease, float t) {
   t = mathf::Clamp01(t);
   constexpr float c1 = 1.70158f;
@@ -24,14 +29,20 @@ float EaseValue(Ease ease, float t) {
     case Ease::InSine: return 1.0f - std::cos(t * halfPi);
     case Ease::OutSine: return std::sin(t * halfPi);
     case Ease::InOutSine: {
-      // 0.5 + sin(pi x) / 2 with x = t - 0.5, by its series to x^11 (error below 1e-7): every
-      // looping bob runs this each frame. The ends stay exact.
-      if (t <= 0.0f) return 0.0f;
+      // Every looping bob runs this each frame: a table read within 1e-5 of the curve, exact at
+      // the ends and at every 1/256.
       if (t >= 1.0f) return 1.0f;
-      const float a = mathf::kPi * (t - 0.5f), a2 = a * a;
-      const float sine =
-          a * (1.0f + a2 * (-1.0f / 6 + a2 * (1.0f / 120 + a2 * (-1.0f / 5040 + a2 * (1.0f / 362880 - a2 / 39916800.0f)))));
-      return 0.5f + 0.5f * sine;
+      static const auto table = [] {
+        std::array<float, kSineTableSteps + 1> v{};
+        for (int i = 0; i <= kSineTableSteps; ++i)
+          v[static_cast<size_t>(i)] =
+              static_cast<float>(0.5 - 0.5 * std::cos(3.14159265358979323846 * i / kSineTableSteps));
+        return v;
+      }();
+      const float x = t * kSineTableSteps;
+      const int k = static_cast<int>(x);
+      const float a = table[static_cast<size_t>(k)], b = table[static_cast<size_t>(k) + 1];
+      return a + (b - a) * (x - static_cast<float>(k));
     }
     case Ease::InQuad: return t * t;
     case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
