@@ -31,10 +31,6 @@ class GameGainTourisObjCreater final : public ATourisObjCreater,
   void CreateTouris(eng::Transform* enter) override;
   eng::Vec3 GetBornPoint() override;
   void ReStart() override;
-  void Stop() override { canCreate = false; }
-
-  int spawnsStarted = 0;  // CreateTouris calls that went ahead
-  int pendingSpawns = 0;  // of those, spawns still waiting for their template
 
  private:
   static eng::Task<void> Spawn(std::shared_ptr<GameGainTourisObjCreater> self, eng::Ref<AMapObj> map,

@@ -37,7 +37,10 @@ class ATourisObjCreater {
   virtual void CreateTouris(eng::Transform* enter) = 0;
   virtual eng::Vec3 GetBornPoint() = 0;
   virtual void ReStart() = 0;
-  virtual void Stop() = 0;
+  void Stop() { canCreate = false; }
+
+  int spawnsStarted = 0;  // CreateTouris calls that went ahead
+  int pendingSpawns = 0;  // of those, spawns still waiting for their template
 
  protected:
   // One of the points, drawn uniformly; the origin when there are none.
@@ -57,10 +60,6 @@ class NormalTourisObjCreater final : public ATourisObjCreater,
   void CreateTouris(eng::Transform* enter) override;
   eng::Vec3 GetBornPoint() override;
   void ReStart() override;
-  void Stop() override { canCreate = false; }
-
-  int spawnsStarted = 0;  // CreateTouris calls that went ahead
-  int pendingSpawns = 0;  // of those, spawns still waiting for their template
 
  private:
   static eng::Task<void> Spawn(std::shared_ptr<NormalTourisObjCreater> self, eng::Ref<AMapObj> map,
