@@ -1,7 +1,17 @@
 #pragma once
-// Runs the console on a script in this process, on a fresh game, and keeps what it printed.
+// Runs the console on a script in this process, on a fresh game, and keeps what it printed; and
+// the walk-through scripts the host tests share.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/host_api.h"
@@ -22,6 +32,122 @@ inline HostRun RunHost(std::vector<std::string> args, const std::string& script)
   int code = host::Main(args, in, out, err);
   game::ResetGameForTests();
   return {code, out.str(), err.str()};
+}
+
+struct HostScript {
+  std::vector<std::string> args;
+  std::string script;
+};
+
+// Runs each script as RunHost does, all at once, each in a process of its own (the game is one
+// per process), so long runs take the time of the longest. A run whose process dies has code -1
+// and the way it ended in err.
+inline std::vector<HostRun> RunHostsAtOnce(const std::vector<HostScript>& runs) {
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string stem = "idlepark-run-" + std::to_string(::getpid()) + "-";
+  std::vector<pid_t> children;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Each child holds other heap blocks first, so that its game's objects lie at other addresses
+      // than its siblings': a rule that follows addresses parts the runs.
+      std::vector<std::unique_ptr<char[]>> ballast;
+      for (size_t k = 0; k < i * 1009; ++k) ballast.emplace_back(new char[8 + (k * 37) % 4096]);
+      HostRun r = RunHost(runs[i].args, runs[i].script);
+      std::ofstream f(dir / (stem + std::to_string(i)), std::ios::binary);
+      f << r.code << "\n" << r.out.size() << "\n" << r.out << r.err;
+      f.close();
+      ::_exit(f ? 0 : 3);
+    }
+    children.push_back(pid);
+  }
+  std::vector<HostRun> results;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (children[i] < 0) {  // no process to be had: run it here
+      results.push_back(RunHost(runs[i].args, runs[i].script));
+      continue;
+    }
+    int status = 0;
+    ::waitpid(children[i], &status, 0);
+    const auto file = dir / (stem + std::to_string(i));
+    HostRun r{-1, "", ""};
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      std::ifstream f(file, std::ios::binary);
+      size_t outSize = 0;
+      f >> r.code >> outSize;
+      f.get();
+      std::string rest((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      r.out = rest.substr(0, outSize);
+      r.err = rest.substr(std::min(outSize, rest.size()));
+    } else {
+      r.err = WIFSIGNALED(status) ? "the run's process died of signal " + std::to_string(WTERMSIG(status))
+                                  : "the run's process exited with " + std::to_string(WEXITSTATUS(status));
+    }
+    std::error_code gone;
+    std::filesystem::remove(file, gone);
+    results.push_back(std::move(r));
+  }
+  return results;
+}
+
+// ------------------------------------------------------------------ script pieces
+
+inline constexpr const char* kEnter = "tap GameController/Canvas/LoginPanel/StartGameButton\nadvance 2\n";
+inline const std::string kMain = "GameController/Canvas/MainPanel/";
+inline const std::string kClaimMission = "tap " + kMain + "MissionArea/FinishButton\nadvance 1\nstatus\n";
+
+inline std::string DeviceRow(int gate, int device) {
+  return "GameController/Canvas/DevicePopup/ChannelScrollView/Viewport/Content/DeviceChannel" + std::to_string(gate) +
+         "/ScrollView/Viewport/Content/DeviceItem" + std::to_string(device) + "/";
+}
+
+// Opens the device screen from the main screen, shows the price, buys, and prints the status.
+inline std::string BuyDevice(int gate, int device) {
+  return "tap " + kMain + "DeviceBtn\nadvance 1\ndump " + DeviceRow(gate, device) + "UpgradeButton/Text\ntap " +
+         DeviceRow(gate, device) + "UpgradeButton\nadvance 0.5\ntap GameController/Canvas/DeviceUnlockPopup/UnlockButton\n" +
+         "advance 0.5\nstatus\n";
+}
+
+// ------------------------------------------------------------------ whole walk-throughs
+
+// Gate 1's devices 2 to 8 bought from the main screen (the mission for the queue rail claimed
+// after the fourth), then gate 2's first device and 90 s of its line.
+inline std::string GateOneDevicesScript() {
+  std::string script = std::string(kEnter) + "status\n";
+  for (int device = 2; device <= 8; ++device) {
+    script += BuyDevice(1, device);
+    script += "dump SceneArea/MapOne/MapGates/MapGate1/Part0" + std::to_string(device) + "\n";
+    if (device == 4) script += kClaimMission;  // "解锁[排队护栏]" is done
+  }
+  // Gate 2 is open: its first device starts its line.
+  return script + BuyDevice(2, 1) + "advance 90\nstatus\n";
+}
+
+// The collection card of the third tourist type.
+inline const std::string kTouristCard =
+    "GameController/Canvas/TouristChartPopup/MainArea/ScrollView/Viewport/Content/TouristDetail1003/";
+
+// Missions 1001 to 1003 claimed, the backpacker won and upgraded from the collection, the first
+// achievement claimed, then map 2 asked for with too little score.
+inline std::string MissionsAndAchievementScript() {
+  std::string script = std::string(kEnter);
+  for (int device = 2; device <= 5; ++device) script += BuyDevice(1, device);
+  script += kClaimMission;  // 1001 "解锁[排队护栏]": 100 banknotes
+  // 1002 "解锁[背包客]": unlock the backpacker from the collection, then claim 10 diamonds.
+  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + kTouristCard +
+            "UnlockArea/UnlockBtn\nadvance 1\nscreens\ntap GameController/Canvas/TouristGetPopup/ConfirmBtn\nadvance 2\n" +
+            "status\n" + kClaimMission;
+  // 1003 "游客总等级满1级": upgrade it for its diamonds, then claim 10 more.
+  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + kTouristCard +
+            "UpgradeArea/UpgradeBtn\nadvance 1\nstatus\ntap GameController/Canvas/TouristChartPopup/MainArea/CloseBtn\n" +
+            "advance 1\n" + kClaimMission;
+  // Three tourist types owned: the first achievement adds 30 minutes to the offline cap.
+  script += "tap " + kMain + "AchievementBtn\nadvance 1\ntap GameController/Canvas/AchievementPopup/TouristBg/TouristReachBtn\n" +
+            "advance 1\nstate\nscreens\ntap GameController/Canvas/SettingTipPopup/CloseBtn\nadvance 1\n" +
+            "tap GameController/Canvas/AchievementPopup/CloseBtn\nadvance 1\n";
+  // Map 2 needs more score.
+  return script + "tap " + kMain + "ChildrenPlaygroundBtn\nadvance 1\ntap GameController/Canvas/MapPopup/Scene02/SceneButton\n" +
+         "advance 0.2\nscreens\ndump GameController/Canvas/TipsPanel\n";
 }
 
 }  // namespace host_test

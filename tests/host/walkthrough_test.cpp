@@ -34,22 +34,6 @@ std::vector<Status> StatusLines(const std::string& out) {
   return all;
 }
 
-const char* kEnter = "tap GameController/Canvas/LoginPanel/StartGameButton\nadvance 2\n";
-const std::string kMain = "GameController/Canvas/MainPanel/";
-const std::string kClaimMission = "tap " + kMain + "MissionArea/FinishButton\nadvance 1\nstatus\n";
-
-std::string DeviceRow(int gate, int device) {
-  return "GameController/Canvas/DevicePopup/ChannelScrollView/Viewport/Content/DeviceChannel" + std::to_string(gate) +
-         "/ScrollView/Viewport/Content/DeviceItem" + std::to_string(device) + "/";
-}
-
-// Opens the device screen from the main screen, shows the price, buys, and prints the status.
-std::string BuyDevice(int gate, int device) {
-  return "tap " + kMain + "DeviceBtn\nadvance 1\ndump " + DeviceRow(gate, device) + "UpgradeButton/Text\ntap " +
-         DeviceRow(gate, device) + "UpgradeButton\nadvance 0.5\ntap GameController/Canvas/DeviceUnlockPopup/UnlockButton\n" +
-         "advance 0.5\nstatus\n";
-}
-
 // The prices the device rows showed, in order.
 std::vector<long> ShownPrices(const std::string& out) {
   static const std::regex price(R"(UpgradeButton/Text\n  Text : RectTransform, Text\["<color=#[0-9a-fA-F]+>(\d+)</color>"\])");
@@ -65,7 +49,7 @@ bool Shows(const std::string& out, const std::string& text) { return out.find(te
 
 TEST(WalkthroughTest, TheParkEarnsTheCrossingFeesOfTenMinutes) {
   // 30 frames a second keeps the run short; the game itself runs at any rate from 25 up.
-  HostRun r = RunHost(std::string(kEnter) + "status\nadvance 600\nstatus\n", {"--fps", "30"});
+  HostRun r = RunHost(std::string(host_test::kEnter) + "status\nadvance 600\nstatus\n", {"--fps", "30"});
   ASSERT_EQ(r.code, 0) << r.err;
   auto st = StatusLines(r.out);
   ASSERT_EQ(st.size(), 2u) << r.out;
@@ -77,15 +61,7 @@ TEST(WalkthroughTest, TheParkEarnsTheCrossingFeesOfTenMinutes) {
 }
 
 TEST(WalkthroughTest, GateOnesDevicesBoughtFromTheMainScreenOpenGateTwo) {
-  std::string script = std::string(kEnter) + "status\n";
-  for (int device = 2; device <= 8; ++device) {
-    script += BuyDevice(1, device);
-    script += "dump SceneArea/MapOne/MapGates/MapGate1/Part0" + std::to_string(device) + "\n";
-    if (device == 4) script += kClaimMission;  // "解锁[排队护栏]" is done
-  }
-  // Gate 2 is open: its first device starts its line.
-  script += BuyDevice(2, 1) + "advance 90\nstatus\n";
-  HostRun r = RunHost(script, {"--fps", "30"});
+  HostRun r = RunHost(host_test::GateOneDevicesScript(), {"--fps", "30"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
   auto st = StatusLines(r.out);
@@ -116,26 +92,7 @@ TEST(WalkthroughTest, GateOnesDevicesBoughtFromTheMainScreenOpenGateTwo) {
 }
 
 TEST(WalkthroughTest, MissionsAndAnAchievementPayAsTheTablesSayAndALaterMapIsRefused) {
-  const std::string cards = "GameController/Canvas/TouristChartPopup/MainArea/ScrollView/Viewport/Content/TouristDetail1003/";
-  std::string script = std::string(kEnter);
-  for (int device = 2; device <= 5; ++device) script += BuyDevice(1, device);
-  script += kClaimMission;  // 1001 "解锁[排队护栏]": 100 banknotes
-  // 1002 "解锁[背包客]": unlock the backpacker from the collection, then claim 10 diamonds.
-  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
-            "UnlockArea/UnlockBtn\nadvance 1\nscreens\ntap GameController/Canvas/TouristGetPopup/ConfirmBtn\nadvance 2\n" +
-            "status\n" + kClaimMission;
-  // 1003 "游客总等级满1级": upgrade it for its diamonds, then claim 10 more.
-  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
-            "UpgradeArea/UpgradeBtn\nadvance 1\nstatus\ntap GameController/Canvas/TouristChartPopup/MainArea/CloseBtn\n" +
-            "advance 1\n" + kClaimMission;
-  // Three tourist types owned: the first achievement adds 30 minutes to the offline cap.
-  script += "tap " + kMain + "AchievementBtn\nadvance 1\ntap GameController/Canvas/AchievementPopup/TouristBg/TouristReachBtn\n" +
-            "advance 1\nstate\nscreens\ntap GameController/Canvas/SettingTipPopup/CloseBtn\nadvance 1\n" +
-            "tap GameController/Canvas/AchievementPopup/CloseBtn\nadvance 1\n";
-  // Map 2 needs more score.
-  script += "tap " + kMain + "ChildrenPlaygroundBtn\nadvance 1\ntap GameController/Canvas/MapPopup/Scene02/SceneButton\n" +
-            "advance 0.2\nscreens\ndump GameController/Canvas/TipsPanel\n";
-  HostRun r = RunHost(script, {"--fps", "30"});
+  HostRun r = RunHost(host_test::MissionsAndAchievementScript(), {"--fps", "30"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
   auto st = StatusLines(r.out);
