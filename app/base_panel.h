@@ -1,5 +1,6 @@
 #pragma once
 // Every screen and popup: created from its template on first open, then shown and hidden, never destroyed.
+#include <functional>
 #include <memory>
 
 #include "app/panel_type.h"
@@ -15,6 +16,14 @@ class PanelParameter {
   PanelType panelType = PanelType::TipsPanel;  // written by every OpenPanel
 };
 using PanelParameterPtr = std::shared_ptr<PanelParameter>;
+
+// Arguments of a waiting mask (the login, exit and frame-rate masks).
+class MaskPopupParameter : public PanelParameter {
+ public:
+  std::function<void()> beClickAction;  // run on a tap, then the mask hides; may be empty
+  bool needShowWaitImage = false;
+  float showTime = 0;  // seconds; 0 leaves the mask's countdown as it was
+};
 
 class BasePanel : public eng::Component {
  public:

@@ -5,6 +5,7 @@
 
 #include "app/game_components.h"
 #include "app/game_controller.h"
+#include "app/game_hooks.h"
 #include "app/game_setting.h"
 #include "app/singleton.h"
 #include "app/ui_system.h"
@@ -94,6 +95,7 @@ void ResetGameForTests() {
   GameController::startupProbe = nullptr;
   GameController::frameProbe = nullptr;
   ShutdownGame();
+  GameHooks::Reset();
   GameSetting::Reset();
 }
 

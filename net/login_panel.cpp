@@ -5,7 +5,6 @@
 #include "app/game_setting.h"
 #include "app/ui_system.h"
 #include "economy/main_manager.h"
-#include "ui/mask_popup.h"
 
 namespace game {
 
