@@ -40,7 +40,7 @@ class BasePanel : public eng::Component {
   void Hide();
 };
 
-// The panel class of a screen that has no behaviour of its own yet: it shows and hides.
+// The panel class of a screen that has no behaviour of its own: it shows and hides.
 class PlainPanel : public BasePanel {
  public:
   explicit PlainPanel(std::string typeName) : type_name_(std::move(typeName)) {}

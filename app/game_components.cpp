@@ -78,7 +78,7 @@ void RegisterGameComponents() {
   // The mask the park's frame-rate watchdog opens.
   ComponentRegistry::Register<FPSMaskPopup>("FPSMaskPopup");
   RegisterFacilityComponents();
-  // Screens without behaviour of their own yet show and hide as plain panels.
+  // Screens without behaviour of their own show and hide as plain panels.
   for (int i = 0; i < kPanelTypeCount; ++i) {
     std::string name = PanelName(static_cast<PanelType>(i));
     if (ComponentRegistry::Has(name)) continue;

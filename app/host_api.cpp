@@ -23,7 +23,7 @@ void CreateStartScene(const std::string& assetRoot) {
   eng::InitEngine();
   RegisterGameComponents();
   eng::AssetStore::Get().SetRoot(assetRoot);
-  // The physics step and solver passes come with the assets.
+  // The physics step and solver passes are those of the assets' project settings.
   eng::LoadProjectSettings(assetRoot + "/ProjectSettings.json");
   const std::string scenePath = assetRoot + "/Scenes/Start.json";
   std::ifstream in(scenePath);

@@ -69,7 +69,7 @@ void LoginPanel::OnStartGameButtonBeClick() {
       MainManager::Instance().EnterGame();
       break;
     case LoginType::deviceUID:
-      // The device-identifier login request comes with the network layer; the mask shows meanwhile.
+      // The device-identifier login request is missing (no network layer): only the mask shows.
       maskPopupParameter->needShowWaitImage = true;
       maskPopupParameter->showTime = 3.0f;
       ui.OpenPanelDetached(PanelType::LoginMaskPopup, maskPopupParameter);
