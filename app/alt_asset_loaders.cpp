@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/game_hooks.h"
 #include "app/loading_panel.h"
-#include "economy/main_manager.h"
 #include "engine/log.h"
 
 namespace game {
@@ -122,7 +122,7 @@ eng::Task<std::shared_ptr<eng::Asset>> MyAssetLoader::LoadAssetAsync(eng::AssetK
 
 void MyAssetLoader::onUpdate() {
   if (!loadingPanel) return;
-  if (MainManager::Instance().loginFlag) eng::Object::Destroy(loadingPanel->gameObject());
+  if (GameHooks::LoginDone()) eng::Object::Destroy(loadingPanel->gameObject());
 }
 
 eng::Task<std::optional<ModuleABConfig>> MyAssetLoader::LoadAssetBundleConfig(std::string configName) {

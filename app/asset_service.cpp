@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/game_hooks.h"
 #include "app/loading_panel.h"
-#include "economy/main_manager.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/template.h"
@@ -93,7 +93,7 @@ void PackageAssetLoader::UnloadAllAsset() { eng::AssetStore::Get().ReleaseUnused
 
 void PackageAssetLoader::onUpdate() {
   if (!loadingPanel) return;
-  if (initializationOperation && initializationOperation->progress() == 1.0f && MainManager::Instance().loginFlag)
+  if (initializationOperation && initializationOperation->progress() == 1.0f && GameHooks::LoginDone())
     eng::Object::Destroy(loadingPanel->gameObject());
 }
 

@@ -43,7 +43,7 @@ class PackageAssetLoader : public IAssetLoader {
 
   eng::Task<void> UpdatePackageVersion();
   eng::Task<void> UpdateManifest();
-  // The remote root, the platform folder, then the version folder.
+  // The remote root, the platform folder ("PC"), then the version folder.
   static std::string GetHostServerURL();
 
   std::string packageName = "DefaultPackage";

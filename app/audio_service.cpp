@@ -1,8 +1,8 @@
 #include "app/audio_service.h"
 
 #include "app/asset_service.h"
+#include "app/game_hooks.h"
 #include "config/config_service.h"
-#include "economy/settings_source.h"
 #include "engine/time.h"
 
 namespace game {
@@ -46,7 +46,7 @@ void AudioService::InitMulitAudio() {
 
 void AudioService::InitMusicAndEffectIsWork() {
   int music = 0, sound = 0;
-  if (!ReadSoundSettings(music, sound)) return;
+  if (!GameHooks::SoundSettings(music, sound)) return;
   musicIsWork = music == 1 || music == 0;
   effectIsWork = sound == 1 || sound == 0;
 }

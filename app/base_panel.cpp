@@ -1,8 +1,8 @@
 #include "app/base_panel.h"
 
+#include "app/game_hooks.h"
 #include "app/ui_system.h"
 #include "engine/tween.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -32,7 +32,7 @@ void BasePanel::Show(const PanelParameterPtr& param) {
     });
   }
   if (BasePanel* banner = ui.CachedShown(PanelType::GameGainPopup)) banner->transform()->SetAsFirstSibling();
-  if (GuideSystem::Instance().guideMaskFlag && !ui.CachedShown(PanelType::GuideMaskPopup))
+  if (GameHooks::GuideMaskWanted() && !ui.CachedShown(PanelType::GuideMaskPopup))
     ui.OpenPanelDetached(PanelType::GuideMaskPopup, nullptr);
 }
 

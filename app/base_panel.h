@@ -1,5 +1,6 @@
 #pragma once
 // Every screen and popup: created from its template on first open, then shown and hidden, never destroyed.
+#include <functional>
 #include <memory>
 
 #include "app/panel_type.h"
@@ -16,6 +17,14 @@ class PanelParameter {
 };
 using PanelParameterPtr = std::shared_ptr<PanelParameter>;
 
+// Arguments of a waiting mask (the login, exit and frame-rate masks).
+class MaskPopupParameter : public PanelParameter {
+ public:
+  std::function<void()> beClickAction;  // run on a tap, then the mask hides; may be empty
+  bool needShowWaitImage = false;
+  float showTime = 0;  // seconds; 0 leaves the mask's countdown as it was
+};
+
 class BasePanel : public eng::Component {
  public:
   eng::CanvasGroup* canvasGroup = nullptr;
@@ -31,7 +40,7 @@ class BasePanel : public eng::Component {
   void Hide();
 };
 
-// The panel class of a screen that has no behaviour of its own yet: it shows and hides.
+// The panel class of a screen that has no behaviour of its own: it shows and hides.
 class PlainPanel : public BasePanel {
  public:
   explicit PlainPanel(std::string typeName) : type_name_(std::move(typeName)) {}

@@ -3,11 +3,25 @@
 #include <memory>
 #include <string>
 
+#include "app/base_panel.h"
 #include "app/singleton.h"
 #include "engine/math.h"
-#include "ui/tips.h"
 
 namespace game {
+
+// What the floating tip shows (TipsPanel).
+class TipsParam : public PanelParameter {
+ public:
+  std::string message;
+  eng::Vec3 position;
+};
+
+// What the tip bubble shows (SettingTipPopup).
+class TipsPanelParam : public PanelParameter {
+ public:
+  std::string message;
+  eng::Vec3 position;
+};
 
 class CommonManager : public Singleton<CommonManager> {
  public:

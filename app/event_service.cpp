@@ -5,7 +5,7 @@
 namespace game {
 
 void EventService::KindMismatch(std::string_view name, const char* what) {
-  // Dropped as the bus always did, but said aloud: a mismatch is a wiring fault.
+  // The call is dropped, with a warning: a mismatch is a wiring fault.
   eng::Log::Warning(std::string("event ") + what + " with another argument kind ignored: " + std::string(name));
 }
 

@@ -20,6 +20,7 @@
 #include "economy/supervision_system.h"
 #include "economy/welfare_system.h"
 #include "engine/registry.h"
+#include "facilities/facility_components.h"
 #include "net/login_panel.h"
 #include "park/device_popup.h"
 #include "park/map_popup.h"
@@ -27,6 +28,7 @@
 #include "park/tourist_chart_popup.h"
 #include "ui/main_panel.h"
 #include "ui/main_panel_mission_area.h"
+#include "ui/mask_popup.h"
 #include "ui/scene_tab.h"
 #include "ui/tips.h"
 
@@ -73,7 +75,10 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<MainPanelMissionArea>("MainPanelMissionArea");
   RegisterTipComponents();
   RegisterParkComponents();
-  // Screens without behaviour of their own yet show and hide as plain panels.
+  // The mask the park's frame-rate watchdog opens.
+  ComponentRegistry::Register<FPSMaskPopup>("FPSMaskPopup");
+  RegisterFacilityComponents();
+  // Screens without behaviour of their own show and hide as plain panels.
   for (int i = 0; i < kPanelTypeCount; ++i) {
     std::string name = PanelName(static_cast<PanelType>(i));
     if (ComponentRegistry::Has(name)) continue;

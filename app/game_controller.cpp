@@ -2,6 +2,7 @@
 
 #include "app/asset_service.h"
 #include "app/audio_service.h"
+#include "app/game_hooks.h"
 #include "app/ui_system.h"
 #include "config/config_loader.h"
 #include "economy/achievement_system.h"
@@ -12,6 +13,7 @@
 #include "economy/mission_system.h"
 #include "economy/notice_system.h"
 #include "economy/score_unlock_system.h"
+#include "economy/settings_source.h"
 #include "economy/supervision_system.h"
 #include "economy/welfare_system.h"
 #include "engine/app.h"
@@ -43,12 +45,19 @@ void Probe(const std::function<void(std::string_view)>& probe, std::string_view 
 }
 }  // namespace
 
+void InstallGameHooks() {
+  GameHooks::loginDone = [] { return MainManager::Instance().loginFlag; };
+  GameHooks::soundSettings = [](int& music, int& sound) { return ReadSoundSettings(music, sound); };
+  GameHooks::guideMaskWanted = [] { return GuideSystem::Instance().guideMaskFlag; };
+}
+
 void GameController::Start() {
   if (instance_ && instance_.get() != this) {
     eng::Object::Destroy(gameObject());
     return;
   }
   instance_ = this;
+  InstallGameHooks();
   gameObject()->SetDontDestroyOnLoad(true);
   eng::Application::Get().targetFrameRate = 60;
   eng::Application::Get().vSyncCount = 0;

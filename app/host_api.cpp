@@ -5,6 +5,7 @@
 
 #include "app/game_components.h"
 #include "app/game_controller.h"
+#include "app/game_hooks.h"
 #include "app/game_setting.h"
 #include "app/singleton.h"
 #include "app/ui_system.h"
@@ -22,7 +23,7 @@ void CreateStartScene(const std::string& assetRoot) {
   eng::InitEngine();
   RegisterGameComponents();
   eng::AssetStore::Get().SetRoot(assetRoot);
-  // The physics step and solver passes come with the assets.
+  // The physics step and solver passes are those of the assets' project settings.
   eng::LoadProjectSettings(assetRoot + "/ProjectSettings.json");
   const std::string scenePath = assetRoot + "/Scenes/Start.json";
   std::ifstream in(scenePath);
@@ -94,6 +95,7 @@ void ResetGameForTests() {
   GameController::startupProbe = nullptr;
   GameController::frameProbe = nullptr;
   ShutdownGame();
+  GameHooks::Reset();
   GameSetting::Reset();
 }
 

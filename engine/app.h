@@ -41,7 +41,7 @@ class Application {
   void Register(FrameSystem* system);
   void Unregister(FrameSystem* system);
 
-  // The platform's application flags and calls.
+  // Frame-rate, v-sync and background settings, and the pause state.
   bool runInBackground = false;
   int targetFrameRate = -1;
   int vSyncCount = 1;

@@ -156,7 +156,7 @@ void AudioSource::OnEnable() {
   if (playOnAwake) Play();
 }
 
-// A source that goes inactive stops, as the platform's does.
+// A source that goes inactive stops.
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Update() {

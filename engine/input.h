@@ -34,7 +34,7 @@ struct Touch {
   int tapCount = 1;
 };
 
-// How the platform delivers pointers: phone touches, a desktop mouse, or a web page (touches
+// How the device delivers pointers: phone touches, a desktop mouse, or a web page (touches
 // with a simulated mouse). The host picks it from a setting; the camera code reads it.
 enum class InputMode { Touch, Mouse, Web };
 
@@ -59,7 +59,7 @@ class Input {
   static bool touchSupported();      // false in Mouse mode
   static bool multiTouchEnabled();
   static void SetMultiTouchEnabled(bool enabled);  // when off, only the first finger counts
-  // On by default, as on phones: the first finger also presses, moves and releases mouse button 0.
+  // On by default: the first finger also presses, moves and releases mouse button 0.
   static bool simulateMouseWithTouches();
   static void SetSimulateMouseWithTouches(bool enabled);
 

@@ -156,7 +156,7 @@ class GameObject : public Object {
 
   // Creates an object at the scene root (or under parent), active.
   static GameObject* Create(std::string name, Transform* parent = nullptr);
-  // Active objects only, like the platform's global lookup. A name with '/' is a path from a root.
+  // Active objects only. A name with '/' is a path from a root.
   static GameObject* Find(std::string_view nameOrPath);
   // Same, but also inactive objects.
   static GameObject* FindAny(std::string_view nameOrPath);

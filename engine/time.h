@@ -6,7 +6,7 @@ namespace eng {
 // Simulated time. Frame steps come from Application::Step; nothing reads the wall clock.
 class Time {
  public:
-  // Scaled frame time; inside a physics step it is the fixed step, as the platform reports it.
+  // Scaled frame time; inside a physics step it is the fixed step.
   static float deltaTime();
   static float unscaledDeltaTime();
   static float fixedDeltaTime();
@@ -19,7 +19,7 @@ class Time {
   static double fixedTime();
   static int64_t frameCount();
   static bool inFixedStep();
-  // The most game time one frame may hand to physics (the rest is dropped, like the platform does).
+  // The most game time one frame may hand to physics; the rest is dropped.
   static float maximumDeltaTime();
   static void SetMaximumDeltaTime(float dt);
 

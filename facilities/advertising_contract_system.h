@@ -7,7 +7,7 @@
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// The contract rules are missing; start-up reaches this shell by name and it holds each map's offers.
 class AdvertisingContractSystem : public Singleton<AdvertisingContractSystem> {
  public:
   void InitSystem() { initialised = true; }

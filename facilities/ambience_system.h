@@ -9,12 +9,12 @@
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// The ambience rules are missing: this shell creates the records and takes the start-up call.
 class AmbienceSystem : public Singleton<AmbienceSystem> {
  public:
   void InitSystem() { initialised = true; }
   bool initialised = false;
-  // Prepares the map's records when the map is entered; the facility rules come with the facilities.
+  // Called when the map is entered; without the rules there is nothing to prepare.
   void HandleMapAmbienceData(MapData&) {}
 
   // ---- record creators: one item per table row of the map, in table order, level 0, locked.

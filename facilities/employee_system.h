@@ -11,12 +11,12 @@
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// The employee rules are missing: this shell creates the records and takes the start-up call.
 class EmployeeSystem : public Singleton<EmployeeSystem> {
  public:
   void InitSystem() { initialised = true; }
   bool initialised = false;
-  // Prepares the map's records when the map is entered; the facility rules come with the facilities.
+  // Called when the map is entered; without the rules there is nothing to prepare.
   void HandleMapEmployeeData(MapData&) {}
 
   // ---- record creators: one employee per table row of the map, in table order: not hired,

@@ -1,7 +1,6 @@
 #pragma once
 // The facility scene components that the map templates name (environment, advertising boards,
-// hospitality posts, stalls). Behaviour comes with the facilities' scene objects; until then
-// these classes only give the templates their types.
+// hospitality posts, stalls). Their scene behaviour is missing: they only give the templates their types.
 #include "engine/object.h"
 #include "engine/registry.h"
 

@@ -9,13 +9,13 @@
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// The hospitality rules are missing: this shell creates the records and takes the start-up and frame calls.
 class HospitalitySystem : public Singleton<HospitalitySystem> {
  public:
   void InitSystem() { initialised = true; }
   void OnUpdate() {}
   bool initialised = false;
-  // Prepares the map's records when the map is entered; the facility rules come with the facilities.
+  // Called when the map is entered; without the rules there is nothing to prepare.
   void HandleMapHospitalityData(MapData&) {}
 
   // ---- record creators: one post per table row of the map, in table order, locked, not set up;

@@ -9,13 +9,13 @@
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// The stall rules are missing: this shell creates the records and takes the start-up and frame calls.
 class StallSystem : public Singleton<StallSystem> {
  public:
   void InitSystem() { initialised = true; }
   void OnUpdate() {}
   bool initialised = false;
-  // Prepares the map's records when the map is entered; the facility rules come with the facilities.
+  // Called when the map is entered; without the rules there is nothing to prepare.
   void HandleMapStallData(MapData&) {}
 
   // ---- record creators: one stall per table row of the map, in table order, level 1, locked.

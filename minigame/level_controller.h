@@ -3,8 +3,7 @@
 
 namespace game {
 
-// Stands in for the mini-game's level controller until the mini-game is built: the park camera
-// and the crossing-bar popup read whether a level is open.
+// The mini-game is missing; the park camera and the crossing-bar popup read here whether a level is open.
 class LevelController : public Singleton<LevelController> {
  public:
   bool levelFlag = false;  // a mini-game level is open

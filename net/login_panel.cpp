@@ -5,7 +5,6 @@
 #include "app/game_setting.h"
 #include "app/ui_system.h"
 #include "economy/main_manager.h"
-#include "ui/mask_popup.h"
 
 namespace game {
 
@@ -70,7 +69,7 @@ void LoginPanel::OnStartGameButtonBeClick() {
       MainManager::Instance().EnterGame();
       break;
     case LoginType::deviceUID:
-      // The device-identifier login request comes with the network layer; the mask shows meanwhile.
+      // The device-identifier login request is missing (no network layer): only the mask shows.
       maskPopupParameter->needShowWaitImage = true;
       maskPopupParameter->showTime = 3.0f;
       ui.OpenPanelDetached(PanelType::LoginMaskPopup, maskPopupParameter);

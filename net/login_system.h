@@ -3,7 +3,7 @@
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// The server login is missing; start-up reaches this shell by name.
 class LoginSystem : public Singleton<LoginSystem> {
  public:
   void InitSystem() { initialised = true; }

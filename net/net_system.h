@@ -3,7 +3,7 @@
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// The server connection is missing; start-up and the frame loop reach this shell by name.
 class NetSystem : public Singleton<NetSystem> {
  public:
   void InitSystem() { initialised = true; }

@@ -3,7 +3,7 @@
 
 namespace game {
 
-// Stands in for the full system until it is built: start-up and the frame loop reach it by name.
+// The ranking is missing; start-up and the frame loop reach this shell by name.
 class RankingSystem : public Singleton<RankingSystem> {
  public:
   void InitSystem() { initialised = true; }

@@ -4,8 +4,8 @@
 
 namespace game {
 
-// The version check. It asks the server only for the platform login types, which this build
-// reaches only with a server; the others complete at once.
+// The version check asks the server only with the douYin and weiXin logins; the server side is
+// missing, so it completes at once.
 class UpdateSystem : public Singleton<UpdateSystem> {
  public:
   eng::Task<void> InitSystem() { co_return; }

@@ -2,13 +2,12 @@
 // The park camera: pans and zooms the follow camera ("VirtualCamera") with the player's gestures,
 // and keeps it inside the border of the map in front.
 //
-// Input handling by platform. On Linux there is no development editor, so the engine's input mode
-// setting (eng::Input::mode()) decides:
-//   InputMode::Mouse -> mouse handling (what the editor used): button-0 drag, wheel zoom;
+// Input handling by device: the engine's input mode setting (eng::Input::mode()) decides:
+//   InputMode::Mouse -> mouse handling: button-0 drag, wheel zoom;
 //   InputMode::Web, or GameSetting::assetLoadPathType == WebGLPath -> web touch handling
 //     (drag and pinch in the opposite sense, pinch gated by isMove);
 //   InputMode::Touch otherwise -> phone touch handling.
-// The wheel axis follows the platform's "Mouse ScrollWheel": 0.1 per wheel notch.
+// The wheel axis ("Mouse ScrollWheel") gives 0.1 per wheel notch.
 #include "app/singleton_object.h"
 #include "engine/camera.h"
 #include "engine/math.h"

@@ -231,7 +231,8 @@ void AStageGradeObject::OnEmployeeUnlock() {
 }
 
 void AStageGradeObject::TutorialReceiver(int level) {
-  // The first-entry tutorial's hand-off flags and click mask come with the tutorial system.
+  // A pending first-entry hand-off spawns its step (6, 10 or 13 for level 2, 3 or higher); the
+  // tutorial's click mask goes in any case.
   [level](auto& guide) {
     if constexpr (requires {
                     guide.firstGuide6Flag;

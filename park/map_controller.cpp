@@ -146,7 +146,7 @@ void MapController::MarkCurrent(int32_t mapIndex, bool raise) {
 }
 
 void MapController::ResumeRunningWave() {
-  // The wave scheduler's state comes with the game-entry schedulers; until then there is none.
+  // An unlocked wave whose timer is paused, with its record and logic object, begins again here.
   [](auto& manager) {
     if constexpr (requires {
                     manager.haveUnlockGameGainEvent;

@@ -15,7 +15,6 @@
 #include "facilities/facility_components.h"
 #include "facilities/game_event_logic.h"
 #include "park/map_controller.h"
-#include "ui/mask_popup.h"
 
 namespace game {
 

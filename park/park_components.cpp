@@ -1,8 +1,5 @@
 #include "park/park_components.h"
 
-#include "facilities/facility_components.h"
-#include "ui/mask_popup.h"
-
 namespace game {
 
 void RegisterParkComponents() {
@@ -25,9 +22,6 @@ void RegisterParkComponents() {
   ComponentRegistry::Register<NormalTourisObj>("NormalTourisObj");
   ComponentRegistry::Register<SpecialTouristObj>("SpecialTouristObj");
   ComponentRegistry::Register<TouristLight>("TouristLight");
-  // The mask the park's frame-rate watchdog opens.
-  ComponentRegistry::Register<FPSMaskPopup>("FPSMaskPopup");
-  RegisterFacilityComponents();
 }
 
 }  // namespace game

@@ -10,7 +10,7 @@
 
 namespace game {
 
-// Registers the park's scene components and the facility components of the map scenes.
+// Registers the park's scene components.
 void RegisterParkComponents();
 
 }  // namespace game

@@ -16,7 +16,7 @@ class GuideStepBase : public eng::Component {
   virtual void OnInit() {}
 };
 
-// Stands in for the tutorial system until it is built: screens read and clear its hand-off flags.
+// The tutorial steps are missing; screens read and clear the hand-off flags kept here.
 class GuideSystem : public Singleton<GuideSystem> {
  public:
   void InitSystem() {

@@ -1,20 +1,11 @@
 #pragma once
-// Waiting masks: the parameter every mask is opened with, and the frame-rate mask the park's
-// watchdog opens while the game runs slowly.
-#include <functional>
-
+// The frame-rate mask the park's watchdog opens while the game runs slowly; every waiting mask
+// opens with a MaskPopupParameter (app/base_panel.h).
 #include "app/base_panel.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 
 namespace game {
-
-class MaskPopupParameter : public PanelParameter {
- public:
-  std::function<void()> beClickAction;  // run on a tap, then the mask hides; may be empty
-  bool needShowWaitImage = false;
-  float showTime = 0;  // seconds; 0 leaves the mask's countdown as it was
-};
 
 // Full-screen mask with a spinning wait sign. With a show time it hides itself once that time has
 // run out and the game has again run 2 s at 25 frames per second or more; then the watchdog's

@@ -3,22 +3,11 @@
 #include <string>
 
 #include "app/base_panel.h"
+#include "app/common_manager.h"
 #include "engine/math.h"
 #include "engine/task.h"
 
 namespace game {
-
-class TipsParam : public PanelParameter {
- public:
-  std::string message;
-  eng::Vec3 position;
-};
-
-class TipsPanelParam : public PanelParameter {
- public:
-  std::string message;
-  eng::Vec3 position;
-};
 
 // The layer the tip texts float in; it is never closed.
 class TipsPanel : public BasePanel {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/alt_asset_loaders.h"
+#include "app/game_hooks.h"
 #include "app/host_api.h"
 #include "app/loading_panel.h"
 #include "economy/main_manager.h"
@@ -252,6 +253,7 @@ TEST_F(AltAssetLoadersTest, SpritePathsAreThoseWhoseSecondPieceIsPng) {
 }
 
 TEST_F(AltAssetLoadersTest, OnUpdateRemovesALoadingScreenOnlyAfterLogin) {
+  game::InstallGameHooks();  // the start-up's wiring of the login flag
   auto& loader = MyAssetLoader::Instance();
   loader.onUpdate();  // no screen: nothing to do, and none is made
   EXPECT_EQ(eng::GameObject::Find("LoadingPanel"), nullptr);

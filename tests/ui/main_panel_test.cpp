@@ -312,7 +312,7 @@ TEST_F(MainPanelTest, EachRedDotFollowsItsOwnEvent) {
     Raise(c.event);
     EXPECT_FALSE(ChildShown(c.dot));
   }
-  // The ranking list is not kept yet: its dot stays hidden.
+  // The ranking list is not kept: its dot stays hidden.
   Raise(game::Events::CallRankingRedDotUpdate);
   EXPECT_FALSE(ChildShown("RankingBtn/RedDot"));
 }

@@ -1,0 +1,33 @@
+#pragma once
+// What the services of app/ ask of the game above them. The start-up sets every hook
+// (InstallGameHooks); an unset hook answers as a game with no login yet, no settings record and
+// no tutorial mask.
+#include <functional>
+
+namespace game {
+
+struct GameHooks {
+  // The login screen has shown, so the loading screen may go.
+  static inline std::function<bool()> loginDone;
+  // The player's music and effect status; false when there is no settings record.
+  static inline std::function<bool(int& musicStatus, int& soundStatus)> soundSettings;
+  // A tutorial hand-off wants its click-blocking mask over every screen that opens.
+  static inline std::function<bool()> guideMaskWanted;
+
+  static bool LoginDone() { return loginDone && loginDone(); }
+  static bool SoundSettings(int& musicStatus, int& soundStatus) {
+    return soundSettings && soundSettings(musicStatus, soundStatus);
+  }
+  static bool GuideMaskWanted() { return guideMaskWanted && guideMaskWanted(); }
+  // Test-only: back to the unset hooks.
+  static void Reset() {
+    loginDone = nullptr;
+    soundSettings = nullptr;
+    guideMaskWanted = nullptr;
+  }
+};
+
+// Sets every hook to the system above that answers it; the start-up calls it first.
+void InstallGameHooks();
+
+}  // namespace game
