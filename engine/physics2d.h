@@ -3,13 +3,16 @@
 //
 // One physics step (PhysicsWorld2D::FixedStep, run by the frame loop after components' FixedUpdate):
 //   1. bodies whose Transform was moved by code since the last step follow it; a collider whose
-//      GameObject changed layer is refiltered, one whose scale changed is reshaped;
+//      GameObject changed layer is refiltered, one whose scale, or pose relative to the
+//      rigidbody's object carrying it, changed is reshaped;
 //   2. forces added since the last step and MovePosition targets act for this step; the world steps;
-//   3. dynamic and kinematic bodies write their position (and z rotation unless frozen) back;
+//   3. dynamic and kinematic bodies write their position (and z rotation unless frozen) back; a
+//      body asleep through the whole step writes nothing;
 //   4. contact events reach every component of both objects (and of the rigidbody's object when it
 //      is another one): Enter and Exit in the order they happened, then Stay for each trigger pair
 //      already touching before this step. Objects inactive at delivery get nothing; an event whose
-//      collider was destroyed is dropped. As on the platform, disabled components are called too.
+//      collider was destroyed is dropped. Disabled components are called too; only components
+//      waiting to be destroyed are skipped.
 // While the world steps or delivers events, creating, removing, enabling or retyping bodies and
 // fixtures is deferred until the delivery ends (Box2D asserts on changes while it is locked).
 //
@@ -20,11 +23,18 @@
 // fields are 16 bits wide, so the layer matrix and ignored pairs live in our contact filter.
 // Contacts need a dynamic body on at least one side (Box2D): a kinematic body passing a static
 // trigger raises no events; make such a mover dynamic with gravity scale 0. Two triggers do meet
-// when one of them is on a dynamic body. Bodies never sleep, so a trigger moved onto a resting
-// body still reports.
+// when one of them is on a dynamic body.
+// Sleeping: bodies at rest fall asleep (Box2D: once a body and every body in solid contact with
+// it have rested for half a second); Box2D updates no contact between two bodies that are both
+// asleep or static.
+// Whatever code does that may change what a body touches wakes it: moving its Transform,
+// SetPosition, reshaping, refiltering (a layer change or an ignore rule), enabling, a force, a
+// torque or an impulse. A dynamic or kinematic body wakes itself; a static one (a Static rigidbody
+// or a collider without one) wakes every body its shapes' bounding boxes overlap. So a trigger
+// moved onto a resting body still reports.
 // Queries see the world as of the last step plus changes made through this API; a Transform moved
 // by code reaches its body at the next step, at Physics2D::SyncTransforms(), or before every query
-// when Physics2D::autoSyncTransforms is set (off by default, as on the platform).
+// when Physics2D::autoSyncTransforms is set (off by default).
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -47,7 +57,7 @@ class Rigidbody2D;
 class PhysicsImpl;
 struct ColliderTag;
 
-// What a component's collision callbacks receive (field meanings as on the platform).
+// What a component's collision callbacks receive, seen from the receiving object.
 struct Collision2D {
   Collider2D* collider = nullptr;       // the other object's collider
   Collider2D* otherCollider = nullptr;  // the collider on the receiving object

@@ -1,0 +1,185 @@
+// Contacts and their events: the contact filter (layer matrix and ignored pairs), the touching
+// pairs built from Box2D's begin and end callbacks, and delivery to the objects' components.
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/physics2d.h"
+#include "engine/physics2d_internal.h"
+
+namespace eng {
+using namespace physics2d_detail;
+
+namespace {
+
+// Calls f on every component of go that is not waiting to be destroyed, enabled or not; stops when
+// the object or either collider goes during a call. An exception is reported and the next
+// component still called.
+template <class F>
+void SendTo(GameObject* go, const Ref<Collider2D>& self, const Ref<Collider2D>& other, F&& f) {
+  if (!go || !go->activeInHierarchy() || go->destroyPending()) return;
+  const std::weak_ptr<char> life = go->LifeToken();
+  for (size_t i = 0;; ++i) {
+    if (life.expired() || !self.get() || !other.get()) return;
+    const auto& comps = go->components();
+    if (i >= comps.size()) return;
+    Component* c = comps[i].get();
+    if (c->destroyPending()) continue;
+    try {
+      f(c, self.get(), other.get());
+    } catch (const std::exception& e) {
+      Application::ReportException(std::string(c->TypeName()) + " contact callback on " + go->transform()->Path(), e);
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- filtering
+
+bool PhysicsImpl::IsIgnored(uint64_t a, uint64_t b) const {
+  if (ignored.empty()) return false;
+  return std::binary_search(ignored.begin(), ignored.end(), PairKey(a, b));
+}
+void PhysicsImpl::RemoveIgnores(uint64_t id) {
+  ignored.erase(std::remove_if(ignored.begin(), ignored.end(),
+                               [id](const auto& p) { return p.first == id || p.second == id; }),
+                ignored.end());
+}
+void PhysicsImpl::Refilter(Collider2D* c) {
+  for (b2Fixture* f : c->fixtures_) f->Refilter();
+  if (!c->fixtures_.empty()) WakeAround(c->fixtures_[0]->GetBody());
+}
+
+bool PhysicsImpl::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  if (!a || !b) return false;
+  const int la = ClampLayer(a->gameObject()->layer()), lb = ClampLayer(b->gameObject()->layer());
+  if (!(layer_matrix[la] & (1u << lb))) return false;
+  return !IsIgnored(a->id_, b->id_);
+}
+
+// ---------------------------------------------------------------- contacts
+
+PhysicsImpl::Pair* PhysicsImpl::FindPair(uint64_t x, uint64_t y) {
+  const auto key = PairKey(x, y);
+  for (auto& p : pairs)
+    if (p.lo == key.first && p.hi == key.second) return &p;
+  return nullptr;
+}
+
+void PhysicsImpl::BeginContact(b2Contact* contact) {
+  if (quiet) return;
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  if (!a || !b) return;
+  if (a->id_ > b->id_) std::swap(a, b);
+  if (Pair* p = FindPair(a->id_, b->id_)) {
+    ++p->touching;
+    return;
+  }
+  const bool trigger = fa->IsSensor() || fb->IsSensor();
+  pairs.push_back({a->id_, b->id_, Ref<Collider2D>(a), Ref<Collider2D>(b), 1, trigger, step});
+  events.push_back({EventKind::Enter, trigger, Ref<Collider2D>(a), Ref<Collider2D>(b)});
+}
+
+void PhysicsImpl::EndContact(b2Contact* contact) {
+  if (quiet) return;
+  ColliderTag* ta = TagOf(contact->GetFixtureA());
+  ColliderTag* tb = TagOf(contact->GetFixtureB());
+  if (!ta || !tb) return;
+  Pair* p = FindPair(ta->id, tb->id);
+  if (!p || --p->touching > 0) return;
+  events.push_back({EventKind::Exit, p->trigger, p->a, p->b});
+  if (p != &pairs.back()) *p = std::move(pairs.back());
+  pairs.pop_back();
+}
+
+// ---------------------------------------------------------------- delivery
+
+void PhysicsImpl::Send(EventKind kind, bool trigger, const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
+  Collider2D* s = self.get();
+  if (!s || !other.get()) return;
+  GameObject* own = s->gameObject();
+  GameObject* bodyGo = s->attached_ && s->attached_->gameObject() != own ? s->attached_->gameObject() : nullptr;
+  auto call = [kind, trigger](Component* c, Collider2D* me, Collider2D* them) {
+    if (trigger) {
+      if (kind == EventKind::Enter) c->OnTriggerEnter2D(them);
+      else if (kind == EventKind::Stay) c->OnTriggerStay2D(them);
+      else c->OnTriggerExit2D(them);
+      return;
+    }
+    const Collision2D col{them, me, them->attached_};
+    if (kind == EventKind::Enter) c->OnCollisionEnter2D(col);
+    else if (kind == EventKind::Exit) c->OnCollisionExit2D(col);
+  };
+  std::weak_ptr<char> bodyLife = bodyGo ? bodyGo->LifeToken() : std::weak_ptr<char>();
+  SendTo(own, self, other, call);
+  if (bodyGo && !bodyLife.expired()) SendTo(bodyGo, self, other, call);
+}
+
+void PhysicsImpl::Deliver() {
+  delivering = true;
+  delivering_events.swap(events);
+  for (size_t i = 0; i < delivering_events.size(); ++i) {
+    const Event& e = delivering_events[i];
+    Send(e.kind, e.trigger, e.a, e.b);
+    Send(e.kind, e.trigger, e.b, e.a);
+  }
+  delivering_events.clear();
+  // Pairs do not change while delivering: every change to Box2D waits for FlushPending.
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (!pairs[i].trigger || pairs[i].enter_step >= step) continue;
+    const Ref<Collider2D> a = pairs[i].a, b = pairs[i].b;
+    Send(EventKind::Stay, true, a, b);
+    Send(EventKind::Stay, true, b, a);
+  }
+  delivering = false;
+  FlushPending();
+}
+
+// ---------------------------------------------------------------- Collision2D
+
+GameObject* Collision2D::gameObject() const { return collider ? collider->gameObject() : nullptr; }
+
+// ---------------------------------------------------------------- Physics2D: filtering
+
+void Physics2D::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  auto& w = W();
+  const int a = ClampLayer(layerA), b = ClampLayer(layerB);
+  if (ignore) {
+    w.layer_matrix[a] &= ~(1u << b);
+    w.layer_matrix[b] &= ~(1u << a);
+  } else {
+    w.layer_matrix[a] |= 1u << b;
+    w.layer_matrix[b] |= 1u << a;
+  }
+  for (Collider2D* c : w.colliders) {
+    const int l = ClampLayer(c->gameObject()->layer());
+    if (l == a || l == b) W().Refilter(c);
+  }
+}
+bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) {
+  return !(W().layer_matrix[ClampLayer(layerA)] & (1u << ClampLayer(layerB)));
+}
+
+void Physics2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) {
+  if (!a || !b || a == b) return;
+  auto& w = W();
+  const auto p = PairKey(a->instanceId(), b->instanceId());
+  auto it = std::lower_bound(w.ignored.begin(), w.ignored.end(), p);
+  const bool present = it != w.ignored.end() && *it == p;
+  if (ignore && !present) w.ignored.insert(it, p);
+  if (!ignore && present) w.ignored.erase(it);
+  // Box2D consults the filter only for new pairs; refiltering re-checks the touching ones.
+  W().Refilter(a);
+  W().Refilter(b);
+}
+bool Physics2D::GetIgnoreCollision(const Collider2D* a, const Collider2D* b) {
+  return a && b && W().IsIgnored(a->instanceId(), b->instanceId());
+}
+
+}  // namespace eng
