@@ -192,6 +192,31 @@ TEST_F(FacilitySceneTest, ThePostsGreeterFollowsItsStatus) {
   EXPECT_EQ(post->onStatusChange.Count(), 0u);
 }
 
+TEST_F(FacilitySceneTest, PostsCountDownOnEveryMapAndShortenTheirMapsCrossings) {
+  ASSERT_TRUE(QuietPark());
+  const float base = TypeTime();
+  auto post = MapData(1).hospitalityDatas.at(0);
+  Res().scoreNum = 100000;
+  ASSERT_TRUE(HospitalitySystem::Instance().SetUp(*post));
+  EXPECT_FLOAT_EQ(NextCrossing(1), (1.0f - post->accelerate / 100.0f) * base);
+  // A post of a map not on show counts down on the frame loop too: 3 s left, ready in the frame after 0.
+  auto& m2 = MapData(2);
+  if (m2.hospitalityDatas.empty()) m2.hospitalityDatas = HospitalitySystem::Instance().CreateHospitalityDataList(2);
+  auto other = m2.hospitalityDatas.at(0);
+  other->SetIsUnlock(true);
+  other->SetStatus(2);
+  other->countdown = 3;
+  const int32_t before = post->countdown;
+  Steps(3 * kSecond);
+  EXPECT_EQ(other->countdown, 0);
+  EXPECT_EQ(other->status, 2);
+  Steps(1);
+  EXPECT_EQ(other->status, 3);
+  EXPECT_EQ(post->countdown, before - 3);
+  // The other map's post does not touch map 1's crossings.
+  EXPECT_FLOAT_EQ(NextCrossing(1), (1.0f - post->accelerate / 100.0f) * base);
+}
+
 TEST_F(FacilitySceneTest, EveryShownPanelIsCountedUntilItHides) {
   ASSERT_TRUE(QuietPark());
   MainManager& mm = MM();
