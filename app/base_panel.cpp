@@ -2,6 +2,7 @@
 
 #include "app/game_hooks.h"
 #include "app/ui_system.h"
+#include "economy/main_manager.h"
 #include "engine/tween.h"
 
 namespace game {
@@ -18,6 +19,7 @@ void BasePanel::Init() {
 void BasePanel::Show(const PanelParameterPtr& param) {
   if (isShow) return;
   isShow = true;
+  ++MainManager::Instance().followFlagCount;
   if (canvasGroup) {
     canvasGroup->alpha = 1;
     canvasGroup->interactable = true;
@@ -41,6 +43,8 @@ void BasePanel::OnShowComplete() {
 }
 
 void BasePanel::Hide() {
+  // Only a shown panel counts, so hiding a hidden one leaves the count of shown panels right.
+  if (isShow) --MainManager::Instance().followFlagCount;
   isShow = false;
   if (!canvasGroup) return;
   canvasGroup->alpha = 0;

@@ -6,6 +6,17 @@
 
 namespace game {
 
+namespace {
+// The list is copied first: a handler may add or remove components.
+template <class Fn>
+void TellPoolables(eng::GameObject* go, Fn fn) {
+  std::vector<eng::Ref<eng::Component>> all;
+  for (const auto& c : go->components()) all.emplace_back(c.get());
+  for (auto& c : all)
+    if (auto* p = c ? dynamic_cast<IPoolable*>(c.get()) : nullptr) fn(*p);
+}
+}  // namespace
+
 bool ObjectPool::Holds(const eng::GameObject* go) const {
   return std::any_of(usedList.begin(), usedList.end(), [&](auto& r) { return r.get() == go; });
 }
@@ -62,6 +73,7 @@ eng::GameObject* PoolService::Spawn(const std::shared_ptr<eng::Template>& prefab
   }
   eng::GameObject* go = pool->Spawn(position, rotationZ, parent);
   objectsDictionary_[go] = pool;
+  TellPoolables(go, [](IPoolable& p) { p.OnSpawn(); });
   return go;
 }
 
@@ -75,7 +87,8 @@ void PoolService::Despawn(eng::GameObject* go) {
     for (ObjectPool* p : objectPoolsList_)
       if (p->Holds(go)) { pool = p; break; }
   }
-  if (!pool || !poolsParent_) return;
+  if (!pool || !poolsParent_ || !pool->Holds(go)) return;
+  TellPoolables(go, [](IPoolable& p) { p.OnDespawn(); });
   pool->Despawn(go);
 }
 

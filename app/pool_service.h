@@ -10,6 +10,16 @@
 
 namespace game {
 
+// A component that wants to know when its object leaves or returns to a pool. Spawn tells every
+// such component of the spawned object (not its children) after activating it; Despawn tells
+// them before deactivating it.
+class IPoolable {
+ public:
+  virtual ~IPoolable() = default;
+  virtual void OnSpawn() {}
+  virtual void OnDespawn() {}
+};
+
 class ObjectPool : public eng::Component {
  public:
   ENG_COMPONENT(ObjectPool)

@@ -129,13 +129,13 @@ void DataManager::CreateAmbienceData() {
 
 void DataManager::CreateStallData() {
   for (auto& map : playerData->mapDatas) map->stallDatas = StallSystem::Instance().CreateStallDataList(map->mapIndex);
-  FirstOf(StartMap().stallDatas, "stall").status = 1;
+  FirstOf(StartMap().stallDatas, "stall").SetStatus(1);
 }
 
 void DataManager::CreateHospitalityData() {
   for (auto& map : playerData->mapDatas)
     map->hospitalityDatas = HospitalitySystem::Instance().CreateHospitalityDataList(map->mapIndex);
-  FirstOf(StartMap().hospitalityDatas, "hospitality post").status = 1;
+  FirstOf(StartMap().hospitalityDatas, "hospitality post").SetStatus(1);
 }
 
 std::shared_ptr<AwardPopupData> DataManager::CreateLocalAwardPopupData() {

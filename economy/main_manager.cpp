@@ -151,7 +151,7 @@ bool MainManager::UpgradeGateDevice(DeviceItemData& itemData) {
   return true;
 }
 
-void MainManager::UnlockEmployee(int32_t mapIndex, int32_t employeeIndex) {
+void MainManager::UnlockEmployee(int32_t mapIndex, int32_t employeeIndex, int32_t /*selectedMapIndex*/) {
   auto& pd = DataManager::Instance().playerData;
   if (!pd || mapIndex < 1 || mapIndex > static_cast<int32_t>(pd->mapDatas.size())) {
     eng::Log::Error("no map " + std::to_string(mapIndex) + " to hire on");

@@ -38,8 +38,9 @@ class MainManager : public Singleton<MainManager> {
   // Buys one gate device: false, with nothing changed, when the banknotes do not cover it or the
   // device's gate is not in the player's maps.
   bool UpgradeGateDevice(DeviceItemData& itemData);
-  // Hires employee employeeIndex (1-based) of map mapIndex (1-based); out-of-range is logged.
-  void UnlockEmployee(int32_t mapIndex, int32_t employeeIndex);
+  // Hires employee employeeIndex (1-based) of map mapIndex (1-based); out-of-range is logged. The
+  // selected map of the calling screen is not used.
+  void UnlockEmployee(int32_t mapIndex, int32_t employeeIndex, int32_t selectedMapIndex = 0);
 
   // ---- crossing economy, in single precision
   // The fraction a crossing at the gate (1-based) is shortened by: employee + environment +
@@ -111,6 +112,9 @@ class MainManager : public Singleton<MainManager> {
   std::shared_ptr<GameGainEventData> CheckAndRunGameGainEvent();
   void OnGameGainEventEnd();
   void OnRevertGameGain();
+  // Hold and release the incident countdown.
+  void SetGameEventStopCount() { canCountGameEvent = false; }
+  void SetGameEventContinueCount() { canCountGameEvent = true; }
 
   struct EntryState {
     bool running = false;
@@ -122,6 +126,7 @@ class MainManager : public Singleton<MainManager> {
   float fpsTime2 = 0;  // and its game-over timer
   bool fpsFlag = false;  // the frame-rate mask was opened in this low phase
   int32_t currentMapIndex = 1;
+  int32_t followFlagCount = 0;  // panels shown: raised by each show, lowered by each hide
   bool haveUnlockGameEvent = false;
   bool canCountGameEvent = false;
   float gameEventInterval = 0;

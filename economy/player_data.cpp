@@ -45,6 +45,7 @@ void to_json(json& j, const EmployeeData& r) {
   json entries = json::array();
   for (const auto& e : r.entryList) entries.push_back(e);
   j = {{"id", r.id},
+       {"mapIndex", r.mapIndex},
        {"passagewayIndex", r.passagewayIndex},
        {"isUnlock", r.isUnlock},
        {"level", r.level},
@@ -55,6 +56,7 @@ void to_json(json& j, const EmployeeData& r) {
 
 void to_json(json& j, const AmbienceData& r) {
   j = {{"id", r.id},
+       {"positionIndex", r.positionIndex},
        {"isUnlock", r.isUnlock},
        {"level", r.level},
        {"status", r.status},
@@ -67,14 +69,21 @@ void to_json(json& j, const AdvertisingData& r) {
 
 void to_json(json& j, const StallData& r) {
   j = {{"id", r.id},
+       {"positionIndex", r.positionIndex},
        {"isUnlock", r.isUnlock},
        {"level", r.level},
        {"status", r.status},
-       {"bubbleStatus", r.bubbleStatus}};
+       {"bubbleStatus", r.bubbleStatus},
+       {"countdown", r.countdown}};
 }
 
 void to_json(json& j, const HospitalityData& r) {
-  j = {{"id", r.id}, {"status", r.status}, {"isUnlock", r.isUnlock}, {"accelerate", r.accelerate}};
+  j = {{"id", r.id},
+       {"positionIndex", r.positionIndex},
+       {"status", r.status},
+       {"isUnlock", r.isUnlock},
+       {"accelerate", r.accelerate},
+       {"countdown", r.countdown}};
 }
 
 void to_json(json& j, const MapData& r) {

@@ -1,33 +1,83 @@
 #pragma once
+// The eight environment items of every map: offered one after another, unlocked for nothing and
+// upgraded with banknotes up to level 5. Their records never change a crossing time.
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/singleton.h"
 #include "config/config_service.h"
 #include "economy/player_data.h"
-#include "economy/require_table.h"
 
 namespace game {
 
-// The ambience rules are missing: this shell creates the records and takes the start-up call.
+// One row of the environment screen.
+struct AmbienceItemData {
+  std::string itemImage;
+  std::string itemName;
+  std::string levelImage;  // never set
+  std::string channelName;
+  std::string itemDesc;
+  std::string percent01;
+  std::string itemTips;
+  std::string percent02;
+  std::string lockText;
+  std::string upgradeText;
+  int32_t status = 0;
+  int32_t level = 0;
+  int32_t unlockScore = 0;
+  int32_t unlockPaper = 0;  // the banknotes shown and charged
+  int32_t consumePaper = 0;  // never set
+};
+
+// What the unlock popup shows.
+struct AmbienceUnlockData {
+  int32_t mapIndex = 0;
+  std::string itemName;
+  std::string spriteImage;  // the item's large picture
+};
+
 class AmbienceSystem : public Singleton<AmbienceSystem> {
  public:
-  void InitSystem() { initialised = true; }
-  bool initialised = false;
-  // Called when the map is entered; without the rules there is nothing to prepare.
-  void HandleMapAmbienceData(MapData&) {}
+  static constexpr int32_t kTopLevel = 5;
+  static constexpr int32_t kItemsPerMap = 8;
 
-  // ---- record creators: one item per table row of the map, in table order, level 0, locked.
-  std::vector<std::shared_ptr<AmbienceData>> CreateAmbienceDataList(int32_t mapIndex) const {
-    std::vector<std::shared_ptr<AmbienceData>> list;
-    for (const auto& row : RequireTable(ConfigService::Instance().ambienceConfig, "AmbienceConfig").GetDataList()) {
-      if (row.mapIndex != mapIndex) continue;
-      auto d = std::make_shared<AmbienceData>();
-      d->id = row.id;
-      list.push_back(std::move(d));
-    }
-    return list;
-  }
+  void InitSystem();
+  void PreloadAssetsData();
+  bool initialised = false;
+  bool virtualCameraMove = false;  // set by an upgrade to level 5; the scenery clears it
+
+  const config::AmbienceConfig& Table() const;
+  const config::AmbienceConfigData* GetDataByID(const std::string& id) const;
+
+  std::vector<std::shared_ptr<AmbienceData>> CreateAmbienceDataList(int32_t mapIndex) const;
+  // A new record of the row: locked, level 0, status 0.
+  static std::shared_ptr<AmbienceData> ConvertData(const config::AmbienceConfigData& row);
+  // The first record of the list with the id, or null.
+  static std::shared_ptr<AmbienceData> GetAmbienceDataByID(const std::vector<std::shared_ptr<AmbienceData>>& list,
+                                                           const std::string& id);
+  // Map entry: marks the map unlocked, builds a missing list, offers item 0, raises the upload.
+  void HandleMapAmbienceData(MapData& mapData);
+  // Screen order: offered items, then unlocked items below level 5, then those at 5 (each by
+  // position); items not offered are left out.
+  static std::vector<std::shared_ptr<AmbienceData>> SortData(const std::vector<std::shared_ptr<AmbienceData>>& list);
+  // The row's view; nothing (with a log line) for an id without a row.
+  std::optional<AmbienceItemData> ConvertItemData(const AmbienceData& item) const;
+  // The banknotes an upgrade from the item's level costs; nothing for a level outside the row.
+  std::optional<int32_t> UpgradePrice(const AmbienceData& item) const;
+
+  // ---- rules; each returns whether it changed the record
+  // Unlocks an offered item (status 1) once the park score reaches its score and offers the next
+  // item of the map when that one is not offered yet. Anything else changes nothing.
+  bool Unlock(AmbienceData& item);
+  // One level up for UpgradePrice banknotes, for an unlocked item below level 5. Short of
+  // banknotes: the sponsor offer opens and nothing changes.
+  bool Upgrade(AmbienceData& item);
+
+ private:
+  MapData* MapOf(const AmbienceData& item) const;
+  const config::AmbienceConfig* ambienceConfig_ = nullptr;
 };
 
 }  // namespace game

@@ -1,4 +1,8 @@
 #pragma once
+// The employees of the gates: hiring (free), upgrading (diamonds) and training (graded trait
+// entries), and the lookups the crossing formula and the missions make. The screens call the
+// rules; the rules keep the records, prices and event order.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,49 +10,63 @@
 #include "app/singleton.h"
 #include "config/config_service.h"
 #include "economy/player_data.h"
-#include "economy/require_table.h"
-#include "engine/log.h"
 
 namespace game {
 
-// The employee rules are missing: this shell creates the records and takes the start-up call.
 class EmployeeSystem : public Singleton<EmployeeSystem> {
  public:
-  void InitSystem() { initialised = true; }
+  static constexpr int32_t kTrainingPrice = 2;  // diamonds per training
+
+  void InitSystem();
+  // Warms the asset cache with every row's two pictures; nothing waits for them.
+  void PreloadAssetsData();
   bool initialised = false;
-  // Called when the map is entered; without the rules there is nothing to prepare.
-  void HandleMapEmployeeData(MapData&) {}
 
-  // ---- record creators: one employee per table row of the map, in table order: not hired,
-  // level 1, the first gain of its row, untrained, no traits.
-  std::vector<std::shared_ptr<EmployeeData>> CreateEmployeeDataList(int32_t mapIndex) const {
-    std::vector<std::shared_ptr<EmployeeData>> list;
-    for (const auto& row : RequireTable(ConfigService::Instance().employeeConfig, "EmployeeConfig").GetDataList()) {
-      if (row.mapIndex != mapIndex) continue;
-      auto d = std::make_shared<EmployeeData>();
-      d->id = row.id;
-      d->passagewayIndex = row.passagewayIndex;
-      d->level = 1;
-      if (row.crossSpeedGain.empty()) eng::Log::Error("employee " + row.id + " has no crossing-speed gain");
-      d->crossSpeedGain = row.crossSpeedGain.empty() ? 0 : row.crossSpeedGain.front();
-      list.push_back(std::move(d));
-    }
-    return list;
-  }
+  const config::EmployeeConfig& EmployeeTable() const;
+  const config::EntryConfig& EntryTable() const;
+  const config::EmployeeConfigData* GetDataByID(const std::string& id) const;
 
-  // The trait's gain (percent) at its level; 0 with a log line for an unknown id or level.
-  int32_t GetEntryAddition(const std::string& id, int32_t level) const {
-    const auto* row = RequireTable(ConfigService::Instance().entryConfig, "EntryConfig").GetDataByID(id);
-    if (!row) {
-      eng::Log::Error("没有这个id");
-      return 0;
-    }
-    if (level < 0 || level >= static_cast<int32_t>(row->EntryGain.size())) {
-      eng::Log::Error("trait " + id + " has no gain for level " + std::to_string(level));
-      return 0;
-    }
-    return row->EntryGain[static_cast<size_t>(level)];
-  }
+  // One record per table row of the map, in table order: not hired, level 1, the row's first
+  // gain, untrained, no entries.
+  std::vector<std::shared_ptr<EmployeeData>> CreateEmployeeDataList(int32_t mapIndex) const;
+  // Map entry: marks the map unlocked and builds a missing or empty list. Raises nothing.
+  void HandleMapEmployeeData(MapData& mapData);
+
+  // The row's gain at a level (percent); 0 with a log line for an unknown id or a level outside
+  // the row, so a level from outside never reads past the array.
+  int32_t GetCrossSpeedGain(const std::string& id, int32_t level) const;
+  // The trait's gain (percent) at a grade; 0 with a log line for an unknown id or grade.
+  int32_t GetEntryAddition(const std::string& id, int32_t level) const;
+  // "[B级]", "[A级]", "[S级]", or empty for any other grade.
+  static std::string GetEntryLevel(int32_t grade);
+  // The text in the grade's colour tag.
+  static std::string SetTextColor(const std::string& text, int32_t grade);
+  // Employees of every map whose entries are all S; a map without a list counts nothing.
+  int32_t GetFourSEmployeeNum() const;
+  // The top level of the record's row (the length of its gains); 0 for an unknown id.
+  int32_t TopLevel(const EmployeeData& e) const;
+
+  // ---- rules; each returns whether it changed the record
+  // Hires an employee that is offered: not hired yet and the park score reaches the row's score.
+  bool Hire(EmployeeData& e, int32_t selectedMapIndex = 0);
+  // One level up for upgradePrice[level] diamonds. Refused without a change for an employee not
+  // hired or at the top level; a shortfall opens the diamonds-for-ads popup.
+  bool Upgrade(EmployeeData& e);
+  // Draws a grade for every entry row for kTrainingPrice diamonds. Offered only for a hired
+  // employee at the top level that is not fully trained; a shortfall opens the diamonds popup.
+  bool Cultivate(EmployeeData& e);
+  // Every entry at S for a rewarded ad; offered while not fully trained. A failed ad changes
+  // nothing and runs failed.
+  void CultivateFull(const std::shared_ptr<EmployeeData>& e, std::function<void()> failed = nullptr);
+
+  // The grade of one draw r (1 to 100): r <= P0 gives B, r > P0 + P1 gives S, else A.
+  static int32_t GetEntryLevle(const config::EntryConfigData& row, int32_t r);
+
+ private:
+  void RaiseChanged(const EmployeeData& e) const;  // the hire and upgrade events
+  void SetAllEntries(EmployeeData& e, bool draw);
+  const config::EmployeeConfig* employeeConfig_ = nullptr;
+  const config::EntryConfig* entryConfig_ = nullptr;
 };
 
 }  // namespace game

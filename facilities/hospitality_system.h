@@ -1,37 +1,61 @@
 #pragma once
+// The four hospitality posts of every map: set up for nothing, their hours counted down on every
+// map (an ad takes hours off), then completed. A set-up post shortens every crossing of its map.
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/singleton.h"
 #include "config/config_service.h"
 #include "economy/player_data.h"
-#include "economy/require_table.h"
 
 namespace game {
 
-// The hospitality rules are missing: this shell creates the records and takes the start-up and frame calls.
 class HospitalitySystem : public Singleton<HospitalitySystem> {
  public:
-  void InitSystem() { initialised = true; }
-  void OnUpdate() {}
-  bool initialised = false;
-  // Called when the map is entered; without the rules there is nothing to prepare.
-  void HandleMapHospitalityData(MapData&) {}
+  static constexpr int32_t kPostsPerMap = 4;
+  static constexpr int32_t kSecondsPerHour = 3600;
 
-  // ---- record creators: one post per table row of the map, in table order, locked, not set up;
-  // the post's crossing-speed percent comes from its row.
-  std::vector<std::shared_ptr<HospitalityData>> CreateHospitalityDataList(int32_t mapIndex) const {
-    std::vector<std::shared_ptr<HospitalityData>> list;
-    for (const auto& row :
-         RequireTable(ConfigService::Instance().hospitalityConfig, "HospitalityConfig").GetDataList()) {
-      if (row.mapIndex != mapIndex) continue;
-      auto d = std::make_shared<HospitalityData>();
-      d->id = row.id;
-      d->accelerate = row.accelerate;
-      list.push_back(std::move(d));
-    }
-    return list;
-  }
+  void InitSystem();
+  void PreloadAssetsData();
+  // Each frame: one countdown step for every post of every map that is arranging.
+  void OnUpdate();
+  bool initialised = false;
+  bool virtualCameraMove = false;  // set by a set-up or completion; the first scene post to redraw clears it
+  std::shared_ptr<HospitalityData> hospitalityData;  // the post whose speed-up ad runs
+
+  const config::HospitalityConfig& Table() const;
+  const config::HospitalityConfigData* GetHospitalityConfigById(const std::string& id) const;
+  // A record of the row that belongs to nobody; null for an unknown id.
+  std::shared_ptr<HospitalityData> GetHospitalityDataById(const std::string& id) const;
+
+  std::vector<std::shared_ptr<HospitalityData>> CreateHospitalityDataList(int32_t mapIndex) const;
+  // A new record of the row: not set up, status 0, no countdown.
+  static std::shared_ptr<HospitalityData> ConvertData(const config::HospitalityConfigData& row);
+  // Map entry: marks the map unlocked, builds a missing list, offers post 0, raises the upload.
+  void HandleMapHospitalityData(MapData& mapData);
+
+  // ---- rules; each returns whether it changed the record
+  // Sets up an available post (status 1) once the park score reaches its score: its hours start
+  // and the next post of the map is offered when it is not offered yet.
+  bool SetUp(HospitalityData& post);
+  // Plays the speed-up ad for an arranging post; AdFinish or AdFailed follows.
+  void Accelerate(const std::shared_ptr<HospitalityData>& post);
+  void AdFinish();
+  void AdFailed();
+  // Completes a ready post (status 3).
+  bool Completed(HospitalityData& post);
+
+ private:
+  const config::HospitalityConfig* hospitalityConfig_ = nullptr;
+};
+
+// One countdown step of one post.
+class HospitalityTimer : public Singleton<HospitalityTimer> {
+ public:
+  // Whole seconds from the frame time, the excess over a second dropped; at 0 the post is ready.
+  void Handle(HospitalityData& post, float deltaTime) const;
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "facilities/ambience_system.h"
 #include "park/map_obj.h"
 #include "park/park_stats.h"
 #include "park/touris_system.h"
@@ -43,9 +44,7 @@ eng::Task<void> LoadPillar(eng::Ref<eng::GameObject> pillar, std::string path) {
 }
 
 const AmbienceData* AmbienceById(const MapData& map, const char* id) {
-  for (const auto& a : map.ambienceDatas)
-    if (a && a->id == id) return a.get();
-  return nullptr;
+  return AmbienceSystem::GetAmbienceDataByID(map.ambienceDatas, id).get();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/host_api.h"
 #include "app/pool_service.h"
 #include "engine/engine.h"
+#include "engine/registry.h"
 
 using namespace eng;
 using game::PoolService;
@@ -82,4 +83,28 @@ TEST_F(PoolTest, ADestroyedPoolsRootIsForgottenAndTheServiceObjectIsRecreated) {
   EXPECT_FALSE(PoolService::Exists());
   PoolService::Instance();
   EXPECT_NE(GameObject::Find("PoolService"), nullptr);
+}
+
+namespace {
+// Records what the pool tells it, and whether its object was active at that moment.
+class PoolSpy final : public Component, public game::IPoolable {
+ public:
+  ENG_COMPONENT(PoolSpy)
+  void OnSpawn() override { log.push_back(std::string("spawn ") + (gameObject()->activeSelf() ? "active" : "inactive")); }
+  void OnDespawn() override { log.push_back(std::string("despawn ") + (gameObject()->activeSelf() ? "active" : "inactive")); }
+  std::vector<std::string> log;
+};
+}  // namespace
+
+TEST_F(PoolTest, SpawnAndDespawnAreToldToTheObjectsPoolableComponents) {
+  auto& pools = PoolService::Instance();
+  GameObject* a = pools.Spawn(tip);
+  auto* spy = a->AddComponent<PoolSpy>();
+  auto* childSpy = a->transform()->Find("Text")->gameObject()->AddComponent<PoolSpy>();
+  pools.Despawn(a);
+  pools.Despawn(a);  // back in the pool already: told nothing
+  EXPECT_EQ(pools.Spawn(tip), a);
+  pools.Despawn(a);
+  EXPECT_EQ(spy->log, (std::vector<std::string>{"despawn active", "spawn active", "despawn active"}));
+  EXPECT_TRUE(childSpy->log.empty()) << "only the object's own components are told";
 }

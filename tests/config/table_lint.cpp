@@ -1,6 +1,7 @@
 #include "table_lint.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -584,6 +585,8 @@ class Linter {
     ScoresRise(S, c_.stallConfig->dataList, [](const auto& r) { return r.unlockScore; });
     for (const auto& s : c_.stallConfig->dataList) {
       if (s.unlockDiamond.size() < 6 || s.earnings.size() < 6) Fail(S, s.id, ": six levels need six prices and six incomes");
+      // A seventh price would be shown, and charged, at the top level.
+      if (s.unlockDiamond.size() > 6 || s.earnings.size() > 6) Fail(S, s.id, ": more prices or incomes than six levels");
       for (size_t L = 1; L < s.unlockDiamond.size() && L < 6; ++L)
         if (s.unlockDiamond[L] <= 0) Fail(S, s.id, ": upgrade from level ", L, " is free");
       for (size_t L = 0; L < s.earnings.size(); ++L) {
@@ -600,6 +603,7 @@ class Linter {
       if (h.arrangeTimes <= 0 || h.adReduceTime <= 0 || h.adReduceTime > h.arrangeTimes)
         Fail(H, h.id, ": set-up hours and the ad's cut must be positive, the cut no longer than the set-up");
       if (h.accelerate <= 0) Fail(H, h.id, ": gives no crossing bonus");
+      if (h.arrangeTimes > INT32_MAX / 3600) Fail(H, h.id, ": set-up hours overflow the countdown in seconds");
       Art(H, h.id, "spriteImage", h.spriteImage);
     }
   }
@@ -634,7 +638,7 @@ class Linter {
         Fail(N, r.id, ": needs two non-negative chances");
       else if (r.EntryProbability[0] + r.EntryProbability[1] >= 100)
         Fail(N, r.id, ": grade S can never be drawn");
-      if (r.EntryGain.size() < 3) Fail(N, r.id, ": needs a gain for grades B, A and S");
+      if (r.EntryGain.size() != 3) Fail(N, r.id, ": needs exactly one gain for each of grades B, A and S");
       for (size_t g = 0; g < r.EntryGain.size(); ++g)
         if (r.EntryGain[g] < 0 || (g > 0 && r.EntryGain[g] < r.EntryGain[g - 1])) Fail(N, r.id, ": gains fall with the grade");
       if (!r.EntryGain.empty()) maxGain += r.EntryGain.back();
@@ -727,6 +731,21 @@ class Linter {
     };
     const auto* employee = Employee(kStartMap, 1);
     if (employee) need("EmployeeConfig", "the employee tutorial (mission 1005) hires gate 1's employee, which", employee->unlockNeedScore, GuaranteedScore(1005));
+    // The first employee mission's upgrades are paid from the diamonds the missions before it give.
+    int diamonds = 0;
+    for (const auto* m : chain_) {
+      if (m->type == 4) {
+        if (const auto* e = Employee(m->targetMapIndex, m->targetIndex)) {
+          int price = 0;
+          for (int L = 1; L < m->targetNum && L < static_cast<int>(e->upgradePrice.size()); ++L) price += e->upgradePrice[static_cast<size_t>(L)];
+          if (price > diamonds)
+            Fail("EmployeeConfig", "mission ", m->id, "'s upgrades of employee ", e->id, " cost ", price,
+                 " diamonds but the missions before it give ", diamonds);
+        }
+        break;
+      }
+      if (m->rewardID == "1001") diamonds += m->rewardNum;
+    }
     for (const auto& b : c_.advertisingConfig->dataList)
       if (b.mapIndex == kStartMap && b.positionIndex == 1)
         need("AdvertisingConfig", "the advertising tutorial (mission 1008) unlocks the first board, which", b.unlockScore, GuaranteedScore(1008));

@@ -106,3 +106,36 @@ TEST(WalkthroughTest, MissionsAndAnAchievementPayAsTheTablesSayAndALaterMapIsRef
   EXPECT_TRUE(Shows(r.out, "MapPopup\n")) << "a refused map keeps the screen open";
   EXPECT_TRUE(Shows(r.out, "评分不足")) << r.out;
 }
+
+TEST(WalkthroughTest, TheEmployeeMissionOpensTheEmployeeScreenWhileGateOnesEmployeeWaitsToBeHired) {
+  // The way to the employee mission (1005): gate 1's devices 2 to 6 and the tourist missions.
+  const std::string cards = "GameController/Canvas/TouristChartPopup/MainArea/ScrollView/Viewport/Content/TouristDetail1003/";
+  std::string script = std::string(kEnter) + "dump " + kMain + "EmployeeBtn\n";
+  for (int device = 2; device <= 5; ++device) script += BuyDevice(1, device);
+  script += kClaimMission;  // 1001
+  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
+            "UnlockArea/UnlockBtn\nadvance 1\ntap GameController/Canvas/TouristGetPopup/ConfirmBtn\nadvance 2\n" +
+            kClaimMission;  // 1002
+  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
+            "UpgradeArea/UpgradeBtn\nadvance 1\ntap GameController/Canvas/TouristChartPopup/MainArea/CloseBtn\n" +
+            "advance 1\n" + kClaimMission;  // 1003
+  script += BuyDevice(1, 6) + kClaimMission;  // 1004 "解锁[指示牌]"
+  // Mission 1005 asks for gate 1's employee at level 2: the employee button shows and opens its screen.
+  script += "dump " + kMain + "EmployeeBtn\ntap " + kMain + "EmployeeBtn\nadvance 1\nscreens\nstate\nstatus\n";
+  HostRun r = RunHost(script, {"--fps", "30"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+  EXPECT_TRUE(Shows(r.out, kMain + "EmployeeBtn\n  EmployeeBtn (inactive)")) << "hidden for a new player";
+  EXPECT_TRUE(Shows(r.out, kMain + "EmployeeBtn\n  EmployeeBtn : ")) << "shown at mission 1005";
+  EXPECT_TRUE(Shows(r.out, "升级员工[小王]到2级")) << "the current mission";
+  EXPECT_TRUE(Shows(r.out, "EmployeePopup\n")) << "the employee screen opens";
+  // Gate 1's employee, not hired yet, with its first level's gain, in the player data.
+  static const std::regex gateOne(
+      R"re("crossSpeedGain": 4,\s*"cultivateStatus": 0,\s*"entryList": \[\],\s*"id": "1001",\s*"isUnlock": false,\s*"level": 1,\s*"mapIndex": 1,\s*"passagewayIndex": 1)re");
+  EXPECT_TRUE(std::regex_search(r.out, gateOne)) << r.out;
+  // Score and diamonds allow the hire (score 10) and the first upgrade (10 diamonds).
+  auto st = StatusLines(r.out);
+  ASSERT_FALSE(st.empty());
+  EXPECT_GE(st.back().score, 10);
+  EXPECT_GE(st.back().diamonds, 10);
+}

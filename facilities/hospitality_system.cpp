@@ -1,0 +1,168 @@
+#include "facilities/hospitality_system.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "economy/ad_system.h"
+#include "economy/data_manager.h"
+#include "economy/require_table.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "engine/time.h"
+#include "facilities/facility_common.h"
+
+namespace game {
+
+namespace {
+
+std::string Who(const HospitalityData& h) { return "hospitality post " + h.id + " of map " + std::to_string(h.mapIndex); }
+
+int32_t Hours(int32_t hours) {
+  const int64_t s = static_cast<int64_t>(hours) * HospitalitySystem::kSecondsPerHour;
+  return static_cast<int32_t>(std::clamp<int64_t>(s, 0, INT32_MAX));
+}
+
+}  // namespace
+
+void HospitalitySystem::InitSystem() {
+  hospitalityConfig_ = ConfigService::Instance().hospitalityConfig.get();
+  PreloadAssetsData();
+  initialised = true;
+}
+
+void HospitalitySystem::PreloadAssetsData() {
+  for (const auto& row : Table().GetDataList()) facility::Preload<eng::Sprite>(row.spriteImage, "HospitalitySystem");
+  // The hospitality screen's row template comes with the hospitality screen.
+}
+
+const config::HospitalityConfig& HospitalitySystem::Table() const {
+  if (hospitalityConfig_) return *hospitalityConfig_;
+  return RequireTable(ConfigService::Instance().hospitalityConfig, "HospitalityConfig");
+}
+
+const config::HospitalityConfigData* HospitalitySystem::GetHospitalityConfigById(const std::string& id) const {
+  return Table().GetDataByID(id);
+}
+
+std::shared_ptr<HospitalityData> HospitalitySystem::GetHospitalityDataById(const std::string& id) const {
+  const auto* row = GetHospitalityConfigById(id);
+  return row ? ConvertData(*row) : nullptr;
+}
+
+std::shared_ptr<HospitalityData> HospitalitySystem::ConvertData(const config::HospitalityConfigData& row) {
+  auto d = std::make_shared<HospitalityData>();
+  d->id = row.id;
+  d->mapIndex = row.mapIndex;
+  d->positionIndex = row.positionIndex;
+  d->name = row.name;
+  d->unlockScore = row.unlockScore;
+  d->arrangeTimes = row.arrangeTimes;
+  d->accelerate = row.accelerate;
+  d->adReduceTime = row.adReduceTime;
+  d->spriteImage = row.spriteImage;
+  d->isUnlock = false;
+  d->SetStatus(0);
+  d->countdown = 0;
+  d->timer = 0;
+  return d;
+}
+
+std::vector<std::shared_ptr<HospitalityData>> HospitalitySystem::CreateHospitalityDataList(int32_t mapIndex) const {
+  std::vector<std::shared_ptr<HospitalityData>> list;
+  for (const auto& row : Table().GetDataList())
+    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
+  return list;
+}
+
+void HospitalitySystem::HandleMapHospitalityData(MapData& mapData) {
+  if (!mapData.isUnlock) mapData.isUnlock = true;
+  if (mapData.hospitalityDatas.empty()) mapData.hospitalityDatas = CreateHospitalityDataList(mapData.mapIndex);
+  if (!mapData.hospitalityDatas.empty() && mapData.hospitalityDatas.front() &&
+      mapData.hospitalityDatas.front()->status == 0)
+    mapData.hospitalityDatas.front()->SetStatus(1);
+  facility::Raise(Events::onHospitalityInfoChange, mapData.mapIndex);
+}
+
+bool HospitalitySystem::SetUp(HospitalityData& post) {
+  auto& pd = DataManager::Instance().playerData;
+  const int32_t score = pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
+  // Only an available post: a post arranging, ready or completed is never reset.
+  if (post.status != 1 || score < post.unlockScore) {
+    eng::Log::Warning(Who(post) + " is not offered for set-up");
+    return false;
+  }
+  virtualCameraMove = true;
+  post.SetIsUnlock(true);
+  post.SetStatus(2);
+  post.countdown = Hours(post.arrangeTimes);
+  if (pd && post.positionIndex >= 1 && post.positionIndex < kPostsPerMap && post.mapIndex >= 1 &&
+      post.mapIndex <= static_cast<int32_t>(pd->mapDatas.size()))
+    if (const auto& map = pd->mapDatas[static_cast<size_t>(post.mapIndex - 1)];
+        map && post.positionIndex < static_cast<int32_t>(map->hospitalityDatas.size()))
+      if (auto& next = map->hospitalityDatas[static_cast<size_t>(post.positionIndex)]; next && next->status == 0)
+        next->SetStatus(1);
+  // HospitalityPopup::SetData(mapIndex) rebuilds the open hospitality screen here once it exists.
+  facility::Raise(Events::onHospitalityInfoChange, post.mapIndex);
+  return true;
+}
+
+void HospitalitySystem::Accelerate(const std::shared_ptr<HospitalityData>& post) {
+  if (!post || post->status != 2) {
+    if (post) eng::Log::Warning(Who(*post) + " is not arranging");
+    return;
+  }
+  hospitalityData = post;
+  AdSystem::Instance().PlayAd(AdType::HospitalityExpedite, [this] { AdFinish(); }, [this] { AdFailed(); });
+}
+
+void HospitalitySystem::AdFinish() {
+  std::shared_ptr<HospitalityData> post = std::move(hospitalityData);
+  hospitalityData.reset();
+  if (!post) return;
+  post->SetIsUnlock(true);
+  post->countdown = std::max(0, post->countdown - Hours(post->adReduceTime));
+  if (post->countdown == 0) post->SetStatus(3);
+}
+
+void HospitalitySystem::AdFailed() {
+  hospitalityData.reset();
+  eng::Log::Info("广告播放错误");
+}
+
+bool HospitalitySystem::Completed(HospitalityData& post) {
+  if (post.status != 3) {
+    eng::Log::Warning(Who(post) + " is not ready");
+    return false;
+  }
+  virtualCameraMove = true;
+  post.SetStatus(4);
+  post.countdown = 0;
+  facility::Raise(Events::onHospitalityInfoChange, post.mapIndex);
+  return true;
+}
+
+void HospitalitySystem::OnUpdate() {
+  auto& pd = DataManager::Instance().playerData;
+  if (!pd || pd->mapDatas.empty()) return;
+  const float dt = eng::Time::deltaTime();
+  for (const auto& map : pd->mapDatas) {
+    if (!map) continue;
+    for (const auto& h : map->hospitalityDatas)
+      if (h && (h->countdown > 0 || h->status == 2)) HospitalityTimer::Instance().Handle(*h, dt);
+  }
+}
+
+// The per-frame second counter; a candidate for the shared countdown helper.
+void HospitalityTimer::Handle(HospitalityData& post, float deltaTime) const {
+  if (post.countdown <= 0) {
+    post.SetStatus(3);
+    return;
+  }
+  post.timer += deltaTime;
+  if (post.timer >= 1.0f) {
+    --post.countdown;
+    post.timer = 0;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,239 @@
+#include "facilities/stall_system.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/ui_system.h"
+#include "economy/ad_system.h"
+#include "economy/data_manager.h"
+#include "economy/main_manager.h"
+#include "economy/notice_system.h"
+#include "economy/require_table.h"
+#include "engine/app.h"
+#include "engine/invoke.h"
+#include "engine/log.h"
+#include "engine/sprite.h"
+#include "engine/template.h"
+#include "engine/time.h"
+#include "facilities/facility_common.h"
+
+namespace game {
+
+namespace {
+
+const BaseResourceData* Resources() {
+  auto& pd = DataManager::Instance().playerData;
+  return pd ? pd->ResouceData.get() : nullptr;
+}
+
+std::string Who(const StallData& s) { return "stall " + s.id + " of map " + std::to_string(s.mapIndex); }
+
+MapData* MapOf(const StallData& s) {
+  auto& pd = DataManager::Instance().playerData;
+  if (!pd || s.mapIndex < 1 || s.mapIndex > static_cast<int32_t>(pd->mapDatas.size())) return nullptr;
+  return pd->mapDatas[static_cast<size_t>(s.mapIndex - 1)].get();
+}
+
+}  // namespace
+
+void StallSystem::InitSystem() {
+  stallConfig_ = ConfigService::Instance().stallConfig.get();
+  PreloadAssetsData();
+  // The background income runs on a scene component of its own beside the game controller.
+  eng::GameObject* holder = eng::GameObject::Create("StallTask");
+  if (eng::GameObject* controller = eng::GameObject::FindAny("GameController"))
+    holder->transform()->SetParent(controller->transform(), true);
+  holder->AddComponent<StallTask>();
+  initialised = true;
+}
+
+void StallSystem::PreloadAssetsData() {
+  for (const auto& row : Table().GetDataList()) facility::Preload<eng::Sprite>(row.spriteImage, "StallSystem");
+  // The stall screen's row art and row template come with the stall screen.
+}
+
+const config::StallConfig& StallSystem::Table() const {
+  if (stallConfig_) return *stallConfig_;
+  return RequireTable(ConfigService::Instance().stallConfig, "StallConfig");
+}
+
+const config::StallConfigData* StallSystem::GetDataByID(const std::string& id) const { return Table().GetDataByID(id); }
+
+std::shared_ptr<StallData> StallSystem::ConvertData(const config::StallConfigData& row) {
+  auto d = std::make_shared<StallData>();
+  d->id = row.id;
+  d->mapIndex = row.mapIndex;
+  d->positionIndex = row.positionIndex;
+  d->name = row.name;
+  d->isUnlock = false;
+  d->SetLevel(1);
+  d->SetStatus(0);
+  d->SetBubbleStatus(0);
+  d->countdown = 0;
+  d->timer = 0;
+  return d;
+}
+
+std::vector<std::shared_ptr<StallData>> StallSystem::CreateStallDataList(int32_t mapIndex) const {
+  std::vector<std::shared_ptr<StallData>> list;
+  for (const auto& row : Table().GetDataList())
+    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
+  return list;
+}
+
+std::optional<int32_t> StallSystem::Earnings(const StallData& stall) const {
+  const auto* row = GetDataByID(stall.id);
+  if (!row) {
+    eng::Log::Error("摊位ID" + stall.id + "配置数据不存在");
+    return std::nullopt;
+  }
+  if (stall.level < 1 || stall.level > static_cast<int32_t>(row->earnings.size())) {
+    eng::Log::Error(Who(stall) + " has no earnings for level " + std::to_string(stall.level));
+    return std::nullopt;
+  }
+  return row->earnings[static_cast<size_t>(stall.level - 1)];
+}
+
+std::optional<StallItemData> StallSystem::ConvertItemData(const StallData& stall) const {
+  const auto* row = GetDataByID(stall.id);
+  if (!row || row->unlockDiamond.empty() || row->earnings.empty() || stall.level < 1) {
+    eng::Log::Error(Who(stall) + " has no view at level " + std::to_string(stall.level));
+    return std::nullopt;
+  }
+  StallItemData v;
+  v.status = stall.status;
+  v.level = stall.level;
+  v.itemName = stall.name;
+  v.unlockScore = row->unlockScore;
+  const auto L = static_cast<size_t>(stall.level);
+  if (L < row->unlockDiamond.size() && L - 1 < row->earnings.size()) {
+    v.unlockDiamond = row->unlockDiamond[L];
+    v.earnings = row->earnings[L - 1];
+  } else {
+    v.unlockDiamond = row->unlockDiamond.back();
+    v.earnings = row->earnings.back();
+  }
+  return v;
+}
+
+void StallSystem::HandleMapStallData(MapData& mapData) {
+  if (!mapData.isUnlock) mapData.isUnlock = true;
+  if (mapData.stallDatas.empty()) mapData.stallDatas = CreateStallDataList(mapData.mapIndex);
+  if (!mapData.stallDatas.empty() && mapData.stallDatas.front() && mapData.stallDatas.front()->status == 0)
+    mapData.stallDatas.front()->SetStatus(1);
+  facility::Raise(Events::onStallInfoChange, mapData.mapIndex);
+}
+
+bool StallSystem::Unlock(StallData& stall) {
+  const auto* row = GetDataByID(stall.id);
+  const BaseResourceData* r = Resources();
+  if (!row || stall.status != 1 || !r || r->scoreNum < row->unlockScore) {
+    eng::Log::Warning(Who(stall) + " is not offered for unlocking");
+    return false;
+  }
+  virtualCameraMove = true;
+  stall.isUnlock = true;
+  stall.SetStatus(2);
+  if (stall.positionIndex >= 1 && stall.positionIndex < kStallsPerMap)
+    if (MapData* map = MapOf(stall); map && stall.positionIndex < static_cast<int32_t>(map->stallDatas.size()))
+      if (auto& next = map->stallDatas[static_cast<size_t>(stall.positionIndex)]; next && next->status == 0)
+        next->SetStatus(1);
+  // StallPopup::SetData(mapIndex) rebuilds the open stall screen here once it exists.
+  facility::Raise(Events::onStallInfoChange, stall.mapIndex);
+  return true;
+}
+
+bool StallSystem::Upgrade(StallData& stall, int32_t diamondNum) {
+  if (!stall.isUnlock || stall.level < 1 || stall.level >= kTopLevel) {
+    eng::Log::Warning(Who(stall) + " at level " + std::to_string(stall.level) + " offers no upgrade");
+    return false;
+  }
+  if (!MainManager::Instance().ReduceDiamondNum(diamondNum)) {
+    UISystem::Instance().OpenPanelDetached(PanelType::DiamondGainPopup);
+    return false;
+  }
+  virtualCameraMove = true;
+  stall.SetLevel(std::min(stall.level + 1, kTopLevel));
+  facility::Raise(Events::onStallInfoChange, stall.mapIndex);
+  // StallPopup::SetData(mapIndex) rebuilds the open stall screen here once it exists.
+  return true;
+}
+
+void StallSystem::UpgradeByAd(const std::shared_ptr<StallData>& stall, std::function<void()> failed) {
+  if (!stall || !stall->isUnlock || stall->level != kTopLevel - 1) {
+    if (stall) eng::Log::Warning(Who(*stall) + " is not offered the ad upgrade");
+    return;
+  }
+  std::weak_ptr<StallData> weak = stall;
+  AdSystem::Instance().PlayAd(
+      AdType::UpgradeStall,
+      [this, weak] {
+        auto s = weak.lock();
+        if (!s || s->level != kTopLevel - 1) return;
+        virtualCameraMove = true;
+        s->SetLevel(kTopLevel);
+        facility::Raise(Events::onStallInfoChange, s->mapIndex);
+      },
+      [failed = std::move(failed)] {
+        if (failed) failed();
+      });
+}
+
+bool StallSystem::HandleBubble(StallData& stall) {
+  if (stall.bubbleStatus != 1) return false;
+  // The next bubble needs 60 more counted seconds, also when no timer step saw this one wait.
+  stall.countdown = 0;
+  stall.SetBubbleStatus(0);
+  if (const std::optional<int32_t> pay = Earnings(stall)) MainManager::Instance().AddBankNoteNum(*pay);
+  return true;
+}
+
+void StallSystem::OnUpdate() {
+  auto& pd = DataManager::Instance().playerData;
+  if (!pd || pd->mapDatas.empty()) return;
+  const float dt = eng::Time::deltaTime();
+  for (const auto& map : pd->mapDatas) {
+    if (!map) continue;
+    for (const auto& s : map->stallDatas)
+      if (s && s->isUnlock) StallTimer::Instance().Handle(*s, dt);
+  }
+}
+
+void StallSystem::Schedule65S() {
+  if (eng::Application::Get().runInBackground) return;
+  auto& pd = DataManager::Instance().playerData;
+  if (!pd || pd->mapDatas.empty()) return;
+  const int32_t current = MainManager::Instance().currentMapIndex;
+  for (const auto& map : pd->mapDatas) {
+    if (!map || map->stallDatas.empty()) continue;
+    int64_t sum = 0;
+    for (const auto& s : map->stallDatas) {
+      if (!s || !s->isUnlock || s->mapIndex == current) continue;
+      if (const std::optional<int32_t> pay = Earnings(*s)) sum += *pay;
+    }
+    if (sum <= 0) continue;
+    const auto amount = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+    MainManager::Instance().AddBankNoteNum(amount);
+    NoticeSystem::Instance().AddContent("[" + map->name + "]摊位总收入" + std::to_string(amount));
+  }
+}
+
+// The per-frame second counter; a candidate for the shared countdown helper.
+void StallTimer::Handle(StallData& stall, float deltaTime) const {
+  if (stall.bubbleStatus == 1) {
+    stall.countdown = 0;
+    return;
+  }
+  stall.timer += deltaTime;
+  if (stall.timer >= 1.0f) {
+    ++stall.countdown;
+    stall.timer = 0;
+  }
+  if (stall.countdown >= 1 && stall.countdown % StallSystem::kBubbleSeconds == 0) stall.SetBubbleStatus(1);
+}
+
+void StallTask::Start() {
+  eng::InvokeRepeating(this, "Schedule65S", 0, StallSystem::kTaskSeconds, [] { StallSystem::Instance().Schedule65S(); });
+}
+
+}  // namespace game
