@@ -261,11 +261,15 @@ class InputSystem : public FrameSystem {
     return d;
   }
 
+  GameObject* SceneTarget(Vec2 pos, Vec3& world) const {
+    if (uiHitTest && uiHitTest(pos)) return nullptr;
+    if (!scenePicker || !ToWorld(pos, world)) return nullptr;
+    return Receiver(scenePicker({world.x, world.y}));
+  }
+
   void Press(Vec2 pos, bool touch, int finger) {
-    if (uiHitTest && uiHitTest(pos)) return;
     Vec3 world;
-    if (!scenePicker || !ToWorld(pos, world)) return;
-    GameObject* target = Receiver(scenePicker({world.x, world.y}));
+    GameObject* target = SceneTarget(pos, world);
     if (!target) return;
     route.active = true;
     route.touch = touch;
@@ -514,6 +518,10 @@ int Input::pendingFrames() {
   return static_cast<int>(last - s.frame);
 }
 
+GameObject* Input::SceneReceiverAt(Vec2 screen) {
+  Vec3 world;
+  return Sys().SceneTarget(screen, world);
+}
 void Input::SetScenePicker(ScenePicker picker) { Sys().scenePicker = std::move(picker); }
 void Input::SetUiHitTest(UiHitTest hitTest) { Sys().uiHitTest = std::move(hitTest); }
 GameObject* Input::pointerTarget() {

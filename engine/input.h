@@ -112,6 +112,9 @@ class Input {
   static void SetUiHitTest(UiHitTest hitTest);
   // The object receiving the current press (null when none).
   static GameObject* pointerTarget();
+  // The scene object a press at the screen point would reach now, by the routing above: null
+  // when the UI takes the point, no camera sees the scene, or nothing there wants the pointer.
+  static GameObject* SceneReceiverAt(Vec2 screen);
 
   // Forget all input state and queued events (the hooks stay).
   static void Reset();
