@@ -55,7 +55,6 @@ class InputSystem : public FrameSystem {
     queue.resize(keep);
     for (const Event& e : deferred) queue.push_back(e);
     deferred.clear();
-    RoutePointer();
   }
 
   void EndFrame() override {
@@ -365,11 +364,24 @@ class InputSystem : public FrameSystem {
   Input::UiHitTest uiHitTest;
 };
 
+InputSystem& Sys();
+
+// Routes the frame's primary pointer into the scene after the UI's event system has taken the
+// frame's pointer (order 11 in the wiring): the UI sees a touch first, and a scene handler that
+// asks whether the pointer is over the UI is answered for this touch, not the one before.
+class SceneRouting final : public FrameSystem {
+ public:
+  int Order() const override { return 12; }
+  void BeginFrame() override { Sys().RoutePointer(); }
+};
+
 // Never destroyed, like the other engine modules' state.
 InputSystem& Sys() {
   static InputSystem* sys = [] {
     auto* s = new InputSystem;
+    static SceneRouting routing;
     Application::Get().Register(s);
+    Application::Get().Register(&routing);
     return s;
   }();
   return *sys;
