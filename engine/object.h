@@ -86,8 +86,12 @@ class Transform {
 
   int childCount() const;
   Transform* GetChild(int index) const;
-  // Relative path such as "BG/LoadingBar/LoadingBarImage"; finds inactive children too.
+  // Relative path such as "BG/LoadingBar/LoadingBarImage"; finds inactive children too. A
+  // segment "Name[k]" is the k-th child (from 0, in sibling order) of that name, so siblings of
+  // one name can be told apart; a child whose name really is "Name[k]" is found first.
   Transform* Find(std::string_view path) const;
+  // The child of list named by one path segment (as Find reads it), or null.
+  static GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view segment);
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -134,6 +138,10 @@ class Transform {
 
   // Path from the scene root, such as "GameController/Canvas/MainPanel".
   std::string Path() const;
+  // The name, with "[k]" when siblings share it (k counts them from 0, in sibling order).
+  std::string IndexedName() const;
+  // Path() of indexed names: Find and GameObject::Find resolve it to this object alone.
+  std::string IndexedPath() const;
 
  private:
   std::vector<std::unique_ptr<GameObject>>* SiblingList() const;

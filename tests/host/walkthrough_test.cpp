@@ -139,3 +139,26 @@ TEST(WalkthroughTest, TheEmployeeMissionOpensTheEmployeeScreenWhileGateOnesEmplo
   EXPECT_GE(st.back().score, 10);
   EXPECT_GE(st.back().diamonds, 10);
 }
+
+TEST(WalkthroughTest, AnIncidentsMarkerIsFoundInTheControlListingAndTappedForItsDiamonds) {
+  // Six devices give the 30 score that unlocks the first incident; incidents come every 180 s.
+  std::string buy = std::string(kEnter);
+  for (int device = 2; device <= 7; ++device) buy += BuyDevice(1, device);
+  HostRun look = RunHost(buy + "advance 195\ncontrols\ndump\n", {"--fps", "25"});
+  ASSERT_EQ(look.code, 0) << look.err;
+  // The player looks for something in the park to tap: the marker is listed as a world object.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(look.out, m, std::regex(R"(\n([^\n ]*GameEventButton)  world\n)"))) << look.out;
+  const std::string marker = m[1];
+  EXPECT_TRUE(Shows(look.out, "\n  MapGameEvent")) << "the marker is a root of the scene";
+
+  // The same game again (same seed), now tapping what the listing showed.
+  HostRun r = RunHost(buy + "advance 195\nstatus\ntap " + marker + "\nadvance 1\nstatus\ncontrols\n", {"--fps", "25"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  EXPECT_TRUE(Shows(r.out, "tapped MapGameEvent/GameEventButton\n")) << r.out;
+  auto st = StatusLines(r.out);
+  ASSERT_GE(st.size(), 2u) << r.out;
+  EXPECT_EQ(st.back().diamonds - st[st.size() - 2].diamonds, 3) << "the incident's reward";
+  EXPECT_FALSE(Shows(r.out.substr(r.out.rfind("banknotes")), "GameEventButton  world")) << "the incident is over";
+}
