@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "config/tables.h"
 
@@ -26,23 +25,30 @@ void LoadAs(const std::string& text) {
     if (table.GetDataByID(row.id) != &row) __builtin_trap();
 }
 
+// Whether the text's first line is the table's row of column names.
+template <class Table>
+bool HeadsTable(std::string_view firstLine) {
+  std::string names;
+  for (const auto& f : Table::RowType::Fields()) names += (names.empty() ? "" : ",") + std::string(f.name);
+  return firstLine == names;
+}
+
 // One loader per input, so each run stays cheap: the table whose column names head the text (each
 // shipped table seeds its own loader), else the one the first byte picks.
 template <class... Tables>
 void LoadAsOne(const std::string& text) {
+  using Load = void (*)(const std::string&);
+  using Heads = bool (*)(std::string_view);
+  static constexpr Load kLoads[] = {&LoadAs<Tables>...};
+  static constexpr Heads kHeads[] = {&HeadsTable<Tables>...};
   const std::string_view firstLine = std::string_view(text).substr(0, text.find_first_of("\r\n"));
-  auto heads = [&](auto* table) {
-    using Row = typename std::remove_pointer_t<decltype(table)>::RowType;
-    std::string names;
-    for (const auto& f : Row::Fields()) names += (names.empty() ? "" : ",") + std::string(f.name);
-    return firstLine == names;
-  };
-  bool loaded = false;
-  ((!loaded && heads(static_cast<Tables*>(nullptr)) ? (LoadAs<Tables>(text), loaded = true) : false), ...);
-  if (loaded) return;
-  const std::size_t pick = text.empty() ? 0 : static_cast<unsigned char>(text[0]) % sizeof...(Tables);
-  std::size_t i = 0;
-  ((i++ == pick ? (LoadAs<Tables>(text), true) : false), ...);
+  for (std::size_t i = 0; i < sizeof...(Tables); ++i) {
+    if (kHeads[i](firstLine)) {
+      kLoads[i](text);
+      return;
+    }
+  }
+  kLoads[text.empty() ? 0 : static_cast<unsigned char>(text[0]) % sizeof...(Tables)](text);
 }
 
 void ConvertEveryCell(const std::string& text) {
