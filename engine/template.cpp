@@ -13,10 +13,17 @@ TemplateLibrary::Resolver& ResolverSlot() {
   return r;
 }
 
+// Which file a node came from, so an error names the file and the node's JSON pointer.
+struct Origin {
+  const nlohmann::json* document = nullptr;
+  const std::string* source = nullptr;
+};
+
 struct PendingLoad {
   Component* component;
   const nlohmann::json* fields;
   GameObject* contextRoot;
+  Origin origin;
 };
 
 struct Builder {
@@ -24,6 +31,15 @@ struct Builder {
   std::vector<std::shared_ptr<Template>> keepAlive;  // nested templates referenced by loads
   std::string source;
   int depth = 0;
+  // Where the build is; left at the failing node when something throws.
+  Origin origin;
+  const nlohmann::json* at = nullptr;
+
+  [[noreturn]] void Fail(const std::exception& e) const {
+    std::string where = origin.document ? PointerOf(*origin.document, at) : std::string();
+    throw AssetError((origin.source ? *origin.source : source) + ": " + (where.empty() ? "" : where + ": ") +
+                     ErrorText(e));
+  }
 
   void ApplyNodeValues(GameObject* go, const nlohmann::json& node) {
     if (auto it = node.find("name"); it != node.end() && it->is_string()) go->SetName(it->get<std::string>());
@@ -45,13 +61,18 @@ struct Builder {
 
   // Returns the built object, inactive flags applied but no lifecycle run.
   GameObject* Build(const nlohmann::json& node, Transform* parent, GameObject* contextRoot) {
-    if (++depth > 64) throw std::runtime_error("template nesting too deep in " + source);
+    at = &node;
+    if (++depth > 64) throw std::runtime_error("templates nest deeper than 64 levels");
     GameObject* go = nullptr;
     if (auto pf = node.find("prefab"); pf != node.end() && pf->is_string()) {
       auto nested = TemplateLibrary::Resolve(pf->get<std::string>());
-      if (!nested) throw std::runtime_error("nested template not found: " + pf->get<std::string>() + " in " + source);
+      if (!nested) throw std::runtime_error("nested template " + pf->get<std::string>() + " not found");
       keepAlive.push_back(nested);
+      const Origin outer = origin;
+      origin = {&nested->root, &nested->path};
       go = Build(nested->root, parent, nullptr);
+      origin = outer;
+      at = &node;
       ApplyNodeValues(go, node);
       if (auto it = node.find("active"); it != node.end() && it->is_boolean()) go->SetActiveSelfRaw(it->get<bool>());
     } else {
@@ -61,17 +82,26 @@ struct Builder {
       ApplyNodeValues(go, node);
       if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
         for (auto& cj : *comps) {
+          at = &cj;
+          if (!cj.is_object()) throw std::runtime_error("a component is not a JSON object");
           std::string type = ser::Str(cj, "type");
           auto c = ComponentRegistry::Create(type);
-          if (!c) throw std::runtime_error("unknown component type '" + type + "' in " + source);
+          if (!c) throw std::runtime_error("unknown component type '" + type + "'");
           Component* raw = c.get();
           if (ser::Has(cj, "enabled")) raw->SetEnabled(ser::Bool(cj, "enabled", true));
           go->AttachComponent(std::move(c), false);
-          loads.push_back({raw, &cj, contextRoot});
+          loads.push_back({raw, &cj, contextRoot, origin});
         }
+        at = &node;
       }
       if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
-        for (auto& cn : *ch) Build(cn, go->transform(), contextRoot);
+        for (auto& cn : *ch) {
+          if (!cn.is_object()) {
+            at = &cn;
+            throw std::runtime_error("a child is not a JSON object");
+          }
+          Build(cn, go->transform(), contextRoot);
+        }
       }
     }
     --depth;
@@ -102,23 +132,48 @@ GameObject* LoadContext::Object(const nlohmann::json& ref) const {
   return t ? t->gameObject() : nullptr;
 }
 
-GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath) {
+namespace {
+// Builds node under an inactive holder, so no callback sees a half-built tree; on failure the
+// holder is gone and the error names the file and node.
+GameObject* BuildInHolder(const nlohmann::json& node, std::string_view sourcePath, const nlohmann::json* document,
+                          GameObject*& holder) {
   Builder b;
   b.source = sourcePath.empty() ? std::string("<template>") : std::string(sourcePath);
-  // Build under an inactive holder so no callback sees a half-built tree.
-  GameObject* holder = GameObject::Create("__building", nullptr);
+  b.origin = {document ? document : &node, &b.source};
+  holder = GameObject::Create("__building", nullptr);
   holder->SetActive(false);
-  GameObject* go = nullptr;
   try {
-    go = b.Build(node, holder->transform(), nullptr);
+    if (!node.is_object()) throw std::runtime_error("a template node is not a JSON object");
+    GameObject* go = b.Build(node, holder->transform(), nullptr);
     for (auto& l : b.loads) {
+      b.origin = l.origin;
+      b.at = l.fields;
       LoadContext ctx(l.contextRoot, l.component->gameObject());
       l.component->Load(*l.fields, ctx);
     }
+    return go;
+  } catch (const std::exception& e) {
+    Object::DestroyImmediate(holder);
+    holder = nullptr;
+    b.Fail(e);
   } catch (...) {
     Object::DestroyImmediate(holder);
+    holder = nullptr;
     throw;
   }
+}
+}  // namespace
+
+void CheckTemplate(const Template& t) {
+  GameObject* holder = nullptr;
+  BuildInHolder(t.root, t.path, &t.root, holder);
+  Object::DestroyImmediate(holder);
+}
+
+GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath,
+                            const nlohmann::json* document) {
+  GameObject* holder = nullptr;
+  GameObject* go = BuildInHolder(node, sourcePath, document, holder);
   const Vec3 lp = go->transform()->localPosition();
   const float lr = go->transform()->localRotationZ();
   const Vec3 ls = go->transform()->localScale();
