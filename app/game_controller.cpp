@@ -2,6 +2,7 @@
 
 #include "app/asset_service.h"
 #include "app/audio_service.h"
+#include "app/panel_type.h"
 #include "app/ui_system.h"
 #include "config/config_loader.h"
 #include "economy/achievement_system.h"
@@ -15,6 +16,7 @@
 #include "economy/supervision_system.h"
 #include "economy/welfare_system.h"
 #include "engine/app.h"
+#include "engine/assets.h"
 #include "engine/log.h"
 #include "facilities/advertising_contract_system.h"
 #include "facilities/advertising_system.h"
@@ -41,6 +43,23 @@ namespace {
 void Probe(const std::function<void(std::string_view)>& probe, std::string_view name) {
   if (probe) probe(name);
 }
+
+// The templates without which the first minutes cannot be played: the login and main screens,
+// the current map and both tourists. One that is missing or broken stops the start-up, naming the
+// file, instead of a game with no login screen, an empty park or no tourists.
+void CheckStartupTemplates() {
+  std::vector<std::string> paths = {PanelPrefabPath(PanelType::LoginPanel), PanelPrefabPath(PanelType::MainPanel),
+                                    TourisSystem::kNormalTouristPath, TourisSystem::kSpecialTouristPath};
+  if (DataManager::Instance().playerData)
+    for (const auto& m : DataManager::Instance().playerData->mapDatas)
+      if (m && m->isCurrentMap)
+        if (const char* map = MapSystem::GetMapObjPath(m->mapIndex)) paths.emplace_back(map);
+  for (const std::string& path : paths) {
+    std::string error;
+    if (!eng::AssetStore::Get().LoadChecked<eng::Template>(path, error))
+      throw std::runtime_error(error.empty() ? path + ": not found" : error);
+  }
+}
 }  // namespace
 
 void GameController::Start() {
@@ -61,10 +80,10 @@ eng::Task<void> GameController::RunStartup() {
     co_await InitGame();
     startup_ = Startup::Done;
   } catch (const std::exception& e) {
-    // The start-up stops here: nothing is retried and the login screen never opens.
+    // The start-up stops here: nothing is retried and the login screen never opens. The host
+    // reports startupError() (one line, not a second copy in the log).
     startup_ = Startup::Failed;
     startup_error_ = e.what();
-    eng::Log::Error(std::string("start-up failed: ") + e.what());
   }
 }
 
@@ -110,6 +129,7 @@ eng::Task<void> GameController::InitGame() {
     Probe(startupProbe, name);
     call();
   }
+  CheckStartupTemplates();
   Probe(startupProbe, "OpenLogin");
   OpenLogin();
 }

@@ -274,8 +274,8 @@ std::shared_ptr<Asset> AssetStore::Read(AssetKind kind, const std::string& path)
       t->root = ParseJson(text, path);
       if (!t->root.is_object()) throw AssetError(path + ": expected a JSON object, found " + TypeName(t->root));
       t->path = path;
-      // Built once, out of the scene, so a template that cannot be built fails its load, once,
-      // instead of every instantiation.
+      // Checked once here, so a template that cannot be built fails its load, once, instead of
+      // every instantiation.
       reading_.insert(path);
       try {
         CheckTemplate(*t);
@@ -350,7 +350,16 @@ std::shared_ptr<Asset> AssetStore::LoadNow(AssetKind kind, std::string_view path
   }
   // A package that failed to initialise serves nothing.
   if (root_.empty() || package_state_ == PackageState::Failed) return nullptr;
-  if (auto it = cache_.find(std::pair<AssetKind, std::string_view>(kind, path)); it != cache_.end()) return it->second;
+  if (auto it = cache_.find(std::pair<AssetKind, std::string_view>(kind, path)); it != cache_.end()) {
+    // A template that failed to build was reported by its builder; from now on it is a failed load.
+    auto* t = kind == AssetKind::Template ? static_cast<Template*>(it->second.get()) : nullptr;
+    if (!t || t->buildError.empty()) return it->second;
+    std::string why = t->buildError;
+    cache_.erase(it);
+    if (error) *error = why;
+    failed_[{kind, std::string(path)}] = std::move(why);
+    return nullptr;
+  }
   if (auto it = failed_.find(std::pair<AssetKind, std::string_view>(kind, path)); it != failed_.end()) {
     if (error) *error = it->second;
     return nullptr;

@@ -1,5 +1,6 @@
 #include "engine/template.h"
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -53,10 +54,57 @@ struct Builder {
         go->SetLayer(it->get<int>());
       }
     }
+    const NodeTransform v = ReadTransform(node);
     Transform* t = go->transform();
-    if (ser::Has(node, "position")) t->SetLocalPosition(ser::V3(node, "position"));
-    if (ser::Has(node, "rotation")) t->SetLocalRotationZ(ser::Float(node, "rotation"));
-    if (ser::Has(node, "scale")) t->SetLocalScale(ser::V3(node, "scale", Vec3::One()));
+    if (v.position) t->SetLocalPosition(*v.position);
+    if (v.rotation) t->SetLocalRotationZ(*v.rotation);
+    if (v.scale) t->SetLocalScale(*v.scale);
+  }
+
+  struct NodeTransform {
+    std::optional<Vec3> position;
+    std::optional<float> rotation;
+    std::optional<Vec3> scale;
+  };
+  static NodeTransform ReadTransform(const nlohmann::json& node) {
+    NodeTransform v;
+    if (ser::Has(node, "position")) v.position = ser::V3(node, "position");
+    if (ser::Has(node, "rotation")) v.rotation = ser::Float(node, "rotation");
+    if (ser::Has(node, "scale")) v.scale = ser::V3(node, "scale", Vec3::One());
+    return v;
+  }
+
+  // Build's walk without creating anything: node shapes, transform values, component types and
+  // nested templates (the resolver loads and checks each in turn). Component fields are read by
+  // the components themselves, so their errors show at the first build.
+  void Check(const nlohmann::json& node) {
+    at = &node;
+    if (++depth > 64) throw std::runtime_error("templates nest deeper than 64 levels");
+    ReadTransform(node);
+    if (auto pf = node.find("prefab"); pf != node.end() && pf->is_string()) {
+      if (!TemplateLibrary::Resolve(pf->get<std::string>()))
+        throw std::runtime_error("nested template " + pf->get<std::string>() + " not found");
+    } else {
+      if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+        for (auto& cj : *comps) {
+          at = &cj;
+          if (!cj.is_object()) throw std::runtime_error("a component is not a JSON object");
+          const std::string type = ser::Str(cj, "type");
+          if (!ComponentRegistry::Has(type)) throw std::runtime_error("unknown component type '" + type + "'");
+        }
+        at = &node;
+      }
+      if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
+        for (auto& cn : *ch) {
+          if (!cn.is_object()) {
+            at = &cn;
+            throw std::runtime_error("a child is not a JSON object");
+          }
+          Check(cn);
+        }
+      }
+    }
+    --depth;
   }
 
   // Returns the built object, inactive flags applied but no lifecycle run.
@@ -165,9 +213,15 @@ GameObject* BuildInHolder(const nlohmann::json& node, std::string_view sourcePat
 }  // namespace
 
 void CheckTemplate(const Template& t) {
-  GameObject* holder = nullptr;
-  BuildInHolder(t.root, t.path, &t.root, holder);
-  Object::DestroyImmediate(holder);
+  Builder b;
+  b.source = t.path.empty() ? std::string("<template>") : t.path;
+  b.origin = {&t.root, &b.source};
+  try {
+    if (!t.root.is_object()) throw std::runtime_error("a template node is not a JSON object");
+    b.Check(t.root);
+  } catch (const std::exception& e) {
+    b.Fail(e);
+  }
 }
 
 GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath,
@@ -185,10 +239,23 @@ GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::
   return go;
 }
 
-GameObject* Instantiate(const Template& t, Transform* parent) { return InstantiateJson(t.root, parent, t.path); }
+namespace {
+// A template that failed to build once fails again at once with the same reason.
+GameObject* BuildTemplate(const Template& t, Transform* parent) {
+  if (!t.buildError.empty()) throw AssetError(t.buildError);
+  try {
+    return InstantiateJson(t.root, parent, t.path, &t.root);
+  } catch (const AssetError& e) {
+    t.buildError = e.what();
+    throw;
+  }
+}
+}  // namespace
+
+GameObject* Instantiate(const Template& t, Transform* parent) { return BuildTemplate(t, parent); }
 
 GameObject* Instantiate(const Template& t, Vec3 worldPosition, float rotationZ, Transform* parent) {
-  GameObject* go = InstantiateJson(t.root, parent, t.path);
+  GameObject* go = BuildTemplate(t, parent);
   go->transform()->SetPosition(worldPosition);
   go->transform()->SetRotationZ(rotationZ);
   return go;

@@ -25,12 +25,12 @@ class TemplateLibrary {
 
 // Builds the tree as the last child of parent (or a scene root) with the template's local values.
 // Unknown component types, broken nested templates and unusable fields throw AssetError
-// ("<file>: <JSON pointer>: <what is wrong>").
+// ("<file>: <JSON pointer>: <what is wrong>"); the template keeps the reason and is not built again.
 GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
 // Same, then places the root at a world position and z rotation.
 GameObject* Instantiate(const Template& t, Vec3 worldPosition, float rotationZ, Transform* parent);
-// Builds the template out of the scene and throws it away: the same checks as Instantiate, and no
-// component ever wakes.
+// Checks what can be checked without building (no component is created): node shapes, transform
+// values, component types, nested templates. Throws AssetError like Instantiate.
 void CheckTemplate(const Template& t);
 // Errors name the file and the JSON pointer of the failing node (relative to document when given).
 GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath = {},

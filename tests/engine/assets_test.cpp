@@ -266,6 +266,38 @@ TEST_F(AssetStoreTest, AnUnusableTemplateIsReportedOnceWithItsPathAndPointer) {
   EXPECT_EQ(store.Cached<Template>(kB), nullptr);
 }
 
+// A component's own fields are read when it is built: the first build fails naming the file and the
+// component, and from then on the template is refused at once, without another build or report.
+TEST_F(AssetStoreTest, ATemplateThatFailsToBuildIsNotBuiltAgain) {
+  const std::string file = "Assets/HotUpdate/Prefabs/Color.prefab";
+  Write(root / file, R"({"name": "C", "children": [{"name": "I", "components": [{"type": "Image", "color": [1, "red", 0]}]}]})");
+  auto& store = AssetStore::Get();
+  Log::StartCapture();
+  auto t = store.LoadSync<Template>(file);
+  ASSERT_NE(t, nullptr) << "the component's fields are not read before a build";
+  std::string first;
+  try {
+    Instantiate(*t);
+  } catch (const AssetError& e) {
+    first = e.what();
+  }
+  EXPECT_NE(first.find(file + ": /children/0/components/0: color[1] is not a number"), std::string::npos) << first;
+  EXPECT_TRUE(Scene::Get().roots().empty());
+  try {
+    Instantiate(*t);
+    ADD_FAILURE() << "built again";
+  } catch (const AssetError& e) {
+    EXPECT_EQ(e.what(), first);
+  }
+  EXPECT_EQ(store.LoadSync<Template>(file), nullptr);
+  auto later = store.Load<Template>(file);
+  Step();
+  EXPECT_EQ(later.asset(), nullptr);
+  Log::StopCapture();
+  EXPECT_TRUE(Log::Entries().empty()) << "its builder had the one report";
+  EXPECT_EQ(store.LoadError(AssetKind::Template, file), first);
+}
+
 // A manifest that is there but unusable contributes nothing and keeps its reason for the start-up.
 TEST_F(AssetStoreTest, AnUnusableManifestIsKeptAsAnErrorNamingItsEntry) {
   const std::string art = "Assets/HotUpdate/art.json";
