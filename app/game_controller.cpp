@@ -18,6 +18,7 @@
 #include "engine/app.h"
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/template.h"
 #include "facilities/advertising_contract_system.h"
 #include "facilities/advertising_system.h"
 #include "facilities/ambience_system.h"
@@ -45,19 +46,28 @@ void Probe(const std::function<void(std::string_view)>& probe, std::string_view 
 }
 
 // The templates without which the first minutes cannot be played: the login and main screens,
-// the current map and both tourists. One that is missing or broken stops the start-up, naming the
-// file, instead of a game with no login screen, an empty park or no tourists.
+// both tourists and the current map. One that is missing or broken stops the start-up, naming the
+// file, instead of a game with no login screen, no tourists or an empty park. The screens and
+// tourists are also built once out of the scene, so their components' fields are read too; the map
+// is built for real as soon as it is entered, and a failure there is reported by the map switch.
 void CheckStartupTemplates() {
-  std::vector<std::string> paths = {PanelPrefabPath(PanelType::LoginPanel), PanelPrefabPath(PanelType::MainPanel),
-                                    TourisSystem::kNormalTouristPath, TourisSystem::kSpecialTouristPath};
+  struct Needed {
+    std::string path;
+    bool build;
+  };
+  std::vector<Needed> needed = {{PanelPrefabPath(PanelType::LoginPanel), true},
+                                {PanelPrefabPath(PanelType::MainPanel), true},
+                                {TourisSystem::kNormalTouristPath, true},
+                                {TourisSystem::kSpecialTouristPath, true}};
   if (DataManager::Instance().playerData)
     for (const auto& m : DataManager::Instance().playerData->mapDatas)
       if (m && m->isCurrentMap)
-        if (const char* map = MapSystem::GetMapObjPath(m->mapIndex)) paths.emplace_back(map);
-  for (const std::string& path : paths) {
+        if (const char* map = MapSystem::GetMapObjPath(m->mapIndex)) needed.push_back({map, false});
+  for (const Needed& n : needed) {
     std::string error;
-    if (!eng::AssetStore::Get().LoadChecked<eng::Template>(path, error))
-      throw std::runtime_error(error.empty() ? path + ": not found" : error);
+    auto t = eng::AssetStore::Get().LoadChecked<eng::Template>(n.path, error);
+    if (!t) throw std::runtime_error(error.empty() ? n.path + ": not found" : error);
+    if (n.build) eng::TrialBuild(*t);
   }
 }
 }  // namespace

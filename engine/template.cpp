@@ -224,6 +224,18 @@ void CheckTemplate(const Template& t) {
   }
 }
 
+void TrialBuild(const Template& t) {
+  if (!t.buildError.empty()) throw AssetError(t.buildError);
+  GameObject* holder = nullptr;
+  try {
+    BuildInHolder(t.root, t.path, &t.root, holder);
+  } catch (const AssetError& e) {
+    t.buildError = e.what();
+    throw;
+  }
+  Object::DestroyImmediate(holder);
+}
+
 GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath,
                             const nlohmann::json* document) {
   GameObject* holder = nullptr;

@@ -32,6 +32,9 @@ GameObject* Instantiate(const Template& t, Vec3 worldPosition, float rotationZ, 
 // Checks what can be checked without building (no component is created): node shapes, transform
 // values, component types, nested templates. Throws AssetError like Instantiate.
 void CheckTemplate(const Template& t);
+// Builds the template out of the scene, components and their fields included, and throws the tree
+// away before any component wakes (their constructors do run). Fails like Instantiate.
+void TrialBuild(const Template& t);
 // Errors name the file and the JSON pointer of the failing node (relative to document when given).
 GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath = {},
                             const nlohmann::json* document = nullptr);

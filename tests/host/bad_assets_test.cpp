@@ -148,6 +148,27 @@ INSTANTIATE_TEST_SUITE_P(EveryKindEveryWay, BadAssetsTest,
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
 
+// A component's own field of the wrong type, in a screen or a tourist the start-up needs, stops it
+// too: those templates are built once before the login screen opens. The tourist's body is a
+// template nested in the one the spawner loads.
+TEST_F(BadAssetsTest, AComponentFieldOfTheWrongTypeInAStartUpTemplateStopsTheStartUp) {
+  for (const char* file : {"Assets/HotUpdate/Prefabs/Panel/LoginPanel/LoginPanel.prefab",
+                           "Assets/HotUpdate/Prefabs/Panel/MainPanel/MainPanel.prefab",
+                           "Assets/HotUpdate/Prefabs/Tourist/NormalTourist.prefab"}) {
+    SCOPED_TRACE(file);
+    json j = json::parse(Original(file));
+    j["components"].push_back({{"type", "Image"}, {"color", {1, "red", 0}}});
+    const std::string at = "/components/" + std::to_string(j["components"].size() - 1);
+    HostRun r = RunWith(file, j.dump(1), "screens\n");
+    EXPECT_EQ(r.code, 1);
+    const auto lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find(std::string(file) + ": " + at + ": color[1] is not a number"), std::string::npos)
+        << lines[0];
+    for (const std::string& l : r.log) EXPECT_EQ(l.find(file), std::string::npos) << l;
+  }
+}
+
 // The goods a tourist may carry are loaded during play, for many tourists: a broken template is
 // reported once with its path, and the tourists walk on without goods.
 TEST_F(BadAssetsTest, ATemplateLoadedDuringPlayIsReportedOnceAndItsUsersGoOn) {
