@@ -81,6 +81,7 @@ struct Kind {
 
 const Kind kKinds[] = {
     {"scene", "Scenes/Start.json", "/roots/0: position[0] is not a number"},
+    {"loading_screen", "Resources/LoadingPanel.prefab", "/children/0: position[0]"},
     {"login_screen", "Assets/HotUpdate/Prefabs/Panel/LoginPanel/LoginPanel.prefab", "/children/0: position[0]"},
     {"main_screen", "Assets/HotUpdate/Prefabs/Panel/MainPanel/MainPanel.prefab", "/children/0: position[0]"},
     {"map", "Assets/HotUpdate/Prefabs/Scene01/MapOne.prefab", "/children/0: position[0]"},
