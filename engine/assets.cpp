@@ -226,7 +226,8 @@ void AssetStore::LoadManifests() {
   std::map<std::string, float, std::less<>> audio;
   read("Assets/HotUpdate/art.json", [&](const std::string& key, const nlohmann::json& v) {
     const std::string f = "Assets/HotUpdate/art.json";
-    art[key] = ArtInfo{ManifestNumber(f, key, v, "width", 100, 0, true), ManifestNumber(f, key, v, "height", 100, 0, true),
+    art[key] = ArtInfo{ManifestNumber(f, key, v, "width", 100, 0, true),
+                       ManifestNumber(f, key, v, "height", 100, 0, true),
                        ManifestNumber(f, key, v, "pixelsPerUnit", 100, 0, false)};
   });
   read("Assets/HotUpdate/audio.json", [&](const std::string& key, const nlohmann::json& v) {

@@ -39,7 +39,8 @@ bool Seconds(const nlohmann::json& root, const std::string& file, const char* se
   }
   const double d = v->get<double>();
   if (!(d >= lo && d <= hi)) {
-    Refuse(file, section, key, "= " + v->dump() + " is outside " + nlohmann::json(lo).dump() + " to " + nlohmann::json(hi).dump());
+    Refuse(file, section, key,
+           "= " + v->dump() + " is outside " + nlohmann::json(lo).dump() + " to " + nlohmann::json(hi).dump());
     return false;
   }
   out = static_cast<float>(d);

@@ -177,10 +177,12 @@ TEST_F(BadAssetsTest, ATemplateLoadedDuringPlayIsReportedOnceAndItsUsersGoOn) {
   for (const Way& way : kWays) {
     SCOPED_TRACE(way.name);
     HostRun r = RunWith(file, way.make(file, Original(file)),
-                        "tap GameController/Canvas/LoginPanel/StartGameButton\nadvance 120\nstatus\n");
+                        "tap GameController/Canvas/LoginPanel/StartGameButton\nadvance 45\nstatus\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
-    EXPECT_NE(r.out.find("crossings"), std::string::npos) << r.out;
+    const size_t walking = r.out.find("walking ");
+    ASSERT_NE(walking, std::string::npos) << r.out;
+    EXPECT_GT(std::stoi(r.out.substr(walking + 8)), 20) << "tourists keep arriving: " << r.out;
     const auto named = std::count_if(r.log.begin(), r.log.end(),
                                      [&](const std::string& l) { return l.find(file) != std::string::npos; });
     EXPECT_EQ(named, 1) << "the template is reported once";
