@@ -9,7 +9,11 @@
 
 namespace {
 
+using host_test::BuyDevice;
 using host_test::HostRun;
+using host_test::kClaimMission;
+using host_test::kEnter;
+using host_test::kMain;
 
 HostRun RunHost(const std::string& script, std::vector<std::string> args = {}) {
   return host_test::RunHost(std::move(args), script);
