@@ -1,6 +1,7 @@
 #include "app/base_panel.h"
 
 #include "app/ui_system.h"
+#include "engine/alive.h"
 #include "engine/tween.h"
 #include "tutorial/guide_system.h"
 
@@ -27,9 +28,8 @@ void BasePanel::Show(const PanelParameterPtr& param) {
   auto& ui = UISystem::Instance();
   const PanelType type = param ? param->panelType : PanelType::TipsPanel;
   if (!ui.IsIgnored(type)) {
-    eng::Tweens::Scale(transform(), 1.05f, 0.15f).SetEase(eng::Ease::InOutCirc).OnComplete([self = eng::Ref<BasePanel>(this)] {
-      if (self) self->OnShowComplete();
-    });
+    eng::Tweens::Scale(transform(), 1.05f, 0.15f).SetEase(eng::Ease::InOutCirc).OnComplete(
+        eng::WhileAlive(this, &BasePanel::OnShowComplete));
   }
   if (BasePanel* banner = ui.CachedShown(PanelType::GameGainPopup)) banner->transform()->SetAsFirstSibling();
   if (GuideSystem::Instance().guideMaskFlag && !ui.CachedShown(PanelType::GuideMaskPopup))
