@@ -202,7 +202,7 @@ void DeviceItem::OnUpgradeButtonBeClick() {
 
 void DeviceChannel::Awake() {
   channelName = Lookup<eng::Text>("Channel/ChannelName");
-  if (eng::Transform* t = transform()->Find("ScrollView/Viewport/Content")) dataContent = t;
+  if (eng::Transform* t = Lookup<eng::Transform>("ScrollView/Viewport/Content")) dataContent = t;
   navigation = gameObject()->GetComponentInChildren<DeviceNavigation>(true);
   banknoteListener_ = EventService::Instance().Subscribe(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor",
                                                          eng::WhileAlive(this, &DeviceChannel::UpdateItemColor));
@@ -249,8 +249,8 @@ void DeviceChannel::UpdateItemColor() {
 
 void DevicePopup::OnInit() {
   BasePanel::OnInit();
-  sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
-  channelContent = transform()->Find("ChannelScrollView/Viewport/Content");
+  sceneTabContent = Lookup<eng::Transform>("SceneTabScrollView/Viewport/Content");
+  channelContent = Lookup<eng::Transform>("ChannelScrollView/Viewport/Content");
   closeButton = Lookup<eng::Button>("CloseButton");
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
   navigation = gameObject()->GetComponentInChildren<DeviceChannelNavigation>(true);

@@ -134,7 +134,7 @@ eng::Task<void> TouristGetPopup::SendOne(eng::Ref<TouristGetPopup> self, std::sh
   auto light = co_await AssetService::Instance().GetAsset<eng::Template>(TouristLight::kPath);
   if (!self || !touris || !map || touris->inPool()) co_return;
   if (light) {
-    eng::Transform* showArea = touris->showArea ? touris->showArea : touris->transform()->Find("ShowArea");
+    eng::Transform* showArea = touris->showArea ? touris->showArea : touris->Lookup<eng::Transform>("ShowArea");
     if (eng::GameObject* glow = PoolService::Instance().Spawn(light, {0, 0, 0}, 0, showArea)) {
       glow->transform()->SetParent(showArea, false);
       glow->transform()->SetLocalPosition({0, 0, 0});

@@ -26,7 +26,7 @@ void MainPanelMissionArea::OnInit() {
   finishMissionBtn = Lookup<eng::Button>("FinishButton");
   unFinishButton = Lookup<eng::Button>("UnFinishButton");
   missionPopupBtn = Lookup<eng::Button>("MissionPopupBtn");
-  if (eng::Transform* t = transform()->Find("CompleteText")) completeText = t;
+  if (eng::Transform* t = Lookup<eng::Transform>("CompleteText")) completeText = t;
   if (finishMissionBtn) finishMissionBtn->onClick.AddListener(
       eng::WhileAlive(this, &MainPanelMissionArea::MissionBtnBeClick));
   if (unFinishButton) unFinishButton->onClick.AddListener(
