@@ -78,6 +78,7 @@ void InstallGameHooks() {
   GameHooks::loginDone = [] { return MainManager::Instance().loginFlag; };
   GameHooks::soundSettings = [](int& music, int& sound) { return ReadSoundSettings(music, sound); };
   GameHooks::guideMaskWanted = [] { return GuideSystem::Instance().guideMaskFlag; };
+  GameHooks::panelShown = [](int delta) { MainManager::Instance().followFlagCount += delta; };
 }
 
 void GameController::Start() {

@@ -6,6 +6,7 @@
 
 #include "app/base_panel.h"
 #include "app/singleton.h"
+#include "engine/alive.h"
 #include "engine/clock.h"
 #include "engine/ui.h"
 
@@ -49,6 +50,15 @@ class AdSystem : public Singleton<AdSystem> {
   void InitSystem();
   // Passes the call to the provider unchanged.
   void PlayAd(AdType adType, std::function<void()> finished, std::function<void()> failed);
+  // The ad of a screen: the result goes to the screen's own methods, only while it lives (a
+  // screen destroyed while the ad runs gets nothing). Arguments after the methods go to both.
+  template <class P, class C1, class C2, class... B>
+  void PlayAdFor(AdType adType, P* screen, void (C1::*finished)(B...), void (C2::*failed)(B...), B... args) {
+    if constexpr (sizeof...(B) == 0)
+      PlayAd(adType, eng::WhileAlive(screen, finished), eng::WhileAlive(screen, failed));
+    else
+      PlayAd(adType, eng::WhileAlive(screen, finished, args...), eng::WhileAlive(screen, failed, args...));
+  }
 
   bool initialised = false;
   std::unique_ptr<IAdInterface> _ad;

@@ -7,6 +7,7 @@
 #include "app/singleton.h"
 #include "economy/player_data.h"
 #include "engine/clock.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "facilities/game_event_logic.h"
 
@@ -155,6 +156,8 @@ class MainManager : public Singleton<MainManager> {
   bool ShouldOfferOfflineRevenue(const eng::DateTime& loginTime) const;
   std::shared_ptr<EntryState> entry_ = std::make_shared<EntryState>();
   BaseResourceData* Resources() const;
+  std::vector<eng::Subscription> missionListeners_;
+  std::vector<eng::Subscription> achievementListeners_;
 };
 
 }  // namespace game

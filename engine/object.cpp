@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include "engine/app.h"
+#include "engine/log.h"
 
 #include <algorithm>
 #include <array>
@@ -747,6 +748,10 @@ uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
     if (l >= 0) m |= (1u << l);
   }
   return m;
+}
+
+void detail::WarnMissingChild(const Transform* root, std::string_view path) {
+  Log::Warning((root ? root->Path() : std::string("(no root)")) + ": no child " + std::string(path));
 }
 
 }  // namespace eng

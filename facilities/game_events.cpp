@@ -5,6 +5,7 @@
 
 #include "app/asset_service.h"
 #include "app/pool_service.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "facilities/game_event_popups.h"
@@ -542,10 +543,7 @@ void EventThreeThiefEffect::Awake() {
   if (eng::Transform* t = transform()->Find("Smoke")) smokeAni = t->gameObject()->GetComponent<eng::SkeletonAnimation>();
   if (eng::Transform* t = transform()->Find("Thief")) thiefAni = t->gameObject()->GetComponent<eng::SkeletonAnimation>();
   if (smokeAni) {
-    eng::Ref<EventThreeThiefEffect> self(this);
-    smokeAni->animationState().Complete.Add([self](eng::TrackEntry& entry) {
-      if (self) self->SmokeAni_Complete(entry);
-    });
+    smokeAni->animationState().Complete.Add(eng::WhileAlive(this, &EventThreeThiefEffect::SmokeAni_Complete));
   }
 }
 

@@ -183,6 +183,7 @@ void AMapObj::SetData(const std::shared_ptr<MapData>& mapData) {
       if (auto it = stallObjectDic.find(static_cast<int>(i) + 1); it != stallObjectDic.end())
         IDLE_FACILITY_BIND(it->second, mapData->stallDatas[i]);
   }
+  if (normalTourisObjCreater) normalTourisObjCreater->Release();
   normalTourisObjCreater = std::make_shared<NormalTourisObjCreater>();
   normalTourisObjCreater->OnInit(this);
   canWork = true;
