@@ -3,6 +3,7 @@
 // hospitality posts, stalls). Their scene behaviour is missing: they only give the templates their types.
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "facilities/advertising_object.h"
 
 namespace game {
 
@@ -13,8 +14,6 @@ class Map02AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT
 class Map03AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map03AmbienceObject) };
 class Map04AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map04AmbienceObject) };
 
-// Advertising board ("MapAdvertisingBoard/AdvertisingBoard...Position").
-class AdvertisingObject final : public eng::Component { public: ENG_COMPONENT(AdvertisingObject) };
 // Hospitality post ("MapGreetGuests/MapGreetGuests...").
 class HospitalityObject final : public eng::Component { public: ENG_COMPONENT(HospitalityObject) };
 

@@ -29,6 +29,8 @@ inline HostRun RunHost(std::vector<std::string> args, const std::string& script)
   std::istringstream in(script);
   std::ostringstream out, err;
   args.insert(args.begin(), {"--script", "-"});
+  // The run's save store is its own: in memory unless the test names a file.
+  if (std::find(args.begin(), args.end(), "--save-path") == args.end()) args.insert(args.end(), {"--save-path", ":memory:"});
   int code = host::Main(args, in, out, err);
   game::ResetGameForTests();
   return {code, out.str(), err.str()};
