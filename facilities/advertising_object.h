@@ -28,6 +28,7 @@ class AdvertisingObject final : public eng::Component {
   eng::SkeletonAnimation* bubbleAnimation = nullptr;  // "AdvertisingBoard/BubbleAnimation"
 
   void Awake() override;
+  void OnDestroy() override { Unsubscribe(); }
   // Binds the board: one data listener and one bubble listener per binding.
   void SetData(std::shared_ptr<AdvertisingData> data);
   void OnExitMap();
