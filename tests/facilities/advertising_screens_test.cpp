@@ -182,6 +182,18 @@ TEST_F(AdvertisingScreenTest, AScoreEqualToTheBoardsOpensTheConfirmationWhichUnl
   EXPECT_EQ(Rows<AdvertisingItem>(popup->dataContent).size(), 2u);
 }
 
+TEST_F(AdvertisingScreenTest, RebuildsStartedTogetherLeaveOneRowPerOfferedBoard) {
+  Unlock(2);  // boards 1 and 2 unlocked, board 3 offered
+  AdvertisingPopup* popup = OpenAdvertising();
+  for (int i = 0; i < 3; ++i) eng::FireAndForget(popup->SetData(1), "rebuild");
+  Seconds(1);
+  auto rows = Rows<AdvertisingItem>(popup->dataContent);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(Rows<game::SceneTab>(popup->sceneTabContent).size(), Player().mapDatas.size());
+  EXPECT_FALSE(Active(rows[0]->unlockButton));
+  EXPECT_TRUE(Active(rows[2]->unlockButton));
+}
+
 TEST_F(AdvertisingScreenTest, AShortScoreSendsThePlayerToTheGateDevicesOfAMapByScoreBand) {
   const std::vector<std::pair<int32_t, int32_t>> bands = {{314, 1}, {315, 2}, {634, 2}, {635, 3}, {954, 3}, {955, 4}};
   for (auto [score, map] : bands) EXPECT_EQ(AdvertisingItem::DeviceMapForScore(score), map) << score;
