@@ -122,6 +122,8 @@ void ResetGameForTests() {
   ShutdownGame();
   GameHooks::Reset();
   GameSetting::Reset();
+  // A test's save store lives and dies with its game, unless the test names a file.
+  GameSetting::savePath = ":memory:";
 }
 
 }  // namespace game

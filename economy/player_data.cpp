@@ -64,7 +64,14 @@ void to_json(json& j, const AmbienceData& r) {
 }
 
 void to_json(json& j, const AdvertisingData& r) {
-  j = {{"id", r.id}, {"status", r.status}, {"bubbleStatus", r.bubbleStatus}, {"contractImage", r.contractImage}};
+  j = {{"id", r.id},
+       {"mapIndex", r.mapIndex},
+       {"positionIndex", r.positionIndex},
+       {"status", r.status},
+       {"contractId", r.contractId},
+       {"IsContract", r.IsContract},
+       {"bubbleStatus", r.bubbleStatus},
+       {"contractImage", r.contractImage}};
 }
 
 void to_json(json& j, const StallData& r) {

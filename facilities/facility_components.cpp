@@ -3,6 +3,7 @@
 #include "app/event_service.h"
 #include "engine/invoke.h"
 #include "engine/tween.h"
+#include "facilities/advertising_popups.h"
 #include "facilities/game_event_popups.h"
 #include "facilities/hospitality_system.h"
 #include "facilities/stall_system.h"
@@ -147,7 +148,6 @@ void RegisterFacilityComponents() {
   ComponentRegistry::Register<Map02AmbienceObject>("Map02AmbienceObject");
   ComponentRegistry::Register<Map03AmbienceObject>("Map03AmbienceObject");
   ComponentRegistry::Register<Map04AmbienceObject>("Map04AmbienceObject");
-  ComponentRegistry::Register<AdvertisingObject>("AdvertisingObject");
   ComponentRegistry::Register<HospitalityObject>("HospitalityObject");
   ComponentRegistry::Register<Map01StallsObject>("Map01StallsObject");
   ComponentRegistry::Register<Map02StallsObject>("Map02StallsObject");
@@ -155,6 +155,7 @@ void RegisterFacilityComponents() {
   ComponentRegistry::Register<Map04StallsObject>("Map04StallsObject");
   ComponentRegistry::Register<StallTask>("StallTask");
   RegisterGameEventComponents();
+  RegisterAdvertisingComponents();
 }
 
 }  // namespace game

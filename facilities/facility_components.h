@@ -8,6 +8,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "facilities/advertising_object.h"
 
 namespace game {
 
@@ -18,8 +19,6 @@ class Map02AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT
 class Map03AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map03AmbienceObject) };
 class Map04AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map04AmbienceObject) };
 
-// Advertising board ("MapAdvertisingBoard/AdvertisingBoard...Position").
-class AdvertisingObject final : public eng::Component { public: ENG_COMPONENT(AdvertisingObject) };
 // Hospitality post ("MapGreetGuests/MapGreetGuests..."): the greeter is hidden until the post is
 // set up and loops its animation once the post is completed. Bound while its map is shown.
 class HospitalityObject final : public eng::Component {

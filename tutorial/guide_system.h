@@ -27,6 +27,8 @@ class GuideSystem : public Singleton<GuideSystem> {
     firstGuide10Flag = firstGuide11Flag = firstGuide12Flag = firstGuide13Flag = false;
     firstGuide15Flag = firstGuide16Flag = firstGuide17Flag = firstGuide19Flag = false;
     mapGuideFlag = welfareGuide2Flag = welfareGuideFlag = false;
+    advertisingGuideFlag = advertisingGuide2Flag = advertisingGuide3Flag = false;
+    advertisingGuide5Flag = advertisingGuide6Flag = advertisingGuide7Flag = false;
   }
   void CheckCanStartGuide() {}
 
@@ -58,6 +60,9 @@ class GuideSystem : public Singleton<GuideSystem> {
   bool firstGuide9Flag = false, firstGuide10Flag = false, firstGuide11Flag = false, firstGuide12Flag = false;
   bool firstGuide13Flag = false, firstGuide15Flag = false, firstGuide16Flag = false, firstGuide17Flag = false;
   bool firstGuide19Flag = false, mapGuideFlag = false, welfareGuide2Flag = false, welfareGuideFlag = false;
+  // The advertising tutorial's hand-offs (the board object, the advertising and offer screens).
+  bool advertisingGuideFlag = false, advertisingGuide2Flag = false, advertisingGuide3Flag = false;
+  bool advertisingGuide5Flag = false, advertisingGuide6Flag = false, advertisingGuide7Flag = false;
   eng::Ref<eng::GameObject> currentGuideObj;  // the step that handed off by opening a screen
   eng::Ref<eng::GameObject> guideMask;        // the click-blocking mask of a running hand-off
   std::shared_ptr<GuideData> guideData;  // the record handed over by CreateOriData

@@ -39,7 +39,7 @@ bool AnyUnlockedMap(const PlayerData& pd, Rule rule) {
 
 }  // namespace
 
-bool BoardHasContract(const AdvertisingData& board) { return !board.contractImage.empty(); }
+bool BoardHasContract(const AdvertisingData& board) { return board.IsContract; }
 
 bool DeviceOnMap(const MapData& map, const BaseResourceData& res) {
   for (const auto& gate : map.gateDatas) {

@@ -38,6 +38,8 @@ inline HostRun RunHost(std::vector<std::string> args, const std::string& script)
   std::vector<std::string> log;
   eng::Log::SetSink([&log](const eng::LogEntry& e) { log.push_back(e.text); });
   args.insert(args.begin(), {"--script", "-"});
+  // The run's save store is its own: in memory unless the test names a file.
+  if (std::find(args.begin(), args.end(), "--save-path") == args.end()) args.insert(args.end(), {"--save-path", ":memory:"});
   int code = host::Main(args, in, out, err);
   game::ResetGameForTests();
   eng::Log::SetSink(nullptr);

@@ -589,8 +589,12 @@ TEST_F(MainPanelTest, RedDotRulesOnThePlayersRecords) {
          res.scoreNum = 0;
        },
        onMap(dot::AdvertisingOnMap), true},
-      {"unlocked board with a contract", [&] { board->contractImage = "contract.png"; }, onMap(dot::AdvertisingOnMap),
-       false},
+      {"unlocked board with a contract",
+       [&] {
+         board->IsContract = true;
+         board->contractImage = "contract.png";
+       },
+       onMap(dot::AdvertisingOnMap), false},
       {"board offered at its score",
        [&] {
          board->status = 1;

@@ -1,0 +1,168 @@
+#include "facilities/advertising_object.h"
+
+#include "app/asset_service.h"
+#include "app/event_service.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "economy/main_manager.h"
+#include "economy/prop_item_system.h"
+#include "engine/log.h"
+#include "engine/template.h"
+#include "engine/tween.h"
+#include "facilities/advertising_system.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+eng::GameObject* ObjectAt(eng::Transform* root, const char* path) {
+  eng::Transform* t = root ? root->Find(path) : nullptr;
+  return t ? t->gameObject() : nullptr;
+}
+
+template <class T>
+T* ComponentAt(eng::Transform* root, const char* path) {
+  eng::GameObject* go = ObjectAt(root, path);
+  return go ? go->GetComponent<T>() : nullptr;
+}
+
+void SetShown(eng::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+
+// Step 4 of the advertising tutorial, once the camera has reached the new board.
+eng::Task<void> SpawnAdvertisingGuideFour() {
+  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(
+      "Assets/HotUpdate/Prefabs/Popup/GuidPopups/AdvertisingGuide/AdvertisingGuide4.prefab");
+  eng::GameObject* canvas = eng::GameObject::Find("Canvas");
+  if (prefab && canvas)
+    if (eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas->transform())) {
+      go->transform()->SetLocalPosition({0, 0, 0});
+      if (auto* step = go->GetComponent<GuideStepBase>()) step->OnInit();
+    }
+  auto& guide = GuideSystem::Instance();
+  if (eng::GameObject* mask = guide.guideMask.get()) eng::Object::Destroy(mask);
+  guide.guideMask = nullptr;
+}
+
+}  // namespace
+
+void AdvertisingObject::Awake() {
+  virtualCamera = eng::GameObject::Find("VirtualCamera");
+  advertisingBoard = ObjectAt(transform(), "AdvertisingBoard");
+  spriteRenderer = ComponentAt<eng::SpriteRenderer>(transform(), "AdvertisingBoard");
+  leftAnimation = ComponentAt<eng::SkeletonAnimation>(transform(), "AdvertisingBoard/LeftStarAnim");
+  rightAnimation = ComponentAt<eng::SkeletonAnimation>(transform(), "AdvertisingBoard/RightStarAnim");
+  bubbleAnimation = ComponentAt<eng::SkeletonAnimation>(transform(), "AdvertisingBoard/BubbleAnimation");
+  SetShown(bubbleAnimation, false);
+  SetShown(leftAnimation, false);
+  SetShown(rightAnimation, false);
+}
+
+void AdvertisingObject::Unsubscribe() {
+  if (auto d = subscribed_.lock()) {
+    if (dataHandle_) d->RemoveChangeEvent(dataHandle_);
+    if (bubbleHandle_) d->onBubbleChanged.Remove(bubbleHandle_);
+  }
+  dataHandle_ = bubbleHandle_ = 0;
+  subscribed_.reset();
+}
+
+void AdvertisingObject::SetData(std::shared_ptr<AdvertisingData> data) {
+  Unsubscribe();
+  advertisingData = std::move(data);
+  if (!advertisingData) return;
+  if (advertisingBoard) advertisingBoard->SetActive(advertisingData->status == 2);
+  CheckAndSetBordImage();
+  eng::Ref<AdvertisingObject> self(this);
+  dataHandle_ = advertisingData->AddChangeEvent([self] {
+    if (self) self->OnDataChanged();
+  });
+  bubbleHandle_ = advertisingData->onBubbleChanged.Add([self] {
+    if (self) self->UpdateBubble();
+  });
+  subscribed_ = advertisingData;
+}
+
+void AdvertisingObject::OnExitMap() { Unsubscribe(); }
+
+void AdvertisingObject::CheckAndSetBordImage() {
+  if (!advertisingData || !AssetService::Instance().loader()) return;
+  eng::FireAndForget(LoadPicture(eng::Ref<AdvertisingObject>(this), advertisingData->contractImage, ++pictureVersion_),
+                     "AdvertisingObject picture");
+}
+
+eng::Task<void> AdvertisingObject::LoadPicture(eng::Ref<AdvertisingObject> self, std::string path, int version) {
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
+  // A picture that fails to load leaves the one shown.
+  if (!self || self->pictureVersion_ != version || !sprite || !self->spriteRenderer) co_return;
+  self->spriteRenderer->SetSprite(sprite);
+}
+
+void AdvertisingObject::OnDataChanged() {
+  if (!advertisingData) return;
+  if (advertisingData->status == 2 && advertisingBoard && !advertisingBoard->activeSelf()) {
+    advertisingBoard->SetActive(true);
+    PlayAnimation();
+    EventService::Instance().CallEvent(Events::CallAdvertisingRedDotUpdate);
+  }
+  CheckAndSetBordImage();
+}
+
+void AdvertisingObject::PlayStar(eng::SkeletonAnimation* star) {
+  if (!star) return;
+  star->gameObject()->SetActive(true);
+  // Twice in all: the second run is queued behind the first and hides the star when it ends.
+  star->animationState().SetAnimation(0, "animation", false);
+  if (auto again = star->animationState().AddAnimation(0, "animation", false, 0))
+    again->Complete.Add([go = eng::Ref<eng::GameObject>(star->gameObject())](eng::TrackEntry&) {
+      if (go) go->SetActive(false);
+    });
+}
+
+void AdvertisingObject::PlayAnimation() {
+  auto& system = AdvertisingSystem::Instance();
+  if (!system.virtualCameraMove) return;
+  if (virtualCamera && advertisingBoard) {
+    eng::Transform* cam = virtualCamera->transform();
+    const eng::Vec3 board = advertisingBoard->transform()->position();
+    eng::Tweens::Move(cam, {board.x, board.y, cam->position().z}, kCameraFlight).OnComplete([] {
+      const auto& pd = DataManager::Instance().playerData;
+      auto& guide = GuideSystem::Instance();
+      if (!pd || !pd->guideData || pd->guideData->advertisingSystemGuide != 2 || !guide.advertisingGuideFlag) return;
+      guide.advertisingGuideFlag = false;
+      eng::FireAndForget(SpawnAdvertisingGuideFour(), "advertising tutorial step 4");
+    });
+  }
+  PlayStar(leftAnimation);
+  PlayStar(rightAnimation);
+  system.virtualCameraMove = false;
+}
+
+void AdvertisingObject::UpdateBubble() {
+  if (!advertisingData || !bubbleAnimation) return;
+  if (MainManager::Instance().currentMapIndex != advertisingData->mapIndex || advertisingData->status != 2) return;
+  bubbleAnimation->gameObject()->SetActive(advertisingData->bubbleStatus != 0);
+  if (advertisingData->bubbleStatus == 1) eng::StartSequence(this, AutoHideBubble(eng::Ref<AdvertisingObject>(this)), "AutoHideBubble");
+}
+
+eng::Task<void> AdvertisingObject::AutoHideBubble(eng::Ref<AdvertisingObject> self) {
+  co_await eng::Delay(kBubbleWait);
+  if (!self || !self->bubbleAnimation) co_return;
+  eng::Transform* bubble = self->bubbleAnimation->transform();
+  eng::Tweens::Scale(bubble, 0.8f, 0.1f).SetEase(eng::Ease::OutCirc).OnComplete([self, bubble] {
+    if (!self) return;
+    eng::Tweens::Scale(bubble, 1.0f, 0.1f).SetEase(eng::Ease::OutCirc).OnComplete([self] {
+      if (!self || !self->bubbleAnimation) return;
+      if (self->advertisingData) self->advertisingData->SetBubbleStatus(0);
+      self->bubbleAnimation->gameObject()->SetActive(false);
+      eng::Vec3 from = self->bubbleAnimation->transform()->position();
+      from.y -= 3;
+      PropItemSystem::Instance().PlayFlyAnimation(from, PropItemType::Paper, 3);
+    });
+  });
+}
+
+}  // namespace game
