@@ -124,6 +124,7 @@ class MainManager : public Singleton<MainManager> {
   int32_t currentMapIndex = 1;
   bool haveUnlockGameEvent = false;
   bool canCountGameEvent = false;
+  int32_t followFlagCount = 0;  // shown panels and open mini-game levels
   float gameEventInterval = 0;
   float gameEventCounter = 0;
   std::vector<std::shared_ptr<GameEventData>> unlockedTypeOneGameEventDatas;
