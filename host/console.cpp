@@ -13,6 +13,7 @@
 #include "app/game_setting.h"
 #include "app/host_api.h"
 #include "engine/engine.h"
+#include "host/press.h"
 #include "host/tap.h"
 
 namespace host {
@@ -120,6 +121,7 @@ void Console::Help() {
           "  screens           open panels, topmost first\n"
           "  dump PATH         an object's subtree (paths, active flags, texts, buttons, images)\n"
           "  tap PATH          press the control at PATH as a finger would\n"
+          "  press PATH... S   a finger down on the first PATH, moved through the others for S seconds, lifted\n"
           "  advance SECONDS   run game time (frames of 1/fps, physics at its fixed step)\n"
           "  state             the player data as JSON\n"
           "  status            one line: banknotes, diamonds, score, map, tourists, crossings, fps, queues\n"
@@ -185,6 +187,12 @@ bool Console::Execute(const std::string& raw) {
     } else {
       Advance(s);
     }
+  } else if (cmd == "press") {
+    std::string report, error;
+    if (PressCommand(arg, fps_, report, error))
+      out_ << report << "\n";
+    else
+      err_ << "error: " << error << "\n";
   } else if (cmd == "state") {
     out_ << game::PlayerStateJson() << "\n";
   } else if (cmd == "status") {

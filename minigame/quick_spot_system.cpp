@@ -5,6 +5,7 @@
 #include "economy/require_table.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/physics2d.h"
 #include "engine/sprite.h"
 #include "engine/ui_events.h"
 
@@ -12,6 +13,12 @@ namespace game {
 
 void QuickSpotSystem::InitSystem() {
   initialised = true;
+  // The pictures lie in the park's world while it keeps running: their colliders meet only each
+  // other, never the tourists or the park's triggers.
+  const int level = eng::Layers::NameToLayer(kLevelLayer);
+  if (level >= 0)
+    for (int other = 0; other < 32; ++other)
+      if (other != level) eng::Physics2D::IgnoreLayerCollision(level, other);
   PreloadAssetsData();
 }
 

@@ -17,6 +17,7 @@ namespace game {
 
 class QuickSpotSystem : public Singleton<QuickSpotSystem> {
  public:
+  static constexpr const char* kLevelLayer = "Level";  // the physics layer of the pictures
   static constexpr const char* kSelectDetailPath = "Assets/HotUpdate/Prefabs/Popup/LevelPopup/LevelSelectDetail.prefab";
 
   const config::QuickspotConfigData* quickspotConfigData = nullptr;          // the level row looked up last

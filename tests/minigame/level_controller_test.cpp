@@ -134,6 +134,21 @@ TEST_F(MinigameTest, TheRecordFactoriesFollowTheTables) {
   EXPECT_TRUE(QS().GetSigleLevelData("1009").empty());
 }
 
+TEST_F(MinigameTest, ThePicturesCollidersMeetOnlyEachOtherNotTheRunningPark) {
+  const int level = eng::Layers::NameToLayer("Level");
+  ASSERT_GE(level, 0);
+  EXPECT_TRUE(eng::Physics2D::GetIgnoreLayerCollision(level, eng::Layers::NameToLayer("Tourist")));
+  EXPECT_TRUE(eng::Physics2D::GetIgnoreLayerCollision(level, 0));
+  EXPECT_FALSE(eng::Physics2D::GetIgnoreLayerCollision(level, level));
+  // A tourist standing where the picture opens is not pushed away by it.
+  game::TourisObjBase* t = SpawnTourist({0.5f, 0.5f});
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(Enter("1003", false));
+  Steps(32);
+  EXPECT_NEAR(t->transform()->position().x, 0.5f, 1e-3);
+  EXPECT_NEAR(t->transform()->position().y, 0.5f, 1e-3);
+}
+
 // Each picture holds exactly the props its row lists, in order, with a hook each.
 TEST_F(MinigameTest, EveryPictureHoldsItsRowsPropsInOrder) {
   for (const auto& row : game::ConfigService::Instance().quickspotConfig->GetDataList()) {
