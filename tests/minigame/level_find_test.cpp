@@ -188,3 +188,33 @@ TEST_F(MinigameTest, TheClampCentresAViewWiderThanThePictureAndAZeroFrameTimeSti
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MinigameTest, TheBalloonFliesOffWhenPressedAndStaysHiddenOnceItsPropIsFound) {
+  ASSERT_TRUE(Enter("1003"));
+  auto* three = dynamic_cast<game::LevelThreeObj*>(LC().currentLevelObj.get());
+  ASSERT_NE(three, nullptr);
+  ASSERT_NE(three->balloon, nullptr);
+  eng::GameObject* balloon = three->balloon->gameObject();
+  ASSERT_TRUE(balloon->activeSelf());
+  LC().countTime = 0;  // the balloon obeys no cooldown
+  Press(ScreenOf(balloon), 0);
+  Steps(64);
+  EXPECT_TRUE(balloon->activeSelf()) << "two seconds of flight";
+  Steps(80);
+  EXPECT_FALSE(balloon->activeSelf());
+  LC().ExitLevel();
+
+  // Shown again for the next visit; a record holding prop 100314 hides it at set-up.
+  balloon->SetActive(true);
+  auto found = QS().CreatePropData("100314");
+  found->isCollected = true;
+  Record("1003")->quickSpotPropDatas.push_back(found);
+  ASSERT_TRUE(Enter("1003"));
+  EXPECT_FALSE(balloon->activeSelf());
+  EXPECT_EQ(QS().levelProps[13], found);
+  EXPECT_FALSE(Prop(13)->GetComponent<eng::Collider2D>()->enabled());
+}
+
+}  // namespace

@@ -268,8 +268,8 @@ TEST_F(MinigameTest, TheRewardEndsTheLevelAndWalksThreeToFiveWonTouristsIn) {
     return it == d.end() ? nullptr : dynamic_cast<game::LevelGetItemPopup*>(it->second.get());
   };
   ASSERT_TRUE(RunUntil([&] { return reward() != nullptr; }));
-  Steps(1);
-  EXPECT_FALSE(reward()->flag && reward()->canvasGroup->alpha == 1.0f && !reward()->isShow);
+  EXPECT_FALSE(reward()->flag) << "the icon is still loading";
+  EXPECT_EQ(reward()->canvasGroup->alpha, 0.0f) << "invisible until the icon is in place";
   ASSERT_TRUE(RunUntil([&] { return reward()->isShow; }));
   Steps(1);
   EXPECT_EQ(reward()->canvasGroup->alpha, 1.0f);
