@@ -59,11 +59,6 @@ eng::Camera* MainCamera() {
   return cam ? cam : eng::Camera::main();
 }
 
-eng::Vec3 ScreenToWorld(eng::Vec2 screen) {
-  eng::Camera* cam = MainCamera();
-  return cam ? cam->ScreenToWorldPoint({screen.x, screen.y, 0}) : eng::Vec3{screen.x, screen.y, 0};
-}
-
 const LevelLayout kOne{"1001", {0, 1, -2}, 4.6f, true, ALevelObj::kHookPath, -1, false};
 const LevelLayout kTwo{"1002", {0, 0.5f, -2}, 4.6f, true, ALevelObj::kHookPath, -1, false};
 const LevelLayout kThree{"1003", {0, 1.3f, -2}, 6.45f, false, ALevelObj::kClickHookPath, 2, true};
@@ -330,7 +325,20 @@ void LevelGate::OnTriggerExit2D(eng::Collider2D* other) {
 
 // ------------------------------------------------------------------ scrolling
 
-void QuickSpotFollow::Awake() { lastY = transform()->position().y; }
+void QuickSpotFollow::Awake() {
+  lastY = transform()->position().y;
+  m_camera = MainCamera();
+}
+
+eng::Camera* QuickSpotFollow::Cam() {
+  if (!m_camera) m_camera = MainCamera();
+  return m_camera.get();
+}
+
+eng::Vec3 QuickSpotFollow::ScreenToWorld(eng::Vec2 screen) {
+  eng::Camera* cam = Cam();
+  return cam ? cam->ScreenToWorldPoint({screen.x, screen.y, 0}) : eng::Vec3{screen.x, screen.y, 0};
+}
 
 float QuickSpotFollow::ClampX(float value) const {
   const float lo = minPosX + cameraHalfWidth, hi = maxPosX - cameraHalfWidth;
@@ -343,7 +351,7 @@ float QuickSpotFollow::ClampX(float value) const {
 
 void QuickSpotFollow::OnPointerDown(const eng::PointerEventData& e) {
   if (QuickSpotSystem::IsPointerOverGameObject()) return;
-  if (eng::Camera* cam = MainCamera()) cameraHalfWidth = cam->orthographicSize * cam->aspect();
+  if (eng::Camera* cam = Cam()) cameraHalfWidth = cam->orthographicSize * cam->aspect();
   OnPressTaken();
   if (mouseIsDrag) return;
   prevMousePos = e.position;

@@ -186,6 +186,7 @@ class QuickSpotFollow : public eng::Component {
   eng::Vec3 flag{};    // the last non-zero drag velocity
   eng::Vec3 Speed{};   // world units per second
   eng::Vec3 offset{};  // the last pointer movement, world units
+  eng::Ref<eng::Camera> m_camera;  // "Main Camera"
   float lastY = 0;
   bool mouseIsDrag = false;
   bool flagMoveSpeed = false;
@@ -207,6 +208,8 @@ class QuickSpotFollow : public eng::Component {
 
  private:
   void MoveBy(eng::Vec3 delta);
+  eng::Camera* Cam();
+  eng::Vec3 ScreenToWorld(eng::Vec2 screen);
 };
 
 // The tap levels' scrolling: a press on the picture beside the props spends the tap cooldown.
