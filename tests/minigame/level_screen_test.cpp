@@ -298,3 +298,27 @@ TEST_F(MinigameTest, TheRewardEndsTheLevelAndWalksThreeToFiveWonTouristsIn) {
 }
 
 }  // namespace
+
+namespace {
+
+using minigametest::MinigameTest;
+
+// A find while the strip is still being built: counted once, and its slot filled by the rebuild.
+TEST_F(MinigameTest, AFindDuringTheStripsRebuildCountsOnceAndLandsSafely) {
+  ASSERT_TRUE(Enter("1004", false));
+  auto param = std::make_shared<game::LevelPanelParam>();
+  param->levelData = Record("1004");
+  game::UISystem::Instance().OpenPanelDetached(game::PanelType::LevelPopup, param);
+  ASSERT_TRUE(RunUntil([] { return Screen() && Screen()->isShow; }));
+  ASSERT_EQ(Screen()->content->childCount(), 0) << "the rows are still to come";
+  LC().countTime = 1;
+  Press(ScreenOf(Prop(0)), 0);
+  Steps(64);
+  ASSERT_EQ(Screen()->content->childCount(), 15);
+  EXPECT_EQ(QS().count, 1);
+  EXPECT_EQ(Screen()->tipText->text, "已发现<color=#FF0000>1</color>/15");
+  EXPECT_TRUE(RowShows(0));
+  EXPECT_FALSE(RowShows(1));
+}
+
+}  // namespace
