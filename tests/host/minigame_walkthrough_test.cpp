@@ -88,3 +88,15 @@ TEST(MinigameWalkthroughTest, AMagnifierLevelIsPlayedFromTheMainScreenAndItsTour
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MinigameWalkthroughTest, APressWithoutPathsOrSecondsOrOnNothingIsAOneLineError) {
+  host_test::HostRun r = host_test::RunHost({}, "press\npress 1\npress LevelScene soon\npress Nope/There 0.5\nstatus\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Count(r.err, "error: press needs PATH [PATH ...] SECONDS"), 3) << r.err;
+  EXPECT_EQ(Count(r.err, "error: no active object at 'Nope/There'"), 1) << r.err;
+  EXPECT_NE(r.out.find("banknotes"), std::string::npos) << "the game goes on";
+}
+
+}  // namespace

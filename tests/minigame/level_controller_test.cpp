@@ -149,6 +149,28 @@ TEST_F(MinigameTest, ThePicturesCollidersMeetOnlyEachOtherNotTheRunningPark) {
   EXPECT_NEAR(t->transform()->position().y, 0.5f, 1e-3);
 }
 
+TEST_F(MinigameTest, ThePointerIsOverTheUiOnAnyScreenElementAndNotOverThePicture) {
+  ASSERT_TRUE(Enter("1003"));
+  struct Case {
+    const char* what;
+    eng::Vec2 at;
+    bool overUi;
+  } cases[] = {
+      {"the exit button", {0, 0}, true},
+      {"the prop strip", {540, 150}, true},
+      {"the picture", {540, 960}, false},
+  };
+  eng::Canvas::PlaceAll();
+  const eng::Vec3 exit = Screen()->exitBtn->gameObject()->GetComponent<eng::RectTransform>()->WorldCenter();
+  cases[0].at = {exit.x, exit.y};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::Input::InjectMouseMove(c.at);  // the pointer rests there
+    Steps(1);
+    EXPECT_EQ(game::QuickSpotSystem::IsPointerOverGameObject(), c.overUi);
+  }
+}
+
 // Each picture holds exactly the props its row lists, in order, with a hook each.
 TEST_F(MinigameTest, EveryPictureHoldsItsRowsPropsInOrder) {
   for (const auto& row : game::ConfigService::Instance().quickspotConfig->GetDataList()) {
