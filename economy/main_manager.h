@@ -127,7 +127,7 @@ class MainManager : public Singleton<MainManager> {
   float fpsTime2 = 0;  // and its game-over timer
   bool fpsFlag = false;  // the frame-rate mask was opened in this low phase
   int32_t currentMapIndex = 1;
-  int32_t followFlagCount = 0;  // panels shown: raised by each show, lowered by each hide
+  int32_t followFlagCount = 0;  // raised by each panel's show and each level entered, lowered by each hide and exit
   bool haveUnlockGameEvent = false;
   bool canCountGameEvent = false;
   float gameEventInterval = 0;

@@ -305,11 +305,21 @@ struct GameGainEventData {
   bool isUnlock = false;
 };
 
+// One prop of a mini-game level; the strings are copies of its QuickspotPropConfig row.
+struct QuickSpotPropData {
+  std::string id;
+  std::string propName;
+  bool isCollected = false;
+  std::string imagePath;
+  std::string propTip;
+};
+
+// The player's record of one mini-game level: the props found so far, in find order.
 struct QuickSpotLevelData {
   std::string id;
-  std::string levelName;
-  int32_t state = 0;  // 0 open
-  std::vector<std::string> findPropList;
+  std::string name;
+  int32_t stateNum = 0;  // 0 not completed, 1 completed
+  std::vector<std::shared_ptr<QuickSpotPropData>> quickSpotPropDatas;
 };
 
 // ------------------------------------------------------------------ prizes, boosts, sponsor
@@ -432,6 +442,7 @@ void to_json(nlohmann::json& j, const MissionData& r);
 void to_json(nlohmann::json& j, const AchievementData& r);
 void to_json(nlohmann::json& j, const GameEventData& r);
 void to_json(nlohmann::json& j, const GameGainEventData& r);
+void to_json(nlohmann::json& j, const QuickSpotPropData& r);
 void to_json(nlohmann::json& j, const QuickSpotLevelData& r);
 void to_json(nlohmann::json& j, const DiamondGainPopupData& r);
 void to_json(nlohmann::json& j, const WelfarePopupData& r);

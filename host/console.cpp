@@ -21,21 +21,21 @@
 #include "engine/engine.h"
 #include "host/line_editor.h"
 #include "host/paths.h"
+#include "host/press.h"
 #include "host/tap.h"
 
 namespace host {
+
+bool ParseNumber(const std::string& s, double& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
 
 namespace {
 std::string Trim(std::string s) {
   size_t b = s.find_first_not_of(" \t\r\n");
   size_t e = s.find_last_not_of(" \t\r\n");
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
-// A finite number, written whole (no trailing text); NaN and infinities are refused.
-bool ParseNumber(const std::string& s, double& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
 void DumpLine(std::ostream& out, eng::GameObject* go, int depth) {
@@ -167,6 +167,7 @@ void Console::Help() {
           "                    without PATH the scene's root objects\n"
           "  tap PATH          press the object at PATH as a finger would: a control at its centre,\n"
           "                    a park object through the main camera (that takes a few frames)\n"
+          "  press PATH... S   a finger down on the first PATH, moved through the others for S seconds, lifted\n"
           "  advance SECONDS   run game time (frames of 1/fps, physics at its fixed step); 0 to "
        << kMaxAdvanceSeconds
        << " s;\n"
@@ -317,6 +318,12 @@ bool Console::Execute(const std::string& raw) {
     } else {
       Advance(s);
     }
+  } else if (cmd == "press") {
+    std::string report, error;
+    if (PressCommand(arg, fps_, report, error))
+      out_ << report << "\n";
+    else
+      err_ << "error: " << error << "\n";
   } else if (cmd == "state") {
     out_ << game::PlayerStateJson() << "\n";
   } else if (cmd == "status") {

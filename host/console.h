@@ -21,6 +21,9 @@ struct Options {
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 std::string Usage();
 
+// A finite number, written whole (no trailing text); NaN and infinities are refused.
+bool ParseNumber(const std::string& s, double& out);
+
 // The largest accepted numbers: a day of game time per advance, a thousand frames a second.
 constexpr double kMaxAdvanceSeconds = 86400;
 constexpr int kMaxFps = 1000;

@@ -688,7 +688,7 @@ TEST_F(MainPanelTest, RedDotRulesOfThePlayerWideRecords) {
       {"a finished level at its score",
        [&] {
          Res().scoreNum = level0->needScore;
-         for (auto& l : pd.quickSpotLevelDatas) l->state = 1;
+         for (auto& l : pd.quickSpotLevelDatas) l->stateNum = 1;
        },
        dot::Level, false},
       {"a locked map at its score", [&] { Res().scoreNum = Map(2)->unlockScore; }, dot::MapIcon, true},
