@@ -14,6 +14,7 @@
 #include "app/host_api.h"
 #include "engine/engine.h"
 #include "host/tap.h"
+#include "net/net_setting.h"
 
 namespace host {
 
@@ -56,6 +57,7 @@ std::string Usage() {
        "  --help            this text\n"
        "build settings (each takes a value):\n";
   for (auto& o : game::GameSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
+  for (auto& o : game::NetSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
   u << "The console starts in local mode (--login-type 0) unless told otherwise.\n";
   return u.str();
 }
@@ -106,6 +108,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       out.seed = s;
+    } else if (game::NetSetting::HasOption(flag)) {
+      if (!game::NetSetting::SetOption(flag, value, error)) return false;
     } else if (!game::GameSetting::SetOption(flag, value, error)) {
       return false;
     }
