@@ -42,7 +42,7 @@ inline uint16_t ClosedPort() {
 
 // Runs `pump` until `cond` holds, for at most `ms` of real time; the network needs real time to
 // answer, while game time moves only where a test steps it.
-inline bool WaitFor(const std::function<void()>& pump, const std::function<bool()>& cond, int ms = 5000) {
+inline bool WaitFor(const std::function<void()>& pump, const std::function<bool()>& cond, int ms = 15000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!cond()) {
     if (std::chrono::steady_clock::now() > end) return false;

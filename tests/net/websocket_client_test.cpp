@@ -204,7 +204,9 @@ TEST_F(WebSocketClientTest, FailuresRaiseErrorThenClose) {
     EXPECT_EQ(r.events[0].rfind(c.error, 0), 0u) << r.events[0];
     EXPECT_EQ(r.events[1], "close 1006");
     EXPECT_EQ(client->state(), eng::WebSocketState::Closed);
-    if (std::string(c.what) == "connection refused") EXPECT_EQ(r.lastError, std::errc::connection_refused);
+    if (std::string(c.what) == "connection refused") {
+      EXPECT_EQ(r.lastError, std::errc::connection_refused);
+    }
   }
   EXPECT_EQ(server->Connections(), 0);
   EXPECT_EQ((*wrongName)->Connections(), 0);
