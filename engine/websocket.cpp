@@ -275,7 +275,12 @@ struct WebSocketClient::Impl {
     }
     if (state != WebSocketState::Open) return;
     state = WebSocketState::Closing;
-    outbox.clear();
+    // The message being written stays alive until its write completes.
+    if (writing) {
+      outbox.erase(outbox.begin() + 1, outbox.end());
+    } else {
+      outbox.clear();
+    }
     stream->async_close(websocket::close_code::normal, [this](const boost::system::error_code&) {
       if (state == WebSocketState::Closed) return;
       state = WebSocketState::Closed;

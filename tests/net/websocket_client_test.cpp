@@ -115,6 +115,18 @@ TEST_F(WebSocketClientTest, QueuesWritesInCallOrder) {
   EXPECT_EQ(frames[2].cmd, 1413);
 }
 
+TEST_F(WebSocketClientTest, ClosingWhileAWriteIsInFlightDropsOnlyTheQueuedMessages) {
+  eng::WebSocketClient c(server->url(), Trusting());
+  Recorder r;
+  ASSERT_NO_FATAL_FAILURE(Open(c, r));
+  c.Send(Frame(1412, std::string(500000, 'x')));  // in flight
+  c.Send(Frame(1413, ""));                         // queued behind it
+  c.Close();
+  ASSERT_TRUE(WaitFor([&] { c.Poll(); }, [&] { return r.Has("close"); }));
+  EXPECT_FALSE(r.Has("error"));
+  for (auto& f : server->Frames()) EXPECT_NE(f.cmd, 1413);
+}
+
 TEST_F(WebSocketClientTest, AThrowingHandlerLosesNeitherTheConnectionNorTheQueuedMessages) {
   eng::Log::StartCapture();
   server->Script(100, {Frame(1, ""), Frame(2, ""), Frame(3, "")});
