@@ -24,20 +24,23 @@ std::string ReadFile(const std::string& path) {
 int main(int argc, char** argv) {
   loopback::ServerOptions options;
   std::string certFile, keyFile, writeCert;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string flag = argv[i], value = argv[i + 1];
-    if (flag == "--port") options.port = static_cast<uint16_t>(std::stoi(value));
-    else if (flag == "--bind") options.bindAddress = value;
-    else if (flag == "--cert") certFile = value;
-    else if (flag == "--key") keyFile = value;
-    else if (flag == "--write-cert") writeCert = value;
-    else if (flag == "--log") options.logFile = value;
-    else {
-      std::cerr << "unknown option " << flag << "\n";
-      return 2;
-    }
-  }
   try {
+    for (int i = 1; i + 1 < argc; i += 2) {
+      std::string flag = argv[i], value = argv[i + 1];
+      if (flag == "--port") {
+        int p = std::stoi(value);
+        if (p < 0 || p > 65535) throw std::runtime_error("bad port " + value);
+        options.port = static_cast<uint16_t>(p);
+      } else if (flag == "--bind") options.bindAddress = value;
+      else if (flag == "--cert") certFile = value;
+      else if (flag == "--key") keyFile = value;
+      else if (flag == "--write-cert") writeCert = value;
+      else if (flag == "--log") options.logFile = value;
+      else {
+        std::cerr << "unknown option " << flag << "\n";
+        return 2;
+      }
+    }
     if (!certFile.empty()) {
       options.certPem = ReadFile(certFile);
       options.keyPem = ReadFile(keyFile.empty() ? certFile : keyFile);
