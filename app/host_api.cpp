@@ -13,6 +13,7 @@
 #include "economy/main_manager.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
+#include "net/net_setting.h"
 #include "park/line_obj.h"
 #include "park/map_controller.h"
 #include "park/park_stats.h"
@@ -122,6 +123,7 @@ void ResetGameForTests() {
   ShutdownGame();
   GameHooks::Reset();
   GameSetting::Reset();
+  NetSetting::Reset();
   // A test's save store lives and dies with its game, unless the test names a file.
   GameSetting::savePath = ":memory:";
 }

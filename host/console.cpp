@@ -23,6 +23,7 @@
 #include "host/paths.h"
 #include "host/press.h"
 #include "host/tap.h"
+#include "net/net_setting.h"
 
 namespace host {
 
@@ -98,6 +99,7 @@ std::string Usage() {
        "  --help            this text\n"
        "build settings (each takes a value):\n";
   for (auto& o : game::GameSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
+  for (auto& o : game::NetSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
   u << "The console starts in local mode (--login-type 0) unless told otherwise.\n"
        "Numbers must be finite and in range: --fps 1..1000 (whole), --seed 0..18446744073709551615.\n";
   return u.str();
@@ -149,6 +151,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       out.seed = s;
+    } else if (game::NetSetting::HasOption(flag)) {
+      if (!game::NetSetting::SetOption(flag, value, error)) return false;
     } else if (!game::GameSetting::SetOption(flag, value, error)) {
       return false;
     }
