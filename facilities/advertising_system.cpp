@@ -11,6 +11,7 @@
 #include "engine/time.h"
 #include "facilities/advertising_contract_system.h"
 #include "facilities/advertising_popups.h"
+#include "facilities/facility_common.h"
 
 namespace game {
 
@@ -18,15 +19,12 @@ void AdvertisingSystem::InitSystem() {
   advertisingConfig = ConfigService::Instance().advertisingConfig.get();
   if (!advertisingConfig) eng::Log::Error("AdvertisingConfig is not loaded: no map has advertising boards");
   AdvertisingPopupData::Instance();  // every map's seconds left start at 0
-  auto& assets = AssetService::Instance();
-  if (advertisingConfig && assets.loader()) {
+  if (advertisingConfig) {
     for (const auto& row : advertisingConfig->GetDataList()) {
-      if (!row.disableBgImage.empty())
-        eng::FireAndForget(assets.GetAsset<eng::Sprite>(row.disableBgImage), "AdvertisingSystem preload");
-      if (!row.availableBgImage.empty())
-        eng::FireAndForget(assets.GetAsset<eng::Sprite>(row.availableBgImage), "AdvertisingSystem preload");
+      facility::Preload<eng::Sprite>(row.disableBgImage, "AdvertisingSystem");
+      facility::Preload<eng::Sprite>(row.availableBgImage, "AdvertisingSystem");
     }
-    eng::FireAndForget(assets.GetAsset<eng::Template>(kItemPrefab), "AdvertisingSystem preload");
+    facility::Preload<eng::Template>(kItemPrefab, "AdvertisingSystem");
   }
   initialised = true;
 }
@@ -107,16 +105,7 @@ void AdvertisingSystem::OnUpdate() {
 
 void AdvertisingTimer::Handle(AdvertisingData& board, float dt) {
   // A pending bubble holds the counting until it is cleared.
-  if (board.bubbleStatus == 1) {
-    board.countdown = 0;
-    return;
-  }
-  board.timer += dt;
-  if (board.timer >= 1.0f) {
-    ++board.countdown;
-    board.timer = 0;
-  }
-  if (board.countdown >= 1 && board.countdown % 60 == 0) board.SetBubbleStatus(1);
+  facility::CountBubbleSeconds(board, dt, 60);
 }
 
 }  // namespace game

@@ -15,11 +15,6 @@ namespace game {
 
 namespace {
 
-const BaseResourceData* Resources() {
-  auto& pd = DataManager::Instance().playerData;
-  return pd ? pd->ResouceData.get() : nullptr;
-}
-
 std::string Who(const AmbienceData& a) { return "environment item " + a.id + " of map " + std::to_string(a.mapIndex); }
 
 template <class V>
@@ -146,15 +141,9 @@ std::optional<int32_t> AmbienceSystem::UpgradePrice(const AmbienceData& item) co
   return *price;
 }
 
-MapData* AmbienceSystem::MapOf(const AmbienceData& item) const {
-  auto& pd = DataManager::Instance().playerData;
-  if (!pd || item.mapIndex < 1 || item.mapIndex > static_cast<int32_t>(pd->mapDatas.size())) return nullptr;
-  return pd->mapDatas[static_cast<size_t>(item.mapIndex - 1)].get();
-}
-
 bool AmbienceSystem::Unlock(AmbienceData& item) {
   const auto* row = GetDataByID(item.id);
-  const BaseResourceData* r = Resources();
+  const BaseResourceData* r = DataManager::Instance().Resources();
   // Only an offered item: a second press on an unlocked one must not wipe its paid levels.
   if (!row || item.status != 1 || !r || r->scoreNum < row->unlockScore) {
     eng::Log::Warning(Who(item) + " is not offered for unlocking");
@@ -164,7 +153,7 @@ bool AmbienceSystem::Unlock(AmbienceData& item) {
   item.status = 2;
   item.SetLevel(1);
   if (item.positionIndex >= 1 && item.positionIndex < kItemsPerMap)
-    if (MapData* map = MapOf(item); map && item.positionIndex < static_cast<int32_t>(map->ambienceDatas.size()))
+    if (MapData* map = facility::MapOf(item.mapIndex); map && item.positionIndex < static_cast<int32_t>(map->ambienceDatas.size()))
       if (auto& next = map->ambienceDatas[static_cast<size_t>(item.positionIndex)]; next && next->status == 0)
         next->status = 1;
   // AmbiencePopup::SetData(mapIndex) rebuilds the open environment screen here once it exists.
@@ -176,7 +165,7 @@ bool AmbienceSystem::Unlock(AmbienceData& item) {
 
 bool AmbienceSystem::Upgrade(AmbienceData& item) {
   const std::optional<int32_t> price = UpgradePrice(item);
-  const BaseResourceData* r = Resources();
+  const BaseResourceData* r = DataManager::Instance().Resources();
   if (item.status != 2 || item.level < 1 || item.level >= kTopLevel || !price || !r) {
     eng::Log::Warning(Who(item) + " at level " + std::to_string(item.level) + " offers no upgrade");
     return false;

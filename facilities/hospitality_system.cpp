@@ -6,6 +6,7 @@
 #include "economy/ad_system.h"
 #include "economy/data_manager.h"
 #include "economy/require_table.h"
+#include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/time.h"
@@ -152,17 +153,12 @@ void HospitalitySystem::OnUpdate() {
   }
 }
 
-// The per-frame second counter; a candidate for the shared countdown helper.
 void HospitalityTimer::Handle(HospitalityData& post, float deltaTime) const {
   if (post.countdown <= 0) {
     post.SetStatus(3);
     return;
   }
-  post.timer += deltaTime;
-  if (post.timer >= 1.0f) {
-    --post.countdown;
-    post.timer = 0;
-  }
+  if (eng::Countdown::Every(post.timer, deltaTime, 1.0f, eng::Reach::AtLeast)) --post.countdown;
 }
 
 }  // namespace game
