@@ -45,10 +45,8 @@ std::shared_ptr<AdvertisingData> AdvertisingSystem::ConvertData(const config::Ad
 }
 
 std::vector<std::shared_ptr<AdvertisingData>> AdvertisingSystem::CreateAdvertisingDataList(int32_t mapIndex) const {
-  std::vector<std::shared_ptr<AdvertisingData>> list;
-  for (const auto& row : RequireTable(ConfigService::Instance().advertisingConfig, "AdvertisingConfig").GetDataList())
-    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
-  return list;
+  const auto& table = RequireTable(ConfigService::Instance().advertisingConfig, "AdvertisingConfig");
+  return facility::RecordsOfMap(table.GetDataList(), mapIndex, &ConvertData);
 }
 
 const config::AdvertisingConfigData* AdvertisingSystem::GetAdvertisingConfigDataById(const std::string& id) const {
@@ -57,11 +55,9 @@ const config::AdvertisingConfigData* AdvertisingSystem::GetAdvertisingConfigData
 }
 
 void AdvertisingSystem::HandleMapAdvertisingData(MapData& mapData) {
-  if (!mapData.isUnlock) mapData.isUnlock = true;
-  if (mapData.advertisingDatas.empty()) mapData.advertisingDatas = CreateAdvertisingDataList(mapData.mapIndex);
-  if (!mapData.advertisingDatas.empty() && mapData.advertisingDatas.front() &&
-      mapData.advertisingDatas.front()->status == 0)
-    mapData.advertisingDatas.front()->SetStatus(1);
+  auto create = [this](int32_t m) { return CreateAdvertisingDataList(m); };
+  if (AdvertisingData* first = facility::EnterMap(mapData, &MapData::advertisingDatas, create))
+    first->SetStatus(1);
   EventService::Instance().CallEvent(Events::onAdvertisingInfoChange, mapData.mapIndex);
 }
 

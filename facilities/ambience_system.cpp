@@ -61,10 +61,7 @@ std::shared_ptr<AmbienceData> AmbienceSystem::ConvertData(const config::Ambience
 }
 
 std::vector<std::shared_ptr<AmbienceData>> AmbienceSystem::CreateAmbienceDataList(int32_t mapIndex) const {
-  std::vector<std::shared_ptr<AmbienceData>> list;
-  for (const auto& row : Table().GetDataList())
-    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
-  return list;
+  return facility::RecordsOfMap(Table().GetDataList(), mapIndex, &ConvertData);
 }
 
 std::shared_ptr<AmbienceData> AmbienceSystem::GetAmbienceDataByID(const std::vector<std::shared_ptr<AmbienceData>>& list,
@@ -75,10 +72,9 @@ std::shared_ptr<AmbienceData> AmbienceSystem::GetAmbienceDataByID(const std::vec
 }
 
 void AmbienceSystem::HandleMapAmbienceData(MapData& mapData) {
-  if (!mapData.isUnlock) mapData.isUnlock = true;
-  if (mapData.ambienceDatas.empty()) mapData.ambienceDatas = CreateAmbienceDataList(mapData.mapIndex);
-  if (!mapData.ambienceDatas.empty() && mapData.ambienceDatas.front() && mapData.ambienceDatas.front()->status == 0)
-    mapData.ambienceDatas.front()->status = 1;
+  auto create = [this](int32_t m) { return CreateAmbienceDataList(m); };
+  if (AmbienceData* first = facility::EnterMap(mapData, &MapData::ambienceDatas, create))
+    first->status = 1;
   facility::Raise(Events::onAmbienceInfoChange, mapData.mapIndex);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// What the facility systems share: fire-and-forget preloads, the event raises, the map of a
-// record and the bubbles' second counter.
+// What the facility systems share: fire-and-forget preloads, the event raises, a map's records
+// and its entry, the map of a record and the bubbles' second counter.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/asset_service.h"
 #include "app/event_service.h"
@@ -22,6 +24,25 @@ void Preload(const std::string& path, const char* who) {
 
 inline void Raise(const char* name) { EventService::Instance().CallEvent(name); }
 inline void Raise(const char* name, int32_t arg) { EventService::Instance().CallEvent(name, arg); }
+
+// The records of one map from a table's rows, in table order.
+template <class Rows, class Convert>
+auto RecordsOfMap(const Rows& rows, int32_t mapIndex, Convert convert) {
+  std::vector<decltype(convert(*rows.begin()))> list;
+  for (const auto& row : rows)
+    if (row.mapIndex == mapIndex) list.push_back(convert(row));
+  return list;
+}
+
+// A map entry of one kind of facility: marks the map unlocked and builds its missing record list.
+// Gives the first record when it still waits to be offered (status 0), for the caller to offer.
+template <class R, class Create>
+R* EnterMap(MapData& map, std::vector<std::shared_ptr<R>> MapData::*records, Create create) {
+  if (!map.isUnlock) map.isUnlock = true;
+  auto& list = map.*records;
+  if (list.empty()) list = create(map.mapIndex);
+  return !list.empty() && list.front() && list.front()->status == 0 ? list.front().get() : nullptr;
+}
 
 // The player's map of a 1-based map number, or null outside the list.
 inline MapData* MapOf(int32_t mapIndex) {

@@ -69,18 +69,13 @@ std::shared_ptr<HospitalityData> HospitalitySystem::ConvertData(const config::Ho
 }
 
 std::vector<std::shared_ptr<HospitalityData>> HospitalitySystem::CreateHospitalityDataList(int32_t mapIndex) const {
-  std::vector<std::shared_ptr<HospitalityData>> list;
-  for (const auto& row : Table().GetDataList())
-    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
-  return list;
+  return facility::RecordsOfMap(Table().GetDataList(), mapIndex, &ConvertData);
 }
 
 void HospitalitySystem::HandleMapHospitalityData(MapData& mapData) {
-  if (!mapData.isUnlock) mapData.isUnlock = true;
-  if (mapData.hospitalityDatas.empty()) mapData.hospitalityDatas = CreateHospitalityDataList(mapData.mapIndex);
-  if (!mapData.hospitalityDatas.empty() && mapData.hospitalityDatas.front() &&
-      mapData.hospitalityDatas.front()->status == 0)
-    mapData.hospitalityDatas.front()->SetStatus(1);
+  auto create = [this](int32_t m) { return CreateHospitalityDataList(m); };
+  if (HospitalityData* first = facility::EnterMap(mapData, &MapData::hospitalityDatas, create))
+    first->SetStatus(1);
   facility::Raise(Events::onHospitalityInfoChange, mapData.mapIndex);
 }
 

@@ -64,10 +64,7 @@ std::shared_ptr<StallData> StallSystem::ConvertData(const config::StallConfigDat
 }
 
 std::vector<std::shared_ptr<StallData>> StallSystem::CreateStallDataList(int32_t mapIndex) const {
-  std::vector<std::shared_ptr<StallData>> list;
-  for (const auto& row : Table().GetDataList())
-    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
-  return list;
+  return facility::RecordsOfMap(Table().GetDataList(), mapIndex, &ConvertData);
 }
 
 std::optional<int32_t> StallSystem::Earnings(const StallData& stall) const {
@@ -106,10 +103,9 @@ std::optional<StallItemData> StallSystem::ConvertItemData(const StallData& stall
 }
 
 void StallSystem::HandleMapStallData(MapData& mapData) {
-  if (!mapData.isUnlock) mapData.isUnlock = true;
-  if (mapData.stallDatas.empty()) mapData.stallDatas = CreateStallDataList(mapData.mapIndex);
-  if (!mapData.stallDatas.empty() && mapData.stallDatas.front() && mapData.stallDatas.front()->status == 0)
-    mapData.stallDatas.front()->SetStatus(1);
+  auto create = [this](int32_t m) { return CreateStallDataList(m); };
+  if (StallData* first = facility::EnterMap(mapData, &MapData::stallDatas, create))
+    first->SetStatus(1);
   facility::Raise(Events::onStallInfoChange, mapData.mapIndex);
 }
 
