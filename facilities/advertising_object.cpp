@@ -131,17 +131,24 @@ eng::Task<void> AdvertisingObject::AutoHideBubble(eng::Ref<AdvertisingObject> se
   co_await eng::Delay(kBubbleWait);
   if (!self || !self->bubbleAnimation) co_return;
   eng::Transform* bubble = self->bubbleAnimation->transform();
-  eng::Tweens::Scale(bubble, 0.8f, 0.1f).SetEase(eng::Ease::OutCirc).OnComplete([self, bubble] {
-    if (!self) return;
-    eng::Tweens::Scale(bubble, 1.0f, 0.1f).SetEase(eng::Ease::OutCirc).OnComplete([self] {
-      if (!self || !self->bubbleAnimation) return;
-      if (self->advertisingData) self->advertisingData->SetBubbleStatus(0);
-      self->bubbleAnimation->gameObject()->SetActive(false);
-      eng::Vec3 from = self->bubbleAnimation->transform()->position();
-      from.y -= 3;
-      PropItemSystem::Instance().PlayFlyAnimation(from, PropItemType::Paper, 3);
-    });
-  });
+  eng::Tweens::Scale(bubble, 0.8f, 0.1f)
+      .SetEase(eng::Ease::OutCirc)
+      .OnComplete(eng::WhileAlive(self.get(), &AdvertisingObject::RestoreBubble, bubble));
+}
+
+void AdvertisingObject::RestoreBubble(eng::Transform* bubble) {
+  eng::Tweens::Scale(bubble, 1.0f, 0.1f)
+      .SetEase(eng::Ease::OutCirc)
+      .OnComplete(eng::WhileAlive(this, &AdvertisingObject::CollectBubble));
+}
+
+void AdvertisingObject::CollectBubble() {
+  if (!bubbleAnimation) return;
+  if (advertisingData) advertisingData->SetBubbleStatus(0);
+  bubbleAnimation->gameObject()->SetActive(false);
+  eng::Vec3 from = bubbleAnimation->transform()->position();
+  from.y -= 3;
+  PropItemSystem::Instance().PlayFlyAnimation(from, PropItemType::Paper, 3);
 }
 
 }  // namespace game

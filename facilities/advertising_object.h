@@ -41,6 +41,9 @@ class AdvertisingObject final : public eng::Component {
  private:
   static eng::Task<void> LoadPicture(eng::Ref<AdvertisingObject> self, std::string path, int version);
   static eng::Task<void> AutoHideBubble(eng::Ref<AdvertisingObject> self);
+  // The bubble's shrink is followed by its return to size, and then by its collection.
+  void RestoreBubble(eng::Transform* bubble);
+  void CollectBubble();
   void PlayStar(eng::SkeletonAnimation* star);
   void Unsubscribe();
   eng::Subscription dataListener_;    // the record's status and picture, while bound

@@ -151,7 +151,7 @@ void AdvertisingPopup::OnInit() {
   dataContent = transform()->Find("DataScrollView/Viewport/Content");
   closeButton = Lookup<eng::Button>("CloseButton");
   viewButton = Lookup<eng::Button>("ViewButton");
-  if (eng::Transform* t = transform()->Find("AdvertisingObj")) advertisingObj = t->gameObject();
+  advertisingObj = Lookup<eng::GameObject>("AdvertisingObj");
   adName = Lookup<eng::Text>("AdvertisingObj/AdName");
   countDownText = Lookup<eng::Text>("AdvertisingObj/CountdownText");
   incomeContent = Lookup<eng::RectTransform>("AdvertisingObj/IncomeContent");
