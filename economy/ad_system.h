@@ -59,6 +59,19 @@ class AdSystem : public Singleton<AdSystem> {
     else
       PlayAd(adType, eng::WhileAlive(screen, finished, args...), eng::WhileAlive(screen, failed, args...));
   }
+  // The ad of a data record: finished gets the record only while it lives (a record dropped while
+  // the ad runs gets nothing); failed, when given, is called on a failure.
+  template <class R, class F>
+  void PlayAdForRecord(AdType adType, const std::shared_ptr<R>& record, F finished, std::function<void()> failed) {
+    PlayAd(
+        adType,
+        [weak = std::weak_ptr<R>(record), finished = std::move(finished)] {
+          if (std::shared_ptr<R> r = weak.lock()) finished(*r);
+        },
+        [failed = std::move(failed)] {
+          if (failed) failed();
+        });
+  }
 
   bool initialised = false;
   std::unique_ptr<IAdInterface> _ad;

@@ -11,12 +11,14 @@
 #include "config/config_service.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
+#include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/template.h"
 #include "facilities/advertising_popups.h"
 #include "facilities/advertising_system.h"
+#include "facilities/facility_common.h"
 
 namespace game {
 
@@ -125,15 +127,12 @@ void AdvertisingPopupData::Set(int32_t mapIndex, int32_t seconds) {
 void AdvertisingContractSystem::InitSystem() {
   const auto* table = ContractTable();
   if (!table) eng::Log::Error("AdvertisingContractConfig is not loaded: no contract can be offered");
-  auto& assets = AssetService::Instance();
-  if (table && assets.loader()) {
+  if (table) {
     for (const auto& row : table->GetDataList()) {
-      if (!row.spriteImage.empty())
-        eng::FireAndForget(assets.GetAsset<eng::Sprite>(row.spriteImage), "AdvertisingContractSystem preload");
-      if (!row.sceneSpriteImage.empty())
-        eng::FireAndForget(assets.GetAsset<eng::Sprite>(row.sceneSpriteImage), "AdvertisingContractSystem preload");
+      facility::Preload<eng::Sprite>(row.spriteImage, "AdvertisingContractSystem");
+      facility::Preload<eng::Sprite>(row.sceneSpriteImage, "AdvertisingContractSystem");
     }
-    eng::FireAndForget(assets.GetAsset<eng::Template>(kItemPrefab), "AdvertisingContractSystem preload");
+    facility::Preload<eng::Template>(kItemPrefab, "AdvertisingContractSystem");
   }
   initialised = true;
 }
@@ -385,10 +384,7 @@ void AdvertisingContractSystem::UpdateContracts(float dt) {
     if (!map || map->mapIndex < 1 || map->mapIndex > AdvertisingPopupData::kMaps) continue;
     const int32_t m = map->mapIndex;
     if (seconds.Get(m) < 1) continue;
-    float& acc = timers_[static_cast<size_t>(m - 1)];
-    acc += dt;
-    if (acc < 1.0f) continue;
-    acc = 0;
+    if (!eng::Countdown::Every(timers_[static_cast<size_t>(m - 1)], dt, 1.0f, eng::Reach::AtLeast)) continue;
     const int32_t left = seconds.Get(m) - 1;
     seconds.Set(m, left);
     const int32_t income = CalcEachMinuteIncome(m);

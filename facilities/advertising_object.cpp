@@ -7,6 +7,8 @@
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/prop_item_system.h"
+#include "engine/alive.h"
+#include "engine/listeners.h"
 #include "engine/log.h"
 #include "engine/template.h"
 #include "engine/tween.h"
@@ -16,21 +18,6 @@
 namespace game {
 
 namespace {
-
-eng::GameObject* ObjectAt(eng::Transform* root, const char* path) {
-  eng::Transform* t = root ? root->Find(path) : nullptr;
-  return t ? t->gameObject() : nullptr;
-}
-
-template <class T>
-T* ComponentAt(eng::Transform* root, const char* path) {
-  eng::GameObject* go = ObjectAt(root, path);
-  return go ? go->GetComponent<T>() : nullptr;
-}
-
-void SetShown(eng::Component* c, bool on) {
-  if (c) c->gameObject()->SetActive(on);
-}
 
 // Step 4 of the advertising tutorial, once the camera has reached the new board.
 eng::Task<void> SpawnAdvertisingGuideFour() {
@@ -51,23 +38,19 @@ eng::Task<void> SpawnAdvertisingGuideFour() {
 
 void AdvertisingObject::Awake() {
   virtualCamera = eng::GameObject::Find("VirtualCamera");
-  advertisingBoard = ObjectAt(transform(), "AdvertisingBoard");
-  spriteRenderer = ComponentAt<eng::SpriteRenderer>(transform(), "AdvertisingBoard");
-  leftAnimation = ComponentAt<eng::SkeletonAnimation>(transform(), "AdvertisingBoard/LeftStarAnim");
-  rightAnimation = ComponentAt<eng::SkeletonAnimation>(transform(), "AdvertisingBoard/RightStarAnim");
-  bubbleAnimation = ComponentAt<eng::SkeletonAnimation>(transform(), "AdvertisingBoard/BubbleAnimation");
-  SetShown(bubbleAnimation, false);
-  SetShown(leftAnimation, false);
-  SetShown(rightAnimation, false);
+  advertisingBoard = Lookup<eng::GameObject>("AdvertisingBoard");
+  spriteRenderer = Lookup<eng::SpriteRenderer>("AdvertisingBoard");
+  leftAnimation = Lookup<eng::SkeletonAnimation>("AdvertisingBoard/LeftStarAnim");
+  rightAnimation = Lookup<eng::SkeletonAnimation>("AdvertisingBoard/RightStarAnim");
+  bubbleAnimation = Lookup<eng::SkeletonAnimation>("AdvertisingBoard/BubbleAnimation");
+  eng::Activate(bubbleAnimation, false);
+  eng::Activate(leftAnimation, false);
+  eng::Activate(rightAnimation, false);
 }
 
 void AdvertisingObject::Unsubscribe() {
-  if (auto d = subscribed_.lock()) {
-    if (dataHandle_) d->RemoveChangeEvent(dataHandle_);
-    if (bubbleHandle_) d->onBubbleChanged.Remove(bubbleHandle_);
-  }
-  dataHandle_ = bubbleHandle_ = 0;
-  subscribed_.reset();
+  dataListener_.Reset();
+  bubbleListener_.Reset();
 }
 
 void AdvertisingObject::SetData(std::shared_ptr<AdvertisingData> data) {
@@ -76,14 +59,10 @@ void AdvertisingObject::SetData(std::shared_ptr<AdvertisingData> data) {
   if (!advertisingData) return;
   if (advertisingBoard) advertisingBoard->SetActive(advertisingData->status == 2);
   CheckAndSetBordImage();
-  eng::Ref<AdvertisingObject> self(this);
-  dataHandle_ = advertisingData->AddChangeEvent([self] {
-    if (self) self->OnDataChanged();
-  });
-  bubbleHandle_ = advertisingData->onBubbleChanged.Add([self] {
-    if (self) self->UpdateBubble();
-  });
-  subscribed_ = advertisingData;
+  dataListener_ = eng::Subscribe(advertisingData, &AdvertisingData::onAdvertisingDataChange,
+                                 eng::WhileAlive(this, &AdvertisingObject::OnDataChanged));
+  bubbleListener_ = eng::Subscribe(advertisingData, &AdvertisingData::onBubbleChanged,
+                                   eng::WhileAlive(this, &AdvertisingObject::UpdateBubble));
 }
 
 void AdvertisingObject::OnExitMap() { Unsubscribe(); }
@@ -152,17 +131,24 @@ eng::Task<void> AdvertisingObject::AutoHideBubble(eng::Ref<AdvertisingObject> se
   co_await eng::Delay(kBubbleWait);
   if (!self || !self->bubbleAnimation) co_return;
   eng::Transform* bubble = self->bubbleAnimation->transform();
-  eng::Tweens::Scale(bubble, 0.8f, 0.1f).SetEase(eng::Ease::OutCirc).OnComplete([self, bubble] {
-    if (!self) return;
-    eng::Tweens::Scale(bubble, 1.0f, 0.1f).SetEase(eng::Ease::OutCirc).OnComplete([self] {
-      if (!self || !self->bubbleAnimation) return;
-      if (self->advertisingData) self->advertisingData->SetBubbleStatus(0);
-      self->bubbleAnimation->gameObject()->SetActive(false);
-      eng::Vec3 from = self->bubbleAnimation->transform()->position();
-      from.y -= 3;
-      PropItemSystem::Instance().PlayFlyAnimation(from, PropItemType::Paper, 3);
-    });
-  });
+  eng::Tweens::Scale(bubble, 0.8f, 0.1f)
+      .SetEase(eng::Ease::OutCirc)
+      .OnComplete(eng::WhileAlive(self.get(), &AdvertisingObject::RestoreBubble, bubble));
+}
+
+void AdvertisingObject::RestoreBubble(eng::Transform* bubble) {
+  eng::Tweens::Scale(bubble, 1.0f, 0.1f)
+      .SetEase(eng::Ease::OutCirc)
+      .OnComplete(eng::WhileAlive(this, &AdvertisingObject::CollectBubble));
+}
+
+void AdvertisingObject::CollectBubble() {
+  if (!bubbleAnimation) return;
+  if (advertisingData) advertisingData->SetBubbleStatus(0);
+  bubbleAnimation->gameObject()->SetActive(false);
+  eng::Vec3 from = bubbleAnimation->transform()->position();
+  from.y -= 3;
+  PropItemSystem::Instance().PlayFlyAnimation(from, PropItemType::Paper, 3);
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/registry.h"
 #include "engine/skeleton.h"
 #include "engine/sprite.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 
 namespace game {
@@ -40,11 +41,13 @@ class AdvertisingObject final : public eng::Component {
  private:
   static eng::Task<void> LoadPicture(eng::Ref<AdvertisingObject> self, std::string path, int version);
   static eng::Task<void> AutoHideBubble(eng::Ref<AdvertisingObject> self);
+  // The bubble's shrink is followed by its return to size, and then by its collection.
+  void RestoreBubble(eng::Transform* bubble);
+  void CollectBubble();
   void PlayStar(eng::SkeletonAnimation* star);
   void Unsubscribe();
-  std::weak_ptr<AdvertisingData> subscribed_;
-  int dataHandle_ = 0;
-  int bubbleHandle_ = 0;
+  eng::Subscription dataListener_;    // the record's status and picture, while bound
+  eng::Subscription bubbleListener_;  // the record's bubble, while bound
   int pictureVersion_ = 0;  // a picture arriving after a newer one was asked for is dropped
 };
 

@@ -23,19 +23,6 @@ namespace {
 
 constexpr const char* kGuideFolder = "Assets/HotUpdate/Prefabs/Popup/GuidPopups/AdvertisingGuide/";
 
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-
-void SetShown(const eng::Component* c, bool on) {
-  if (c) c->gameObject()->SetActive(on);
-}
-void SetShown(eng::GameObject* go, bool on) {
-  if (go) go->SetActive(on);
-}
-
 void DespawnChildren(eng::Transform* container) {
   if (!container) return;
   for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
@@ -87,10 +74,10 @@ void RebuildAdvertisingPopupIfCreated(int32_t mapNumber) {
 // ------------------------------------------------------------------ AdvertisingItem
 
 void AdvertisingItem::Awake() {
-  scoreText = Child<eng::Text>(this, "ScoreText");
-  bgImage = Child<eng::Image>(this, "Background");
-  itemImage = Child<eng::Image>(this, "ItemImage");
-  unlockButton = Child<eng::Button>(this, "UnlockButton");
+  scoreText = Lookup<eng::Text>("ScoreText");
+  bgImage = Lookup<eng::Image>("Background");
+  itemImage = Lookup<eng::Image>("ItemImage");
+  unlockButton = Lookup<eng::Button>("UnlockButton");
   if (unlockButton) unlockButton->onClick.AddListener([this] { OnUnlockButtonBeClick(); });
 }
 
@@ -125,15 +112,15 @@ eng::Task<void> AdvertisingItem::LoadImages(eng::Ref<AdvertisingItem> self, std:
 
 void AdvertisingItem::Verify(const AdvertisingData& board) {
   if (board.status == 2) {
-    SetShown(scoreText, false);
-    SetShown(unlockButton, false);
-    SetShown(itemImage, board.IsContract);
+    eng::Activate(scoreText, false);
+    eng::Activate(unlockButton, false);
+    eng::Activate(itemImage, board.IsContract);
   } else if (board.status == 1) {
-    SetShown(scoreText, true);
-    SetShown(unlockButton, true);
-    SetShown(itemImage, false);
+    eng::Activate(scoreText, true);
+    eng::Activate(unlockButton, true);
+    eng::Activate(itemImage, false);
   }
-  if (Score() >= itemData.unlockScore) SetShown(scoreText, false);
+  if (Score() >= itemData.unlockScore) eng::Activate(scoreText, false);
 }
 
 int32_t AdvertisingItem::DeviceMapForScore(int32_t score) {
@@ -162,13 +149,13 @@ void AdvertisingPopup::OnInit() {
   BasePanel::OnInit();
   sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
   dataContent = transform()->Find("DataScrollView/Viewport/Content");
-  closeButton = Child<eng::Button>(this, "CloseButton");
-  viewButton = Child<eng::Button>(this, "ViewButton");
-  if (eng::Transform* t = transform()->Find("AdvertisingObj")) advertisingObj = t->gameObject();
-  adName = Child<eng::Text>(this, "AdvertisingObj/AdName");
-  countDownText = Child<eng::Text>(this, "AdvertisingObj/CountdownText");
-  incomeContent = Child<eng::RectTransform>(this, "AdvertisingObj/IncomeContent");
-  incomeText = Child<eng::Text>(this, "AdvertisingObj/IncomeContent/IncomeText");
+  closeButton = Lookup<eng::Button>("CloseButton");
+  viewButton = Lookup<eng::Button>("ViewButton");
+  advertisingObj = Lookup<eng::GameObject>("AdvertisingObj");
+  adName = Lookup<eng::Text>("AdvertisingObj/AdName");
+  countDownText = Lookup<eng::Text>("AdvertisingObj/CountdownText");
+  incomeContent = Lookup<eng::RectTransform>("AdvertisingObj/IncomeContent");
+  incomeText = Lookup<eng::Text>("AdvertisingObj/IncomeContent/IncomeText");
   if (viewButton) viewButton->onClick.AddListener([this] { OnViewButtonBeClick(); });
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
 }
@@ -231,12 +218,12 @@ eng::Task<void> AdvertisingPopup::Build(eng::Ref<AdvertisingPopup> self, int32_t
 }
 
 void AdvertisingPopup::ShowRunningContract(int32_t m) {
-  SetShown(advertisingObj, false);
-  SetShown(viewButton, true);
+  eng::Activate(advertisingObj, false);
+  eng::Activate(viewButton, true);
   shownSeconds_ = -1;
   if (AdvertisingPopupData::Instance().Get(m) <= 0) return;
-  SetShown(advertisingObj, true);
-  SetShown(viewButton, false);
+  eng::Activate(advertisingObj, true);
+  eng::Activate(viewButton, false);
   auto& contracts = AdvertisingContractSystem::Instance();
   if (const AdvertisingContractRecord* r = contracts.LocalRecord(m)) {
     if (adName) adName->text = GradeColoredName(r->offer.grade, r->offer.name);
@@ -264,13 +251,13 @@ void AdvertisingPopup::Update() {
   if (mapIndex < 0 || mapIndex >= AdvertisingPopupData::kMaps) return;
   const int32_t left = AdvertisingPopupData::Instance().Get(mapIndex + 1);
   if (left <= 0) {
-    SetShown(advertisingObj, false);
-    SetShown(viewButton, true);
+    eng::Activate(advertisingObj, false);
+    eng::Activate(viewButton, true);
     shownSeconds_ = -1;
     return;
   }
-  SetShown(advertisingObj, true);
-  SetShown(viewButton, false);
+  eng::Activate(advertisingObj, true);
+  eng::Activate(viewButton, false);
   // The text is written when the second changes ("mm:ss" fits the string's own buffer).
   if (left != shownSeconds_ && countDownText) {
     shownSeconds_ = left;
@@ -299,7 +286,7 @@ void AdvertisingPopup::AdvertisingGuideShow() {
 
 void AdvertisingUnlockPopup::OnInit() {
   BasePanel::OnInit();
-  confirmButton = Child<eng::Button>(this, "ConfirmButton");
+  confirmButton = Lookup<eng::Button>("ConfirmButton");
   if (confirmButton) confirmButton->onClick.AddListener([this] { OnConfirmButtonBeClick(); });
 }
 
@@ -325,12 +312,12 @@ void AdvertisingUnlockPopup::AdvertisingGuideShow() {
 // ------------------------------------------------------------------ AdvertisingInvestmentItem
 
 void AdvertisingInvestmentItem::Awake() {
-  itemImage = Child<eng::Image>(this, "ItemImage");
-  itemName = Child<eng::Text>(this, "ItemName");
-  contractValue = Child<eng::Text>(this, "ContractValue");
-  itemContent = Child<eng::RectTransform>(this, "ItemContent");
-  incomeValue = Child<eng::Text>(this, "ItemContent/IncomeValue");
-  button = Child<eng::Button>(this, "ContractButton");
+  itemImage = Lookup<eng::Image>("ItemImage");
+  itemName = Lookup<eng::Text>("ItemName");
+  contractValue = Lookup<eng::Text>("ContractValue");
+  itemContent = Lookup<eng::RectTransform>("ItemContent");
+  incomeValue = Lookup<eng::Text>("ItemContent/IncomeValue");
+  button = Lookup<eng::Button>("ContractButton");
   if (button) button->onClick.AddListener([this] { OnContractButtonBeClick(); });
 }
 
@@ -373,9 +360,9 @@ void AdvertisingInvestmentItem::OnContractButtonBeClick() {
 void AdvertisingInvestmentPopup::OnInit() {
   BasePanel::OnInit();
   content = transform()->Find("ScrollView/Viewport/Content");
-  tipsText = Child<eng::Text>(this, "TipView/Text");
-  adButton = Child<eng::Button>(this, "AdButton");
-  closeButton = Child<eng::Button>(this, "CloseButton");
+  tipsText = Lookup<eng::Text>("TipView/Text");
+  adButton = Lookup<eng::Button>("AdButton");
+  closeButton = Lookup<eng::Button>("CloseButton");
   if (adButton) adButton->onClick.AddListener([this] { OnAdButtonBeClick(); });
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
 }
@@ -442,15 +429,8 @@ void AdvertisingInvestmentPopup::OnAdButtonBeClick() {
     eng::FireAndForget(GuideFinish(), "AdvertisingInvestmentPopup.GuideFinish");
     return;
   }
-  eng::Ref<AdvertisingInvestmentPopup> self(this);
-  AdSystem::Instance().PlayAd(
-      AdType::AdvertisingContract,
-      [self] {
-        if (self) self->AdFinish();
-      },
-      [self] {
-        if (self) self->AdFailed();
-      });
+  AdSystem::Instance().PlayAdFor(AdType::AdvertisingContract, this, &AdvertisingInvestmentPopup::AdFinish,
+                                 &AdvertisingInvestmentPopup::AdFailed);
 }
 
 void AdvertisingInvestmentPopup::AdFinish() {
@@ -458,7 +438,7 @@ void AdvertisingInvestmentPopup::AdFinish() {
   AdvertisingContractSystem::Instance().pageData[mapIndex + 1] =
       AdvertisingContractSystem::Instance().GetAdInvestmentDataList(mapIndex, false);
   eng::FireAndForget(SetData(), "AdvertisingInvestmentPopup.AdFinish");
-  SetShown(tipsText, false);
+  eng::Activate(tipsText, false);
 }
 
 eng::Task<void> AdvertisingInvestmentPopup::GuideFinish() {

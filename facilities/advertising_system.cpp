@@ -11,6 +11,7 @@
 #include "engine/time.h"
 #include "facilities/advertising_contract_system.h"
 #include "facilities/advertising_popups.h"
+#include "facilities/facility_common.h"
 
 namespace game {
 
@@ -18,15 +19,12 @@ void AdvertisingSystem::InitSystem() {
   advertisingConfig = ConfigService::Instance().advertisingConfig.get();
   if (!advertisingConfig) eng::Log::Error("AdvertisingConfig is not loaded: no map has advertising boards");
   AdvertisingPopupData::Instance();  // every map's seconds left start at 0
-  auto& assets = AssetService::Instance();
-  if (advertisingConfig && assets.loader()) {
+  if (advertisingConfig) {
     for (const auto& row : advertisingConfig->GetDataList()) {
-      if (!row.disableBgImage.empty())
-        eng::FireAndForget(assets.GetAsset<eng::Sprite>(row.disableBgImage), "AdvertisingSystem preload");
-      if (!row.availableBgImage.empty())
-        eng::FireAndForget(assets.GetAsset<eng::Sprite>(row.availableBgImage), "AdvertisingSystem preload");
+      facility::Preload<eng::Sprite>(row.disableBgImage, "AdvertisingSystem");
+      facility::Preload<eng::Sprite>(row.availableBgImage, "AdvertisingSystem");
     }
-    eng::FireAndForget(assets.GetAsset<eng::Template>(kItemPrefab), "AdvertisingSystem preload");
+    facility::Preload<eng::Template>(kItemPrefab, "AdvertisingSystem");
   }
   initialised = true;
 }
@@ -47,10 +45,8 @@ std::shared_ptr<AdvertisingData> AdvertisingSystem::ConvertData(const config::Ad
 }
 
 std::vector<std::shared_ptr<AdvertisingData>> AdvertisingSystem::CreateAdvertisingDataList(int32_t mapIndex) const {
-  std::vector<std::shared_ptr<AdvertisingData>> list;
-  for (const auto& row : RequireTable(ConfigService::Instance().advertisingConfig, "AdvertisingConfig").GetDataList())
-    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
-  return list;
+  const auto& table = RequireTable(ConfigService::Instance().advertisingConfig, "AdvertisingConfig");
+  return facility::RecordsOfMap(table.GetDataList(), mapIndex, &ConvertData);
 }
 
 const config::AdvertisingConfigData* AdvertisingSystem::GetAdvertisingConfigDataById(const std::string& id) const {
@@ -59,11 +55,9 @@ const config::AdvertisingConfigData* AdvertisingSystem::GetAdvertisingConfigData
 }
 
 void AdvertisingSystem::HandleMapAdvertisingData(MapData& mapData) {
-  if (!mapData.isUnlock) mapData.isUnlock = true;
-  if (mapData.advertisingDatas.empty()) mapData.advertisingDatas = CreateAdvertisingDataList(mapData.mapIndex);
-  if (!mapData.advertisingDatas.empty() && mapData.advertisingDatas.front() &&
-      mapData.advertisingDatas.front()->status == 0)
-    mapData.advertisingDatas.front()->SetStatus(1);
+  auto create = [this](int32_t m) { return CreateAdvertisingDataList(m); };
+  if (AdvertisingData* first = facility::EnterMap(mapData, &MapData::advertisingDatas, create))
+    first->SetStatus(1);
   EventService::Instance().CallEvent(Events::onAdvertisingInfoChange, mapData.mapIndex);
 }
 
@@ -107,16 +101,7 @@ void AdvertisingSystem::OnUpdate() {
 
 void AdvertisingTimer::Handle(AdvertisingData& board, float dt) {
   // A pending bubble holds the counting until it is cleared.
-  if (board.bubbleStatus == 1) {
-    board.countdown = 0;
-    return;
-  }
-  board.timer += dt;
-  if (board.timer >= 1.0f) {
-    ++board.countdown;
-    board.timer = 0;
-  }
-  if (board.countdown >= 1 && board.countdown % 60 == 0) board.SetBubbleStatus(1);
+  facility::CountBubbleSeconds(board, dt, 60);
 }
 
 }  // namespace game

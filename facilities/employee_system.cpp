@@ -225,20 +225,16 @@ void EmployeeSystem::CultivateFull(const std::shared_ptr<EmployeeData>& e, std::
     if (e) eng::Log::Warning(Who(*e) + " is fully trained already");
     return;
   }
-  std::weak_ptr<EmployeeData> weak = e;
-  AdSystem::Instance().PlayAd(
-      AdType::CultivateFull,
-      [this, weak] {
-        auto rec = weak.lock();
-        if (!rec || rec->cultivateStatus == 2) return;
-        SetAllEntries(*rec, false);
-        facility::Raise(Events::onEmployeeInfoChange, rec->mapIndex);
+  AdSystem::Instance().PlayAdForRecord(
+      AdType::CultivateFull, e,
+      [this](EmployeeData& rec) {
+        if (rec.cultivateStatus == 2) return;
+        SetAllEntries(rec, false);
+        facility::Raise(Events::onEmployeeInfoChange, rec.mapIndex);
         // CultivatePopup and CultivateSubPopup redraw here once the training screens exist.
         facility::Raise(Events::mOnEmployeeChange);
       },
-      [failed = std::move(failed)] {
-        if (failed) failed();
-      });
+      std::move(failed));
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 #include "facilities/facility_components.h"
 
 #include "app/event_service.h"
+#include "engine/alive.h"
 #include "engine/invoke.h"
+#include "engine/listeners.h"
 #include "engine/tween.h"
 #include "facilities/advertising_popups.h"
 #include "facilities/game_event_popups.h"
@@ -10,32 +12,15 @@
 
 namespace game {
 
-namespace {
-
-eng::GameObject* ChildObject(eng::Transform* root, const char* path) {
-  eng::Transform* t = root ? root->Find(path) : nullptr;
-  return t ? t->gameObject() : nullptr;
-}
-
-void Show(eng::GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
-
-}  // namespace
-
 // ------------------------------------------------------------------ HospitalityObject
 
 void HospitalityObject::Awake() {
   virtualCamera = eng::GameObject::Find("VirtualCamera");
-  if (eng::GameObject* greeter = ChildObject(transform(), "GreetGuest"))
+  if (eng::GameObject* greeter = Lookup<eng::GameObject>("GreetGuest"))
     skeletonAnimation = greeter->GetComponent<eng::SkeletonAnimation>();
 }
 
-void HospitalityObject::Unsubscribe() {
-  if (auto d = subscribed_.lock(); d && handle_) d->RemoveEvent(handle_);
-  handle_ = 0;
-  subscribed_.reset();
-}
+void HospitalityObject::Unsubscribe() { statusListener_.Reset(); }
 
 void HospitalityObject::SetData(const std::shared_ptr<HospitalityData>& data) {
   if (!virtualCamera) virtualCamera = eng::GameObject::Find("VirtualCamera");
@@ -44,10 +29,8 @@ void HospitalityObject::SetData(const std::shared_ptr<HospitalityData>& data) {
   hospitalityData = data;
   UpdateShow();
   if (!hospitalityData) return;
-  handle_ = hospitalityData->AddEvent([self = eng::Ref<HospitalityObject>(this)] {
-    if (self) self->UpdateShow();
-  });
-  subscribed_ = hospitalityData;
+  statusListener_ = eng::Subscribe(hospitalityData, &HospitalityData::onStatusChange,
+                                   eng::WhileAlive(this, &HospitalityObject::UpdateShow));
 }
 
 void HospitalityObject::UpdateShow() {
@@ -62,16 +45,16 @@ void HospitalityObject::UpdateShow() {
     system.virtualCameraMove = false;
   };
   if (status == 0 || status == 1) {
-    Show(greeter, false);
+    eng::Activate(greeter, false);
   } else if (status == 2 || status == 3) {
     // Without a pending camera flight the greeter stays as it was.
     if (system.virtualCameraMove && virtualCamera && greeter) {
       flyCamera();
-      Show(greeter, true);
+      eng::Activate(greeter, true);
     }
   } else {
     flyCamera();
-    Show(greeter, true);
+    eng::Activate(greeter, true);
     if (skeletonAnimation) skeletonAnimation->animationState().SetAnimation(0, "animation", true);
   }
   EventService::Instance().CallEvent(Events::CallHospitalityRedDotUpdate);
@@ -84,18 +67,14 @@ void HospitalityObject::OnDestroy() { Unsubscribe(); }
 // ------------------------------------------------------------------ AStallsObject
 
 void AStallsObject::Awake() {
-  stallImage = ChildObject(transform(), "Stall");
-  bubbleAnimation = ChildObject(transform(), "BubbleAnimation");
-  frame = ChildObject(transform(), "Frame");
+  stallImage = Lookup<eng::GameObject>("Stall");
+  bubbleAnimation = Lookup<eng::GameObject>("BubbleAnimation");
+  frame = Lookup<eng::GameObject>("Frame");
 }
 
 void AStallsObject::Unsubscribe() {
-  if (auto d = subscribed_.lock()) {
-    if (changeHandle_) d->RemoveEvent(changeHandle_);
-    if (bubbleHandle_) d->RemoveBubbleEvent(bubbleHandle_);
-  }
-  changeHandle_ = bubbleHandle_ = 0;
-  subscribed_.reset();
+  changeListener_.Reset();
+  bubbleListener_.Reset();
   eng::CancelInvoke(this, "AutoHideBubble");
 }
 
@@ -107,33 +86,29 @@ void AStallsObject::SetData(const std::shared_ptr<StallData>& data) {
   // A bubble that came due while the map was not shown is shown and collected like any other.
   UpdateBubble();
   if (!stallData) return;
-  eng::Ref<AStallsObject> self(this);
-  changeHandle_ = stallData->AddEvent([self] {
-    if (self) self->UpdateShow();
-  });
-  bubbleHandle_ = stallData->AddBubbleEvent([self] {
-    if (self) self->UpdateBubble();
-  });
-  subscribed_ = stallData;
+  changeListener_ = eng::Subscribe(stallData, &StallData::onChanged, eng::WhileAlive(this, &AStallsObject::UpdateShow));
+  bubbleListener_ =
+      eng::Subscribe(stallData, &StallData::onBubbleChanged, eng::WhileAlive(this, &AStallsObject::UpdateBubble));
 }
 
 void AStallsObject::UpdateShow() {
   const bool unlocked = stallData && stallData->status == 2;
-  Show(stallImage, unlocked);
-  Show(frame, !unlocked);
+  eng::Activate(stallImage, unlocked);
+  eng::Activate(frame, !unlocked);
   // The level art and the camera flight after an unlock or upgrade come with the stall art.
 }
 
 void AStallsObject::UpdateBubble() {
   const bool waiting = stallData && stallData->bubbleStatus == 1;
-  Show(bubbleAnimation, waiting);
+  eng::Activate(bubbleAnimation, waiting);
   eng::CancelInvoke(this, "AutoHideBubble");
   if (!waiting) return;
-  // A timed wait on the scaled clock; a candidate for the shared countdown helper.
-  eng::Invoke(this, "AutoHideBubble", kAutoCollect, [self = eng::Ref<AStallsObject>(this)] {
-    if (!self || !self->stallData) return;
-    StallSystem::Instance().HandleBubble(*self->stallData);
-  });
+  // A timed wait on the scaled clock.
+  eng::Invoke(this, "AutoHideBubble", kAutoCollect, eng::WhileAlive(this, &AStallsObject::CollectBubble));
+}
+
+void AStallsObject::CollectBubble() {
+  if (stallData) StallSystem::Instance().HandleBubble(*stallData);
 }
 
 void AStallsObject::OnExitMap() { Unsubscribe(); }

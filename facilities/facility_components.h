@@ -8,6 +8,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/subscription.h"
 #include "facilities/advertising_object.h"
 
 namespace game {
@@ -39,8 +40,7 @@ class HospitalityObject final : public eng::Component {
 
  private:
   void Unsubscribe();
-  std::weak_ptr<HospitalityData> subscribed_;
-  int handle_ = 0;
+  eng::Subscription statusListener_;  // the record's status, while bound
 };
 
 // Stall ("MapStalls/Stalls..."): shows the stall once unlocked and its income bubble while one
@@ -64,9 +64,9 @@ class AStallsObject : public eng::Component {
 
  private:
   void Unsubscribe();
-  std::weak_ptr<StallData> subscribed_;
-  int changeHandle_ = 0;
-  int bubbleHandle_ = 0;
+  void CollectBubble();  // the bubble's timed collection
+  eng::Subscription changeListener_;  // the record's level and status, while bound
+  eng::Subscription bubbleListener_;  // the record's bubble, while bound
 };
 class Map01StallsObject final : public AStallsObject { public: ENG_COMPONENT(Map01StallsObject) };
 class Map02StallsObject final : public AStallsObject { public: ENG_COMPONENT(Map02StallsObject) };

@@ -540,8 +540,8 @@ void GameEventFive::ForgetTargets() {
 void EventThreeThiefEffect::Awake() {
   if (found_) return;
   found_ = true;
-  if (eng::Transform* t = transform()->Find("Smoke")) smokeAni = t->gameObject()->GetComponent<eng::SkeletonAnimation>();
-  if (eng::Transform* t = transform()->Find("Thief")) thiefAni = t->gameObject()->GetComponent<eng::SkeletonAnimation>();
+  smokeAni = Lookup<eng::SkeletonAnimation>("Smoke");
+  thiefAni = Lookup<eng::SkeletonAnimation>("Thief");
   if (smokeAni) {
     smokeAni->animationState().Complete.Add(eng::WhileAlive(this, &EventThreeThiefEffect::SmokeAni_Complete));
   }

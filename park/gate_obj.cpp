@@ -7,6 +7,7 @@
 #include "app/pool_service.h"
 #include "economy/data_manager.h"
 #include "engine/alive.h"
+#include "engine/listeners.h"
 #include "engine/template.h"
 #include "engine/tween.h"
 #include "park/camera_control.h"
@@ -83,24 +84,19 @@ void AStageGradeObject::HideAll() {
 }
 
 void AStageGradeObject::Unsubscribe() {
-  if (auto g = subscribedGate_.lock(); g && gateHandle_) g->RemoveEvent(gateHandle_);
-  if (auto e = subscribedEmployee_.lock(); e && employeeHandle_) e->RemoveUnlockEvent(employeeHandle_);
-  gateHandle_ = employeeHandle_ = 0;
-  subscribedGate_.reset();
-  subscribedEmployee_.reset();
+  gateListener_.Reset();
+  employeeListener_.Reset();
 }
 
 void AStageGradeObject::SetData(std::shared_ptr<GateData> gate, std::shared_ptr<EmployeeData> employee) {
   AGateObjectBase::SetData(std::move(gate), std::move(employee));
   // One subscription per binding; the previous one goes first.
   Unsubscribe();
-  if (gateData) {
-    gateHandle_ = gateData->AddEvent(eng::WhileAlive(this, &AStageGradeObject::LvChanged));
-    subscribedGate_ = gateData;
-  }
+  if (gateData)
+    gateListener_ = eng::Subscribe(gateData, &GateData::levelChanged, eng::WhileAlive(this, &AStageGradeObject::LvChanged));
   if (employeeData) {
-    employeeHandle_ = employeeData->AddUnlockEvent(eng::WhileAlive(this, &AStageGradeObject::OnEmployeeUnlock));
-    subscribedEmployee_ = employeeData;
+    employeeListener_ = eng::Subscribe(employeeData, &EmployeeData::onUnlockChange,
+                                       eng::WhileAlive(this, &AStageGradeObject::OnEmployeeUnlock));
     if (npcAnimation) npcAnimation->skeleton().SetSkin(std::to_string(employeeData->passagewayIndex));
   }
   eng::Activate(npcPosition, employeeData && employeeData->isUnlock);

@@ -7,6 +7,7 @@
 #include "engine/alive.h"
 #include "engine/countdown.h"
 #include "engine/engine.h"
+#include "engine/listeners.h"
 #include "engine/log.h"
 #include "engine/subscription.h"
 #include "engine/ui.h"
@@ -147,4 +148,32 @@ TEST_F(HelpersTest, SubscriptionRemovesOnceOnResetMoveOrDestruction) {
     EXPECT_EQ(removed, 2);
   }
   EXPECT_EQ(removed, 12);
+}
+
+TEST_F(HelpersTest, RecordSubscriptionRemovesOnlyItsOwnListenerAndOutlivesTheRecord) {
+  struct Record {
+    Listeners<int> changed;
+  };
+  auto record = std::make_shared<Record>();
+  std::vector<int> seen;
+  const int other = record->changed.Add([&](int v) { seen.push_back(-v); });
+  Subscription s = Subscribe(record, &Record::changed, [&](int v) { seen.push_back(v); });
+  EXPECT_TRUE(s.active());
+  record->changed.Invoke(1);
+  s.Reset();
+  record->changed.Invoke(2);
+  EXPECT_EQ(seen, (std::vector<int>{-1, 1, -2}));
+  EXPECT_EQ(record->changed.Count(), 1u);
+  EXPECT_TRUE(record->changed.Remove(other));
+
+  // The record goes first: the handle then removes nothing and stays safe.
+  Subscription late = Subscribe(record, &Record::changed, [](int) {});
+  record.reset();
+  late.Reset();
+  EXPECT_FALSE(late.active());
+  // Nothing to listen on, or nothing to call: an empty handle.
+  EXPECT_FALSE(Subscribe(std::shared_ptr<Record>(), &Record::changed, [](int) {}).active());
+  auto again = std::make_shared<Record>();
+  EXPECT_FALSE(Subscribe(again, &Record::changed, Listeners<int>::Fn()).active());
+  EXPECT_EQ(again->changed.Count(), 0u);
 }
