@@ -493,6 +493,9 @@ inline void Activate(GameObject* go, bool on) {
 inline void Activate(const Component* c, bool on) {
   if (c && c->gameObject()) c->gameObject()->SetActive(on);
 }
+inline void Activate(const Transform* t, bool on) {
+  if (t) t->gameObject()->SetActive(on);
+}
 // Whether the object (a component's object) is there and active itself.
 inline bool Shown(const GameObject* go) { return go && go->activeSelf(); }
 inline bool Shown(const Component* c) { return c && c->gameObject() && c->gameObject()->activeSelf(); }

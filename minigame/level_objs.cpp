@@ -7,6 +7,7 @@
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/physics2d.h"
 #include "engine/time.h"
@@ -428,10 +429,7 @@ void Balloon::OnPointerDown(const eng::PointerEventData&) {
 }
 
 void Balloon::FlyTo(eng::Vec3 target, float seconds) {
-  eng::Ref<Balloon> self(this);
-  eng::Tweens::Move(transform(), target, seconds).OnComplete([self] {
-    if (self) self->MoveFinish();
-  });
+  eng::Tweens::Move(transform(), target, seconds).OnComplete(eng::WhileAlive(this, &Balloon::MoveFinish));
 }
 
 void Balloon::MoveFinish() { gameObject()->SetActive(false); }

@@ -11,6 +11,7 @@
 #include "config/config_service.h"
 #include "economy/ad_system.h"
 #include "economy/data_manager.h"
+#include "engine/alive.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/tween.h"
@@ -22,20 +23,6 @@
 namespace game {
 
 namespace {
-
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-
-void Bind(eng::Button* b, LevelPopup* self, void (LevelPopup::*fn)()) {
-  if (!b) return;
-  eng::Ref<LevelPopup> ref(self);
-  b->onClick.AddListener([ref, fn] {
-    if (ref) (ref.get()->*fn)();
-  });
-}
 
 QuickSpotSystem& QS() { return QuickSpotSystem::Instance(); }
 
@@ -63,16 +50,16 @@ LevelPopup* LevelPopup::Cached() {
 
 void LevelPopup::OnInit() {
   BasePanel::OnInit();
-  exitBtn = Child<eng::Button>(this, "ExitBtn");
-  tipPopupBtn = Child<eng::Button>(this, "TipPopupBtn");
-  adsTipBtn = Child<eng::Button>(this, "AdsTipBtn");
-  tipText = Child<eng::Text>(this, "ObtainedBg/ObtainedText");
+  exitBtn = Lookup<eng::Button>("ExitBtn");
+  tipPopupBtn = Lookup<eng::Button>("TipPopupBtn");
+  adsTipBtn = Lookup<eng::Button>("AdsTipBtn");
+  tipText = Lookup<eng::Text>("ObtainedBg/ObtainedText");
   content = transform()->Find("ScrollView/Viewport/Content");
-  tip = Child<eng::Image>(this, "TipFrame/Tip");
-  scrollRect = Child<eng::ScrollRect>(this, "ScrollView");
-  Bind(exitBtn, this, &LevelPopup::OnExitBtnBeClick);
-  Bind(tipPopupBtn, this, &LevelPopup::OnTipPopupBtnBeClick);
-  Bind(adsTipBtn, this, &LevelPopup::OnAdsTipBtnBeClick);
+  tip = Lookup<eng::Image>("TipFrame/Tip");
+  scrollRect = Lookup<eng::ScrollRect>("ScrollView");
+  if (exitBtn) exitBtn->onClick.AddListener(eng::WhileAlive(this, &LevelPopup::OnExitBtnBeClick));
+  if (tipPopupBtn) tipPopupBtn->onClick.AddListener(eng::WhileAlive(this, &LevelPopup::OnTipPopupBtnBeClick));
+  if (adsTipBtn) adsTipBtn->onClick.AddListener(eng::WhileAlive(this, &LevelPopup::OnAdsTipBtnBeClick));
 }
 
 void LevelPopup::ShowPanel(const PanelParameterPtr& param) {
@@ -246,9 +233,7 @@ void LevelPopup::OnTipPopupBtnBeClick() {
 
 void LevelPopup::OnAdsTipBtnBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
-  eng::Ref<LevelPopup> self(this);
-  AdSystem::Instance().PlayAd(
-      AdType::Level, [self] { if (self) self->Finish(); }, [self] { if (self) self->Faild(); });
+  AdSystem::Instance().PlayAdFor(AdType::Level, this, &LevelPopup::Finish, &LevelPopup::Faild);
 }
 
 void LevelPopup::Finish() {
@@ -276,8 +261,8 @@ void LevelPopup::Faild() {
 // ------------------------------------------------------------------ strip rows
 
 void QuickSpotItem::Awake() {
-  icon = Child<eng::Image>(this, "Icon");
-  itemText = Child<eng::Text>(this, "ItemText");
+  icon = Lookup<eng::Image>("Icon");
+  itemText = Lookup<eng::Text>("ItemText");
 }
 
 void QuickSpotItem::SetData(std::shared_ptr<QuickSpotPropData> prop) {
@@ -329,10 +314,7 @@ eng::Task<void> FlyItem::LoadIcon(eng::Ref<FlyItem> self, std::string path) {
 void FlyItem::FlyTo(eng::Vec3 target, float seconds) {
   count = QS().count;
   QS().FlyFlag = false;
-  eng::Ref<FlyItem> self(this);
-  eng::Tweens::Move(transform(), target, seconds).OnComplete([self] {
-    if (self) self->MoveFinish();
-  });
+  eng::Tweens::Move(transform(), target, seconds).OnComplete(eng::WhileAlive(this, &FlyItem::MoveFinish));
 }
 
 void FlyItem::MoveFinish() {

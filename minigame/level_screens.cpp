@@ -6,6 +6,7 @@
 #include "app/ui_system.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/tween.h"
@@ -16,16 +17,6 @@
 namespace game {
 
 namespace {
-
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-
-void Show(eng::Transform* t, bool on) {
-  if (t) t->gameObject()->SetActive(on);
-}
 
 void ResetContent(eng::Transform* content) {
   if (!content) return;
@@ -46,9 +37,8 @@ void Click() { AudioService::Instance().PlayDetached("UIButtonClick"); }
 void LevelSelectPopup::OnInit() {
   BasePanel::OnInit();
   content = transform()->Find("ScrollView/Viewport/Content");
-  closeBtn = Child<eng::Button>(this, "CloseBtn");
-  eng::Ref<LevelSelectPopup> self(this);
-  if (closeBtn) closeBtn->onClick.AddListener([self] { if (self) self->OnCloseBtnBeClick(); });
+  closeBtn = Lookup<eng::Button>("CloseBtn");
+  if (closeBtn) closeBtn->onClick.AddListener(eng::WhileAlive(this, &LevelSelectPopup::OnCloseBtnBeClick));
 }
 
 void LevelSelectPopup::ShowPanel(const PanelParameterPtr& param) {
@@ -88,16 +78,15 @@ void LevelSelectPopup::OnCloseBtnBeClick() {
 }
 
 void LevelSelectDetail::Awake() {
-  bg = Child<eng::Image>(this, "Bg");
-  levelName = Child<eng::Text>(this, "LevelName");
+  bg = Lookup<eng::Image>("Bg");
+  levelName = Lookup<eng::Text>("LevelName");
   completed = transform()->Find("Completed");
   challengeArea = transform()->Find("ChallengeArea");
-  progressText = Child<eng::Text>(this, "ChallengeArea/ProgressText");
-  challengeBtn = Child<eng::Button>(this, "ChallengeArea/ChallengeBtn");
+  progressText = Lookup<eng::Text>("ChallengeArea/ProgressText");
+  challengeBtn = Lookup<eng::Button>("ChallengeArea/ChallengeBtn");
   scoreFrame = transform()->Find("ScoreFrame");
-  scoreText = Child<eng::Text>(this, "ScoreFrame/ScoreText");
-  eng::Ref<LevelSelectDetail> self(this);
-  if (challengeBtn) challengeBtn->onClick.AddListener([self] { if (self) self->OnChallengeBtnBeClick(); });
+  scoreText = Lookup<eng::Text>("ScoreFrame/ScoreText");
+  if (challengeBtn) challengeBtn->onClick.AddListener(eng::WhileAlive(this, &LevelSelectDetail::OnChallengeBtnBeClick));
 }
 
 void LevelSelectDetail::SetData(const config::QuickspotConfigData* row) {
@@ -114,18 +103,18 @@ void LevelSelectDetail::SetData(const config::QuickspotConfigData* row) {
   if (levelName) levelName->text = row->LevelsName;
   const int32_t score = pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
   if (!levelData || score < row->needScore) {
-    Show(completed, false);
-    Show(challengeArea, false);
-    Show(scoreFrame, true);
+    eng::Activate(completed, false);
+    eng::Activate(challengeArea, false);
+    eng::Activate(scoreFrame, true);
     if (scoreText) scoreText->text = "挑战需评分达到<color=#B05252>" + std::to_string(row->needScore) + "</color>";
   } else if (levelData->stateNum != 0) {
-    Show(completed, true);
-    Show(challengeArea, false);
-    Show(scoreFrame, false);
+    eng::Activate(completed, true);
+    eng::Activate(challengeArea, false);
+    eng::Activate(scoreFrame, false);
   } else {
-    Show(challengeArea, true);
-    Show(completed, false);
-    Show(scoreFrame, false);
+    eng::Activate(challengeArea, true);
+    eng::Activate(completed, false);
+    eng::Activate(scoreFrame, false);
     if (progressText)
       progressText->text = "<color=#FF5D16>" + std::to_string(levelData->quickSpotPropDatas.size()) + "</color> /" +
                            std::to_string(row->PropsIDs.size());
@@ -159,10 +148,9 @@ eng::Task<void> LevelSelectDetail::Challenge(eng::Ref<LevelSelectDetail> self, s
 
 void LevelTipPopup::OnInit() {
   BasePanel::OnInit();
-  closeBtn = Child<eng::Button>(this, "CloseBtn");
+  closeBtn = Lookup<eng::Button>("CloseBtn");
   content = transform()->Find("ScrollView/Viewport/Content");
-  eng::Ref<LevelTipPopup> self(this);
-  if (closeBtn) closeBtn->onClick.AddListener([self] { if (self) self->OnCloseBtnBeClick(); });
+  if (closeBtn) closeBtn->onClick.AddListener(eng::WhileAlive(this, &LevelTipPopup::OnCloseBtnBeClick));
 }
 
 void LevelTipPopup::ShowPanel(const PanelParameterPtr& param) {
@@ -201,7 +189,7 @@ void LevelTipPopup::OnCloseBtnBeClick() {
 }
 
 void LevelTipDetail::Awake() {
-  tipText = Child<eng::Text>(this, "TipText");
+  tipText = Lookup<eng::Text>("TipText");
   if (eng::Transform* t = transform()->Find("GreenHook")) greenHook = t->gameObject();
   if (eng::Transform* t = transform()->Find("RedHook")) redHook = t->gameObject();
 }
@@ -218,11 +206,10 @@ void LevelTipDetail::SetData(const std::shared_ptr<QuickSpotPropData>& prop) {
 
 void LevelGetItemPopup::OnInit() {
   BasePanel::OnInit();
-  nameText = Child<eng::Text>(this, "NameText");
-  icon = Child<eng::Image>(this, "Icon");
-  confirmBtn = Child<eng::Button>(this, "ConfirmBtn");
-  eng::Ref<LevelGetItemPopup> self(this);
-  if (confirmBtn) confirmBtn->onClick.AddListener([self] { if (self) self->OnConfirm(); });
+  nameText = Lookup<eng::Text>("NameText");
+  icon = Lookup<eng::Image>("Icon");
+  confirmBtn = Lookup<eng::Button>("ConfirmBtn");
+  if (confirmBtn) confirmBtn->onClick.AddListener(eng::WhileAlive(this, &LevelGetItemPopup::OnConfirm));
   if (eng::GameObject* go = eng::GameObject::Find("VirtualCamera")) virtualCamera = go->GetComponent<eng::VirtualCamera>();
   bubbleExpressionType = {TourisExpressionType::cry, TourisExpressionType::angry, TourisExpressionType::amazed};
 }
@@ -257,10 +244,8 @@ void LevelGetItemPopup::OnConfirm() {
     return;
   }
   const float z = CameraControl::Exists() ? CameraControl::Instance().targetPostion.z : CameraControl::kStartPosition.z;
-  eng::Ref<LevelGetItemPopup> self(this);
-  eng::Tweens::Move(virtualCamera->transform(), {kCameraTarget.x, kCameraTarget.y, z}, kCameraTime).OnComplete([self] {
-    if (self) self->OnMoveComplete();
-  });
+  eng::Tweens::Move(virtualCamera->transform(), {kCameraTarget.x, kCameraTarget.y, z}, kCameraTime)
+      .OnComplete(eng::WhileAlive(this, &LevelGetItemPopup::OnMoveComplete));
 }
 
 void LevelGetItemPopup::OnMoveComplete() {

@@ -3,6 +3,7 @@
 #include "app/asset_service.h"
 #include "app/event_service.h"
 #include "app/pool_service.h"
+#include "engine/alive.h"
 #include "minigame/level_controller.h"
 
 namespace game {
@@ -30,16 +31,9 @@ eng::Task<void> GateCrossPopup::MakeBars(eng::Ref<GateCrossPopup> self) {
       self->crossBarDic[i] = bar;
     }
   }
-  if (self->listening_) co_return;
-  self->listening_ = true;
-  EventService::Instance().Listen(Events::onLevelChange, self.get(), kTransparencyOp, [self] {
-    if (self) self->UpdateTransparency();
-  });
-}
-
-void GateCrossPopup::OnDestroy() {
-  if (listening_) EventService::Instance().RemoveEvent<>(Events::onLevelChange, this, kTransparencyOp);
-  listening_ = false;
+  if (self->levelListener_) co_return;
+  self->levelListener_ = EventService::Instance().Subscribe(Events::onLevelChange, self.get(), kTransparencyOp,
+                                                            eng::WhileAlive(self.get(), &GateCrossPopup::UpdateTransparency));
 }
 
 void GateCrossPopup::ShowPanel(const PanelParameterPtr& param) {

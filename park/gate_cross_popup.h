@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/base_panel.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "park/cross_bar.h"
 
@@ -20,7 +21,6 @@ class GateCrossPopup final : public BasePanel {
   // The bars arrive as their template loads; the mode listener after the eighth.
   void OnInit() override;
   void ShowPanel(const PanelParameterPtr& param) override;
-  void OnDestroy() override;
   void UpdateTransparency();
   void SetTransparencyZero();
   void SetTransparencyOne();
@@ -29,7 +29,7 @@ class GateCrossPopup final : public BasePanel {
 
  private:
   static eng::Task<void> MakeBars(eng::Ref<GateCrossPopup> self);
-  bool listening_ = false;
+  eng::Subscription levelListener_;
 };
 
 }  // namespace game
