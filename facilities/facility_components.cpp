@@ -3,6 +3,7 @@
 #include "app/event_service.h"
 #include "engine/invoke.h"
 #include "engine/tween.h"
+#include "facilities/employee_popup.h"
 #include "facilities/game_event_popups.h"
 #include "facilities/hospitality_system.h"
 #include "facilities/stall_system.h"
@@ -155,6 +156,7 @@ void RegisterFacilityComponents() {
   ComponentRegistry::Register<Map04StallsObject>("Map04StallsObject");
   ComponentRegistry::Register<StallTask>("StallTask");
   RegisterGameEventComponents();
+  RegisterEmployeeScreens();
 }
 
 }  // namespace game

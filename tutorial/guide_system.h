@@ -27,6 +27,8 @@ class GuideSystem : public Singleton<GuideSystem> {
     firstGuide10Flag = firstGuide11Flag = firstGuide12Flag = firstGuide13Flag = false;
     firstGuide15Flag = firstGuide16Flag = firstGuide17Flag = firstGuide19Flag = false;
     mapGuideFlag = welfareGuide2Flag = welfareGuideFlag = false;
+    employeeGuideFlag = stallGuideFlag = hospitalityGuideFlag = false;
+    ambienceGuide2Flag = ambienceGuide3Flag = ambienceGuide4Flag = false;
   }
   void CheckCanStartGuide() {}
 
@@ -58,6 +60,8 @@ class GuideSystem : public Singleton<GuideSystem> {
   bool firstGuide9Flag = false, firstGuide10Flag = false, firstGuide11Flag = false, firstGuide12Flag = false;
   bool firstGuide13Flag = false, firstGuide15Flag = false, firstGuide16Flag = false, firstGuide17Flag = false;
   bool firstGuide19Flag = false, mapGuideFlag = false, welfareGuide2Flag = false, welfareGuideFlag = false;
+  bool employeeGuideFlag = false, stallGuideFlag = false, hospitalityGuideFlag = false;
+  bool ambienceGuide2Flag = false, ambienceGuide3Flag = false, ambienceGuide4Flag = false;
   eng::Ref<eng::GameObject> currentGuideObj;  // the step that handed off by opening a screen
   eng::Ref<eng::GameObject> guideMask;        // the click-blocking mask of a running hand-off
   std::shared_ptr<GuideData> guideData;  // the record handed over by CreateOriData
