@@ -3,6 +3,7 @@
 #include "app/event_service.h"
 #include "engine/invoke.h"
 #include "engine/tween.h"
+#include "facilities/cultivate_popup.h"
 #include "facilities/employee_popup.h"
 #include "facilities/game_event_popups.h"
 #include "facilities/hospitality_system.h"
@@ -157,6 +158,7 @@ void RegisterFacilityComponents() {
   ComponentRegistry::Register<StallTask>("StallTask");
   RegisterGameEventComponents();
   RegisterEmployeeScreens();
+  RegisterCultivateScreens();
 }
 
 }  // namespace game
