@@ -3,6 +3,7 @@
 #include "app/event_service.h"
 #include "engine/invoke.h"
 #include "engine/tween.h"
+#include "facilities/ambience_popup.h"
 #include "facilities/cultivate_popup.h"
 #include "facilities/employee_popup.h"
 #include "facilities/game_event_popups.h"
@@ -159,6 +160,7 @@ void RegisterFacilityComponents() {
   RegisterGameEventComponents();
   RegisterEmployeeScreens();
   RegisterCultivateScreens();
+  RegisterAmbienceScreens();
 }
 
 }  // namespace game
