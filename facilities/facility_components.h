@@ -8,15 +8,10 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "facilities/ambience_object.h"
 
 namespace game {
 
-// Environment object of a map ("MapBG").
-class AAmbienceObject : public eng::Component {};
-class Map01AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map01AmbienceObject) };
-class Map02AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map02AmbienceObject) };
-class Map03AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map03AmbienceObject) };
-class Map04AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map04AmbienceObject) };
 
 // Advertising board ("MapAdvertisingBoard/AdvertisingBoard...Position").
 class AdvertisingObject final : public eng::Component { public: ENG_COMPONENT(AdvertisingObject) };
