@@ -6,6 +6,7 @@
 #include "facilities/ambience_popup.h"
 #include "facilities/cultivate_popup.h"
 #include "facilities/employee_popup.h"
+#include "facilities/stall_popup.h"
 #include "facilities/game_event_popups.h"
 #include "facilities/hospitality_system.h"
 #include "facilities/stall_system.h"
@@ -161,6 +162,7 @@ void RegisterFacilityComponents() {
   RegisterEmployeeScreens();
   RegisterCultivateScreens();
   RegisterAmbienceScreens();
+  RegisterStallScreens();
 }
 
 }  // namespace game

@@ -159,7 +159,8 @@ bool StallSystem::Upgrade(StallData& stall, int32_t diamondNum) {
   return true;
 }
 
-void StallSystem::UpgradeByAd(const std::shared_ptr<StallData>& stall, std::function<void()> failed) {
+void StallSystem::UpgradeByAd(const std::shared_ptr<StallData>& stall, std::function<void()> failed,
+                              std::function<void()> done) {
   if (!stall || !stall->isUnlock || stall->level != kTopLevel - 1) {
     if (stall) eng::Log::Warning(Who(*stall) + " is not offered the ad upgrade");
     return;
@@ -167,12 +168,13 @@ void StallSystem::UpgradeByAd(const std::shared_ptr<StallData>& stall, std::func
   std::weak_ptr<StallData> weak = stall;
   AdSystem::Instance().PlayAd(
       AdType::UpgradeStall,
-      [this, weak] {
+      [this, weak, done = std::move(done)] {
         auto s = weak.lock();
         if (!s || s->level != kTopLevel - 1) return;
         virtualCameraMove = true;
         s->SetLevel(kTopLevel);
         facility::Raise(Events::onStallInfoChange, s->mapIndex);
+        if (done) done();
       },
       [failed = std::move(failed)] {
         if (failed) failed();
