@@ -6,6 +6,7 @@
 #include "facilities/ambience_popup.h"
 #include "facilities/cultivate_popup.h"
 #include "facilities/employee_popup.h"
+#include "facilities/hospitality_popup.h"
 #include "facilities/stall_popup.h"
 #include "facilities/game_event_popups.h"
 #include "facilities/hospitality_system.h"
@@ -163,6 +164,7 @@ void RegisterFacilityComponents() {
   RegisterCultivateScreens();
   RegisterAmbienceScreens();
   RegisterStallScreens();
+  RegisterHospitalityScreens();
 }
 
 }  // namespace game
