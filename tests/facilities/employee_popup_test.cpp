@@ -337,3 +337,27 @@ TEST_F(EmployeeScreenTest, ShowingEitherScreenHandsTheEmployeeTutorialToItsNextS
   EXPECT_NE(canvas->Find("Step3"), nullptr);
   EXPECT_FALSE(guide.employeeGuideFlag);
 }
+
+TEST_F(EmployeeScreenTest, AMapTabSwitchesTheScreenFromTheListsStartAndALockedTabDoesNothing) {
+  Start();
+  Map(2)->isUnlock = true;
+  game::EmployeeSystem::Instance().HandleMapEmployeeData(*Map(2));
+  Map(3)->isUnlock = false;
+  EmployeePopup* popup = OpenOn(1);
+  popup->employeeContent->SetAnchoredPosition({0, 300});
+  auto tab = [&](int map) {
+    eng::Transform* t = popup->mapContent->transform()->Find("SceneTab" + std::to_string(map));
+    return t ? t->gameObject()->GetComponent<game::SceneTab>() : nullptr;
+  };
+  ASSERT_NE(tab(3), nullptr);
+  ASSERT_TRUE(tab(3)->button->Press());
+  Seconds(1);
+  EXPECT_EQ(popup->selectMapIndex, 1) << "a locked map's tab does nothing";
+  ASSERT_TRUE(tab(2)->button->Press());
+  Seconds(1);
+  EXPECT_EQ(popup->selectMapIndex, 2);
+  EXPECT_EQ(RowIds(popup), (std::vector<std::string>{"1009"}));
+  EXPECT_EQ(popup->employeeContent->anchoredPosition().y, 0) << "back at the list's start";
+  EXPECT_EQ(tab(2)->buttonImage->spritePath(), game::SceneTab::kSelectedArt);
+  EXPECT_EQ(tab(1)->buttonImage->spritePath(), game::SceneTab::kUnselectedArt);
+}
