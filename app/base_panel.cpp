@@ -2,7 +2,7 @@
 
 #include "app/game_hooks.h"
 #include "app/ui_system.h"
-#include "economy/main_manager.h"
+#include "engine/alive.h"
 #include "engine/tween.h"
 
 namespace game {
@@ -19,7 +19,7 @@ void BasePanel::Init() {
 void BasePanel::Show(const PanelParameterPtr& param) {
   if (isShow) return;
   isShow = true;
-  ++MainManager::Instance().followFlagCount;
+  GameHooks::PanelShown(1);
   if (canvasGroup) {
     canvasGroup->alpha = 1;
     canvasGroup->interactable = true;
@@ -29,9 +29,8 @@ void BasePanel::Show(const PanelParameterPtr& param) {
   auto& ui = UISystem::Instance();
   const PanelType type = param ? param->panelType : PanelType::TipsPanel;
   if (!ui.IsIgnored(type)) {
-    eng::Tweens::Scale(transform(), 1.05f, 0.15f).SetEase(eng::Ease::InOutCirc).OnComplete([self = eng::Ref<BasePanel>(this)] {
-      if (self) self->OnShowComplete();
-    });
+    eng::Tweens::Scale(transform(), 1.05f, 0.15f).SetEase(eng::Ease::InOutCirc).OnComplete(
+        eng::WhileAlive(this, &BasePanel::OnShowComplete));
   }
   if (BasePanel* banner = ui.CachedShown(PanelType::GameGainPopup)) banner->transform()->SetAsFirstSibling();
   if (GameHooks::GuideMaskWanted() && !ui.CachedShown(PanelType::GuideMaskPopup))
@@ -44,7 +43,7 @@ void BasePanel::OnShowComplete() {
 
 void BasePanel::Hide() {
   // Only a shown panel counts, so hiding a hidden one leaves the count of shown panels right.
-  if (isShow) --MainManager::Instance().followFlagCount;
+  if (isShow) GameHooks::PanelShown(-1);
   isShow = false;
   if (!canvasGroup) return;
   canvasGroup->alpha = 0;

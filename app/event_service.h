@@ -1,5 +1,6 @@
 #pragma once
 // The in-process event bus: named events, listeners called synchronously in registration order.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "app/events.h"
 #include "app/singleton.h"
+#include "engine/subscription.h"
 
 namespace game {
 
@@ -33,8 +35,10 @@ struct CallableArgs<R (*)(A...)> {
 class EventService : public Singleton<EventService> {
  public:
   // A listener is identified by its target object and its operation name, as a delegate would be.
+  // Returns the registration's id, unique in the process (0 when nothing was added).
   template <class... Args>
-  void AddEventListening(std::string_view name, const void* target, std::string op, std::function<void(Args...)> fn) {
+  uint64_t AddEventListening(std::string_view name, const void* target, std::string op,
+                             std::function<void(Args...)> fn) {
     const std::type_index kind = KindOf<Args...>();
     auto it = eventCenter_.find(name);
     if (it == eventCenter_.end()) {
@@ -43,18 +47,29 @@ class EventService : public Singleton<EventService> {
       it = eventCenter_.emplace(std::string(name), std::move(h)).first;
     } else if (it->second.kind != kind) {
       KindMismatch(name, "registration");
-      return;
+      return 0;
     }
     auto old = std::static_pointer_cast<const List<Args...>>(it->second.list);
     auto next = std::make_shared<List<Args...>>(*old);
-    next->push_back({target, std::move(op), std::move(fn)});
+    const uint64_t id = ++lastId_;
+    next->push_back({target, std::move(op), std::move(fn), id});
     it->second.list = std::move(next);
+    return id;
   }
   // Deduces the argument kind from a lambda or function.
   template <class F>
   void Listen(std::string_view name, const void* target, std::string op, F&& f) {
     typename detail::CallableArgs<std::decay_t<F>>::Fn fn(std::forward<F>(f));
     AddEventListening(name, target, std::move(op), std::move(fn));
+  }
+
+  // Listen, held by the returned handle: resetting or destroying the handle removes exactly this
+  // registration (not another one of the same target and operation), and nothing when the bus has
+  // been reset meanwhile. Keep the handle in the listening object.
+  template <class F>
+  [[nodiscard]] eng::Subscription Subscribe(std::string_view name, const void* target, std::string op, F&& f) {
+    using Fn = typename detail::CallableArgs<std::decay_t<F>>::Fn;
+    return Hold(name, target, op, static_cast<Fn*>(nullptr), std::forward<F>(f));
   }
 
   // Raises the event with exactly these argument types. A listener's exception reaches the caller
@@ -92,11 +107,38 @@ class EventService : public Singleton<EventService> {
   size_t ListenerCount(std::string_view name) const;
 
  private:
+  template <class F, class... Args>
+  eng::Subscription Hold(std::string_view name, const void* target, std::string op, std::function<void(Args...)>*,
+                         F&& f) {
+    const uint64_t id =
+        AddEventListening<Args...>(name, target, std::move(op), std::function<void(Args...)>(std::forward<F>(f)));
+    if (id == 0) return {};
+    return eng::Subscription([key = std::string(name), id] {
+      if (Exists()) Instance().template RemoveById<Args...>(key, id);
+    });
+  }
+  // Removes the registration with this id (what a subscription handle does).
+  template <class... Args>
+  void RemoveById(std::string_view name, uint64_t id) {
+    auto it = eventCenter_.find(name);
+    if (it == eventCenter_.end() || it->second.kind != KindOf<Args...>()) return;
+    auto old = std::static_pointer_cast<const List<Args...>>(it->second.list);
+    for (size_t i = 0; i < old->size(); ++i) {
+      if ((*old)[i].id == id) {
+        auto next = std::make_shared<List<Args...>>(*old);
+        next->erase(next->begin() + static_cast<long>(i));
+        it->second.list = std::move(next);
+        return;
+      }
+    }
+  }
+
   template <class... Args>
   struct Entry {
     const void* target;
     std::string op;
     std::function<void(Args...)> fn;
+    uint64_t id = 0;
   };
   template <class... Args>
   using List = std::vector<Entry<Args...>>;
@@ -112,6 +154,7 @@ class EventService : public Singleton<EventService> {
   static void KindMismatch(std::string_view name, const char* what);
 
   std::map<std::string, Holder, std::less<>> eventCenter_;
+  static inline uint64_t lastId_ = 0;
 };
 
 }  // namespace game

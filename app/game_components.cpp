@@ -21,6 +21,7 @@
 #include "economy/welfare_system.h"
 #include "engine/registry.h"
 #include "facilities/facility_components.h"
+#include "minigame/minigame_components.h"
 #include "net/login_panel.h"
 #include "park/device_popup.h"
 #include "park/map_popup.h"
@@ -78,6 +79,7 @@ void RegisterGameComponents() {
   // The mask the park's frame-rate watchdog opens.
   ComponentRegistry::Register<FPSMaskPopup>("FPSMaskPopup");
   RegisterFacilityComponents();
+  RegisterMinigameComponents();
   // Screens without behaviour of their own show and hide as plain panels.
   for (int i = 0; i < kPanelTypeCount; ++i) {
     std::string name = PanelName(static_cast<PanelType>(i));

@@ -3,6 +3,7 @@
 #include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/game_hooks.h"
+#include "app/panel_type.h"
 #include "app/ui_system.h"
 #include "config/config_loader.h"
 #include "economy/achievement_system.h"
@@ -17,7 +18,9 @@
 #include "economy/supervision_system.h"
 #include "economy/welfare_system.h"
 #include "engine/app.h"
+#include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/template.h"
 #include "facilities/advertising_contract_system.h"
 #include "facilities/advertising_system.h"
 #include "facilities/ambience_system.h"
@@ -43,12 +46,39 @@ namespace {
 void Probe(const std::function<void(std::string_view)>& probe, std::string_view name) {
   if (probe) probe(name);
 }
+
+// The templates without which the first minutes cannot be played: the login and main screens,
+// both tourists and the current map. One that is missing or broken stops the start-up, naming the
+// file, instead of a game with no login screen, no tourists or an empty park. The screens and
+// tourists are also built once out of the scene, so their components' fields are read too; the map
+// is built for real as soon as it is entered, and a failure there is reported by the map switch.
+void CheckStartupTemplates() {
+  struct Needed {
+    std::string path;
+    bool build;
+  };
+  std::vector<Needed> needed = {{PanelPrefabPath(PanelType::LoginPanel), true},
+                                {PanelPrefabPath(PanelType::MainPanel), true},
+                                {TourisSystem::kNormalTouristPath, true},
+                                {TourisSystem::kSpecialTouristPath, true}};
+  if (DataManager::Instance().playerData)
+    for (const auto& m : DataManager::Instance().playerData->mapDatas)
+      if (m && m->isCurrentMap)
+        if (const char* map = MapSystem::GetMapObjPath(m->mapIndex)) needed.push_back({map, false});
+  for (const Needed& n : needed) {
+    std::string error;
+    auto t = eng::AssetStore::Get().LoadChecked<eng::Template>(n.path, error);
+    if (!t) throw std::runtime_error(error.empty() ? n.path + ": not found" : error);
+    if (n.build) eng::TrialBuild(*t);
+  }
+}
 }  // namespace
 
 void InstallGameHooks() {
   GameHooks::loginDone = [] { return MainManager::Instance().loginFlag; };
   GameHooks::soundSettings = [](int& music, int& sound) { return ReadSoundSettings(music, sound); };
   GameHooks::guideMaskWanted = [] { return GuideSystem::Instance().guideMaskFlag; };
+  GameHooks::panelShown = [](int delta) { MainManager::Instance().followFlagCount += delta; };
 }
 
 void GameController::Start() {
@@ -70,10 +100,10 @@ eng::Task<void> GameController::RunStartup() {
     co_await InitGame();
     startup_ = Startup::Done;
   } catch (const std::exception& e) {
-    // The start-up stops here: nothing is retried and the login screen never opens.
+    // The start-up stops here: nothing is retried and the login screen never opens. The host
+    // reports startupError() (one line, not a second copy in the log).
     startup_ = Startup::Failed;
     startup_error_ = e.what();
-    eng::Log::Error(std::string("start-up failed: ") + e.what());
   }
 }
 
@@ -119,6 +149,7 @@ eng::Task<void> GameController::InitGame() {
     Probe(startupProbe, name);
     call();
   }
+  CheckStartupTemplates();
   Probe(startupProbe, "OpenLogin");
   OpenLogin();
 }

@@ -13,17 +13,23 @@ struct GameHooks {
   static inline std::function<bool(int& musicStatus, int& soundStatus)> soundSettings;
   // A tutorial hand-off wants its click-blocking mask over every screen that opens.
   static inline std::function<bool()> guideMaskWanted;
+  // A panel showed (+1) or hid (-1): the count of shown panels the park camera follows.
+  static inline std::function<void(int delta)> panelShown;
 
   static bool LoginDone() { return loginDone && loginDone(); }
   static bool SoundSettings(int& musicStatus, int& soundStatus) {
     return soundSettings && soundSettings(musicStatus, soundStatus);
   }
   static bool GuideMaskWanted() { return guideMaskWanted && guideMaskWanted(); }
+  static void PanelShown(int delta) {
+    if (panelShown) panelShown(delta);
+  }
   // Test-only: back to the unset hooks.
   static void Reset() {
     loginDone = nullptr;
     soundSettings = nullptr;
     guideMaskWanted = nullptr;
+    panelShown = nullptr;
   }
 };
 

@@ -23,6 +23,7 @@ void GameSetting::Reset() {
   openIconUnlock = true;
   openLevel = true;
   remoteAssetRoot = "https://cdn.idlepark.cn/";
+  savePath.clear();
 }
 
 namespace {
@@ -86,6 +87,7 @@ const std::vector<Setter>& Setters() {
       BoolSetter("open-icon-unlock", "0|1: feature buttons hidden until unlocked", GameSetting::openIconUnlock),
       BoolSetter("open-level", "0|1: the hidden-object mini-game is offered", GameSetting::openLevel),
       StringSetter("remote-asset-root", "remote asset host root for load mode 3", GameSetting::remoteAssetRoot),
+      StringSetter("save-path", "device save store file (default: the user's data folder)", GameSetting::savePath),
   };
   return s;
 }

@@ -36,6 +36,8 @@ struct GameSetting {
   static inline bool openLevel = true;
   // The remote asset host's root for the host load mode; ends with a slash.
   static inline std::string remoteAssetRoot = "https://cdn.idlepark.cn/";
+  // The device save store's database file; empty: "save.db" in the user's data folder.
+  static inline std::string savePath;
 
   // Every setting back to its built-in default.
   static void Reset();

@@ -13,26 +13,50 @@
 #include "economy/main_manager.h"
 #include "engine/assets.h"
 #include "engine/engine.h"
+#include "net/net_setting.h"
 #include "park/line_obj.h"
 #include "park/map_controller.h"
 #include "park/park_stats.h"
 
 namespace game {
 
+namespace {
+// Why the start scene could not be built ("" when it was).
+std::string& SceneError() {
+  static std::string e;
+  return e;
+}
+
+void BuildStartScene(const std::string& assetRoot) {
+  auto& store = eng::AssetStore::Get();
+  store.SetRoot(assetRoot);
+  if (!store.manifestError().empty()) throw eng::AssetError(store.manifestError());
+  // The physics step and solver passes come with the assets.
+  std::string error;
+  if (!eng::LoadProjectSettings(assetRoot + "/ProjectSettings.json", &error)) throw eng::AssetError(error);
+  const std::string scenePath = assetRoot + "/Scenes/Start.json";
+  if (!std::ifstream(scenePath)) throw eng::AssetError("start scene not found: " + scenePath);
+  const nlohmann::json scene = eng::ReadJsonFile(scenePath);
+  const auto roots = scene.is_object() ? scene.find("roots") : scene.end();
+  if (!scene.is_object() || roots == scene.end() || !roots->is_array())
+    throw eng::AssetError(scenePath + ": expected an object with a \"roots\" array");
+  for (const auto& root : *roots) eng::InstantiateJson(root, nullptr, scenePath, &scene);
+}
+}  // namespace
+
 void CreateStartScene(const std::string& assetRoot) {
   eng::InitEngine();
   RegisterGameComponents();
-  eng::AssetStore::Get().SetRoot(assetRoot);
-  // The physics step and solver passes are those of the assets' project settings.
-  eng::LoadProjectSettings(assetRoot + "/ProjectSettings.json");
-  const std::string scenePath = assetRoot + "/Scenes/Start.json";
-  std::ifstream in(scenePath);
-  if (!in) throw std::runtime_error("start scene not found: " + scenePath);
-  nlohmann::json scene = nlohmann::json::parse(in);
-  for (auto& root : scene.at("roots")) eng::InstantiateJson(root, nullptr, scenePath);
+  SceneError().clear();
+  try {
+    BuildStartScene(assetRoot);
+  } catch (const std::exception& e) {
+    SceneError() = e.what();
+  }
 }
 
 StartupState GetStartupState() {
+  if (!SceneError().empty()) return StartupState::Failed;
   GameController* gc = GameController::Instance();
   if (!gc) return StartupState::Running;
   switch (gc->startup()) {
@@ -43,6 +67,7 @@ StartupState GetStartupState() {
 }
 
 std::string StartupError() {
+  if (!SceneError().empty()) return SceneError();
   GameController* gc = GameController::Instance();
   return gc ? gc->startupError() : std::string();
 }
@@ -87,6 +112,7 @@ std::string StatusLine() {
 }
 
 void ShutdownGame() {
+  SceneError().clear();
   SingletonRegistry::ResetAll();
   eng::ResetEngine();
 }
@@ -97,6 +123,9 @@ void ResetGameForTests() {
   ShutdownGame();
   GameHooks::Reset();
   GameSetting::Reset();
+  NetSetting::Reset();
+  // A test's save store lives and dies with its game, unless the test names a file.
+  GameSetting::savePath = ":memory:";
 }
 
 }  // namespace game

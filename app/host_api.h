@@ -7,6 +7,8 @@ namespace game {
 
 // Builds the start scene ("GameController" with its "Canvas", "AudioObject", the camera) and lets
 // the engine start the game on the following frames. assetRoot holds "Assets/HotUpdate/...".
+// An unusable scene, project settings file or art or audio manifest fails the start-up at once:
+// the state is Failed and StartupError names the file and what is wrong in it.
 void CreateStartScene(const std::string& assetRoot);
 // Start-up state: running, done (the login screen was asked for) or failed (with its error).
 enum class StartupState { Running, Done, Failed };

@@ -8,8 +8,8 @@ namespace game::config {
 
 namespace {
 
-std::string Describe(std::string table, int row, const std::string& column, const std::string& reason) {
-  std::string m = std::move(table);
+std::string Describe(std::string_view table, int row, const std::string& column, const std::string& reason) {
+  std::string m(table);
   if (row > 0) m += ": row " + std::to_string(row);
   if (!column.empty()) m += (row > 0 ? ", column " : ": column ") + column;
   m += ": " + reason;
@@ -94,14 +94,23 @@ ConfigError::ConfigError(std::string table, int row, std::string column, const s
       row_(row),
       column_(std::move(column)) {}
 
-std::vector<CsvRow> ParseCsv(std::string_view text) {
+ConfigError::ConfigError(std::string table, const std::string& file, int row, std::string column,
+                         const std::string& reason)
+    : std::runtime_error(Describe(file.empty() ? std::string_view(table) : std::string_view(file), row, column, reason)),
+      table_(std::move(table)),
+      row_(row),
+      column_(std::move(column)) {}
+
+std::vector<CsvRow> ParseCsv(std::string_view text, std::optional<CsvPosition>* unclosedQuote) {
   std::vector<CsvRow> rows;
   CsvRow row;
   std::string cell;
   bool quoting = false;
+  CsvPosition opened;
   for (char c : text) {
     if (c == '"') {
       quoting = !quoting;
+      if (quoting) opened = {rows.size(), row.size()};
     } else if (c == '\n' && !quoting) {
       row.push_back(std::move(cell));
       cell.clear();
@@ -117,6 +126,7 @@ std::vector<CsvRow> ParseCsv(std::string_view text) {
   // A trailing comma without a final line feed adds no empty cell; a lone final line feed adds no row.
   if (!cell.empty()) row.push_back(std::move(cell));
   if (!row.empty()) rows.push_back(std::move(row));
+  if (unclosedQuote) *unclosedQuote = quoting ? std::optional<CsvPosition>(opened) : std::nullopt;
   return rows;
 }
 

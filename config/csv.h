@@ -1,6 +1,7 @@
 #pragma once
 // The table text format: one parser and one conversion per field type, shared by every table.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ using CsvRow = std::vector<std::string>;
 class ConfigError : public std::runtime_error {
  public:
   ConfigError(std::string table, int row, std::string column, const std::string& reason);
+  // The message starts with the file instead of the table name.
+  ConfigError(std::string table, const std::string& file, int row, std::string column, const std::string& reason);
   const std::string& table() const { return table_; }
   int row() const { return row_; }  // 1-based over the parsed rows (header rows included); 0 when none
   const std::string& column() const { return column_; }
@@ -24,9 +27,17 @@ class ConfigError : public std::runtime_error {
   std::string column_;
 };
 
+// Where a cell stands in the parsed rows, 0-based.
+struct CsvPosition {
+  std::size_t row = 0;
+  std::size_t cell = 0;
+};
+
 // LF ends a row, a comma ends a cell, '"' toggles quoting anywhere and is never kept.
 // Nothing is trimmed or validated; carriage returns are expected to be removed beforehand.
-std::vector<CsvRow> ParseCsv(std::string_view text);
+// When the text ends with quoting still on and `unclosedQuote` is given, it receives the cell whose
+// quote was opened last and never closed (the parse itself never fails).
+std::vector<CsvRow> ParseCsv(std::string_view text, std::optional<CsvPosition>* unclosedQuote = nullptr);
 
 // The text with every carriage return removed.
 std::string StripCarriageReturns(std::string_view text);

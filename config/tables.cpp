@@ -2,16 +2,31 @@
 
 namespace game::config {
 
-// The member pointer and the header name come from one token, so they cannot drift apart.
-#define IDLE_FIELD(member) FieldDesc<R>{#member, &R::member}
+// The member pointer and the header name come from one token, so they cannot drift apart. The optional
+// second argument is the column's bounds: the values the game's rules allow, checked at load. This is
+// the one place those bounds are written; a column without them takes any value its type converts.
+#define IDLE_FIELD(member, ...) FieldDesc<R>{#member, &R::member __VA_OPT__(, ) __VA_ARGS__}
+
+namespace {
+constexpr double kMaps = 4;            // the park's maps; a map index selects one of them (1-based)
+constexpr double kGatesPerMap = 8;     // gate positions, and the employee that serves each
+constexpr double kSlotsPerMap = 4;     // boards, stalls and greeting posts of one map
+constexpr double kAmbiencePerMap = 8;  // environment items of one map, one per lane
+constexpr double kMiniGameTarget = 10; // a tourist mission's mark of a mini-game tourist
+constexpr std::size_t kAmbienceLevels = 5;
+constexpr std::size_t kAdBoards = 4;   // a contract's income is chosen by the unlocked boards, 1 to 4
+constexpr Bounds kCount = AtLeast(0);  // amounts, prices, earnings, times, scores: never negative
+constexpr Bounds kMap = InRange(1, kMaps);
+constexpr Bounds kPercent = InRange(0, 100);
+}  // namespace
 
 std::span<const FieldDesc<AchievementConfigData>> AchievementConfigData::Fields() {
   using R = AchievementConfigData;
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
       IDLE_FIELD(type),
-      IDLE_FIELD(rewardTime),
-      IDLE_FIELD(targetNum),
+      IDLE_FIELD(rewardTime, kCount),
+      IDLE_FIELD(targetNum, kCount),
   };
   return kFields;
 }
@@ -20,9 +35,9 @@ std::span<const FieldDesc<AdvertisingConfigData>> AdvertisingConfigData::Fields(
   using R = AdvertisingConfigData;
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
-      IDLE_FIELD(mapIndex),
-      IDLE_FIELD(positionIndex),
-      IDLE_FIELD(unlockScore),
+      IDLE_FIELD(mapIndex, kMap),
+      IDLE_FIELD(positionIndex, InRange(1, kSlotsPerMap)),
+      IDLE_FIELD(unlockScore, kCount),
       IDLE_FIELD(disableBgImage),
       IDLE_FIELD(availableBgImage),
   };
@@ -33,13 +48,13 @@ std::span<const FieldDesc<AdvertisingContractConfigData>> AdvertisingContractCon
   using R = AdvertisingContractConfigData;
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
-      IDLE_FIELD(mapIndex),
+      IDLE_FIELD(mapIndex, kMap),
       IDLE_FIELD(grade),
       IDLE_FIELD(name),
-      IDLE_FIELD(minute),
-      IDLE_FIELD(income),
+      IDLE_FIELD(minute, kCount),
+      IDLE_FIELD(income, kCount.Elements(kAdBoards)),
       IDLE_FIELD(ad),
-      IDLE_FIELD(probability),
+      IDLE_FIELD(probability, kPercent),
       IDLE_FIELD(spriteImage),
       IDLE_FIELD(sceneSpriteImage),
   };
@@ -51,12 +66,12 @@ std::span<const FieldDesc<AmbienceConfigData>> AmbienceConfigData::Fields() {
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
       IDLE_FIELD(name),
-      IDLE_FIELD(mapIndex),
-      IDLE_FIELD(positionIndex),
-      IDLE_FIELD(unlockScore),
-      IDLE_FIELD(unlockNeedBankNoteNum),
-      IDLE_FIELD(addCrossSpeed),
-      IDLE_FIELD(addFlow),
+      IDLE_FIELD(mapIndex, kMap),
+      IDLE_FIELD(positionIndex, InRange(1, kAmbiencePerMap)),
+      IDLE_FIELD(unlockScore, kCount),
+      IDLE_FIELD(unlockNeedBankNoteNum, kCount.Elements(kAmbienceLevels)),
+      IDLE_FIELD(addCrossSpeed, kPercent.Elements(kAmbienceLevels)),
+      IDLE_FIELD(addFlow, kPercent.Elements(kAmbienceLevels)),
       IDLE_FIELD(spriteImage),
       IDLE_FIELD(spriteBigImage),
   };
@@ -68,12 +83,12 @@ std::span<const FieldDesc<AudioConfigData>> AudioConfigData::Fields() {
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(comment),
       IDLE_FIELD(id),
-      IDLE_FIELD(volume),
+      IDLE_FIELD(volume, kPercent),
       IDLE_FIELD(path),
       IDLE_FIELD(type),
       IDLE_FIELD(isLoop),
-      IDLE_FIELD(MaxNum),
-      IDLE_FIELD(Interval),
+      IDLE_FIELD(MaxNum, InRange(0, 100)),  // sound sources made at start-up, per row
+      IDLE_FIELD(Interval, kCount),
   };
   return kFields;
 }
@@ -83,14 +98,14 @@ std::span<const FieldDesc<AwardConfigData>> AwardConfigData::Fields() {
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
       IDLE_FIELD(title),
-      IDLE_FIELD(getNum),
-      IDLE_FIELD(countDown),
-      IDLE_FIELD(firstFullNum),
-      IDLE_FIELD(firstRewardNum),
-      IDLE_FIELD(secondFullNum),
-      IDLE_FIELD(secondRewardNum),
-      IDLE_FIELD(thirdFullNum),
-      IDLE_FIELD(thirdRewardNum),
+      IDLE_FIELD(getNum, kCount),
+      IDLE_FIELD(countDown, kCount),
+      IDLE_FIELD(firstFullNum, kCount),
+      IDLE_FIELD(firstRewardNum, kCount),
+      IDLE_FIELD(secondFullNum, kCount),
+      IDLE_FIELD(secondRewardNum, kCount),
+      IDLE_FIELD(thirdFullNum, kCount),
+      IDLE_FIELD(thirdRewardNum, kCount),
   };
   return kFields;
 }
@@ -102,11 +117,11 @@ std::span<const FieldDesc<EmployeeConfigData>> EmployeeConfigData::Fields() {
       IDLE_FIELD(name),
       IDLE_FIELD(sprite),
       IDLE_FIELD(bigSprite),
-      IDLE_FIELD(mapIndex),
-      IDLE_FIELD(passagewayIndex),
-      IDLE_FIELD(unlockNeedScore),
-      IDLE_FIELD(crossSpeedGain),
-      IDLE_FIELD(upgradePrice),
+      IDLE_FIELD(mapIndex, kMap),
+      IDLE_FIELD(passagewayIndex, InRange(1, kGatesPerMap)),
+      IDLE_FIELD(unlockNeedScore, kCount),
+      IDLE_FIELD(crossSpeedGain, kPercent),
+      IDLE_FIELD(upgradePrice, kCount),
   };
   return kFields;
 }
@@ -116,8 +131,8 @@ std::span<const FieldDesc<EntryConfigData>> EntryConfigData::Fields() {
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
       IDLE_FIELD(name),
-      IDLE_FIELD(EntryProbability),
-      IDLE_FIELD(EntryGain),
+      IDLE_FIELD(EntryProbability, kPercent.Elements(2)),
+      IDLE_FIELD(EntryGain, kPercent.Elements(3)),
   };
   return kFields;
 }
@@ -128,7 +143,7 @@ std::span<const FieldDesc<GameEventConfigData>> GameEventConfigData::Fields() {
       IDLE_FIELD(id),
       IDLE_FIELD(name),
       IDLE_FIELD(eventType),
-      IDLE_FIELD(unlockScore),
+      IDLE_FIELD(unlockScore, kCount),
   };
   return kFields;
 }
@@ -139,9 +154,9 @@ std::span<const FieldDesc<GameGainConfigData>> GameGainConfigData::Fields() {
       IDLE_FIELD(id),
       IDLE_FIELD(name),
       IDLE_FIELD(describe),
-      IDLE_FIELD(unlockScore),
+      IDLE_FIELD(unlockScore, kCount),
       IDLE_FIELD(touristType),
-      IDLE_FIELD(touristNum),
+      IDLE_FIELD(touristNum, kCount),
   };
   return kFields;
 }
@@ -233,10 +248,10 @@ std::span<const FieldDesc<GateUpLevelConfigData>> GateUpLevelConfigData::Fields(
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
       IDLE_FIELD(GataName),
-      IDLE_FIELD(Map1UpLevelPrice),
-      IDLE_FIELD(Map2UpLevelPrice),
-      IDLE_FIELD(Map3UpLevelPrice),
-      IDLE_FIELD(Map4UpLevelPrice),
+      IDLE_FIELD(Map1UpLevelPrice, kCount),
+      IDLE_FIELD(Map2UpLevelPrice, kCount),
+      IDLE_FIELD(Map3UpLevelPrice, kCount),
+      IDLE_FIELD(Map4UpLevelPrice, kCount),
   };
   return kFields;
 }
@@ -246,12 +261,12 @@ std::span<const FieldDesc<HospitalityConfigData>> HospitalityConfigData::Fields(
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
       IDLE_FIELD(name),
-      IDLE_FIELD(mapIndex),
-      IDLE_FIELD(positionIndex),
-      IDLE_FIELD(unlockScore),
-      IDLE_FIELD(arrangeTimes),
-      IDLE_FIELD(accelerate),
-      IDLE_FIELD(adReduceTime),
+      IDLE_FIELD(mapIndex, kMap),
+      IDLE_FIELD(positionIndex, InRange(1, kSlotsPerMap)),
+      IDLE_FIELD(unlockScore, kCount),
+      IDLE_FIELD(arrangeTimes, kCount),
+      IDLE_FIELD(accelerate, kPercent),
+      IDLE_FIELD(adReduceTime, kCount),
       IDLE_FIELD(spriteImage),
   };
   return kFields;
@@ -274,7 +289,7 @@ std::span<const FieldDesc<MapConfigData>> MapConfigData::Fields() {
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
       IDLE_FIELD(SceneName),
-      IDLE_FIELD(unlockScore),
+      IDLE_FIELD(unlockScore, kCount),
       IDLE_FIELD(SceneImagePath),
   };
   return kFields;
@@ -284,8 +299,8 @@ std::span<const FieldDesc<MapIncomeConfigData>> MapIncomeConfigData::Fields() {
   using R = MapIncomeConfigData;
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
-      IDLE_FIELD(touristBaseValue),
-      IDLE_FIELD(employeeBaseValue),
+      IDLE_FIELD(touristBaseValue, kCount),
+      IDLE_FIELD(employeeBaseValue, kCount),
   };
   return kFields;
 }
@@ -297,10 +312,10 @@ std::span<const FieldDesc<MissionConfigData>> MissionConfigData::Fields() {
       IDLE_FIELD(name),
       IDLE_FIELD(type),
       IDLE_FIELD(rewardID),
-      IDLE_FIELD(rewardNum),
-      IDLE_FIELD(targetNum),
-      IDLE_FIELD(targetMapIndex),
-      IDLE_FIELD(targetIndex),
+      IDLE_FIELD(rewardNum, kCount),
+      IDLE_FIELD(targetNum, kCount),
+      IDLE_FIELD(targetMapIndex, InRange(0, kMaps)),
+      IDLE_FIELD(targetIndex, InRange(0, kMiniGameTarget)),
   };
   return kFields;
 }
@@ -309,7 +324,7 @@ std::span<const FieldDesc<OfflineRevenueConfigData>> OfflineRevenueConfigData::F
   using R = OfflineRevenueConfigData;
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
-      IDLE_FIELD(addNum),
+      IDLE_FIELD(addNum, kCount),
   };
   return kFields;
 }
@@ -321,7 +336,7 @@ std::span<const FieldDesc<QuickspotConfigData>> QuickspotConfigData::Fields() {
       IDLE_FIELD(LevelsName),
       IDLE_FIELD(PropsIDs),
       IDLE_FIELD(sprite),
-      IDLE_FIELD(needScore),
+      IDLE_FIELD(needScore, kCount),
       IDLE_FIELD(tipSprite),
   };
   return kFields;
@@ -342,7 +357,7 @@ std::span<const FieldDesc<ScoreUnlockConfigData>> ScoreUnlockConfigData::Fields(
   using R = ScoreUnlockConfigData;
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
-      IDLE_FIELD(needScore),
+      IDLE_FIELD(needScore, kCount),
       IDLE_FIELD(unlockType),
   };
   return kFields;
@@ -352,7 +367,7 @@ std::span<const FieldDesc<SponsorConfigData>> SponsorConfigData::Fields() {
   using R = SponsorConfigData;
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
-      IDLE_FIELD(addNum),
+      IDLE_FIELD(addNum, kCount),
   };
   return kFields;
 }
@@ -362,11 +377,11 @@ std::span<const FieldDesc<StallConfigData>> StallConfigData::Fields() {
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
       IDLE_FIELD(name),
-      IDLE_FIELD(mapIndex),
-      IDLE_FIELD(positionIndex),
-      IDLE_FIELD(unlockScore),
-      IDLE_FIELD(unlockDiamond),
-      IDLE_FIELD(earnings),
+      IDLE_FIELD(mapIndex, kMap),
+      IDLE_FIELD(positionIndex, InRange(1, kSlotsPerMap)),
+      IDLE_FIELD(unlockScore, kCount),
+      IDLE_FIELD(unlockDiamond, kCount),
+      IDLE_FIELD(earnings, kCount),
       IDLE_FIELD(spriteImage),
   };
   return kFields;
@@ -376,8 +391,8 @@ std::span<const FieldDesc<SupervisionConfigData>> SupervisionConfigData::Fields(
   using R = SupervisionConfigData;
   static const FieldDesc<R> kFields[] = {
       IDLE_FIELD(id),
-      IDLE_FIELD(coolingTime),
-      IDLE_FIELD(accelerateTime),
+      IDLE_FIELD(coolingTime, kCount),
+      IDLE_FIELD(accelerateTime, kCount),
       IDLE_FIELD(accelerateBuff),
   };
   return kFields;
@@ -401,10 +416,10 @@ std::span<const FieldDesc<TouristConfigData>> TouristConfigData::Fields() {
       IDLE_FIELD(sprite),
       IDLE_FIELD(type),
       IDLE_FIELD(skin),
-      IDLE_FIELD(unlockNeedScore),
-      IDLE_FIELD(crossTime),
-      IDLE_FIELD(upgradePrice),
-      IDLE_FIELD(crossEarning),
+      IDLE_FIELD(unlockNeedScore, kCount),
+      IDLE_FIELD(crossTime, kCount),
+      IDLE_FIELD(upgradePrice, kCount),
+      IDLE_FIELD(crossEarning, kCount),
       IDLE_FIELD(notShowInList),
       IDLE_FIELD(face),
       IDLE_FIELD(hair),
@@ -419,12 +434,12 @@ std::span<const FieldDesc<WelfareConfigData>> WelfareConfigData::Fields() {
       IDLE_FIELD(id),
       IDLE_FIELD(incomeBuff),
       IDLE_FIELD(accelerateBuff),
-      IDLE_FIELD(firstFullNum),
-      IDLE_FIELD(firstRewardNum),
-      IDLE_FIELD(secondFullNum),
-      IDLE_FIELD(secondRewardNum),
-      IDLE_FIELD(thirdFullNum),
-      IDLE_FIELD(thirdRewardNum),
+      IDLE_FIELD(firstFullNum, kCount),
+      IDLE_FIELD(firstRewardNum, kCount),
+      IDLE_FIELD(secondFullNum, kCount),
+      IDLE_FIELD(secondRewardNum, kCount),
+      IDLE_FIELD(thirdFullNum, kCount),
+      IDLE_FIELD(thirdRewardNum, kCount),
   };
   return kFields;
 }

@@ -10,11 +10,13 @@
 
 namespace game::config {
 
-// "Assets/HotUpdate/Tables/" + class name + ".csv"; the literal is the table's own path.
-#define IDLE_CONFIG_TABLE(Name)                                       \
-  class Name : public ConfigTable<Name##Data> {                       \
-   public:                                                            \
-    Name() : ConfigTable("Assets/HotUpdate/Tables/" #Name ".csv") {} \
+// "Assets/HotUpdate/Tables/" + class name + ".csv"; the literal is the table's own path. MinRows is the
+// fewest data rows the game needs: a table whose rows it looks up without a fallback, or whose first
+// rows it reads, needs at least one.
+#define IDLE_CONFIG_TABLE(Name, MinRows)                                        \
+  class Name : public ConfigTable<Name##Data> {                                 \
+   public:                                                                      \
+    Name() : ConfigTable("Assets/HotUpdate/Tables/" #Name ".csv", MinRows) {}  \
   };
 
 struct AchievementConfigData {
@@ -24,7 +26,7 @@ struct AchievementConfigData {
   int32_t targetNum = 0;
   static std::span<const FieldDesc<AchievementConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(AchievementConfig)
+IDLE_CONFIG_TABLE(AchievementConfig, 1)
 
 struct AdvertisingConfigData {
   std::string id;
@@ -35,7 +37,7 @@ struct AdvertisingConfigData {
   std::string availableBgImage;
   static std::span<const FieldDesc<AdvertisingConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(AdvertisingConfig)
+IDLE_CONFIG_TABLE(AdvertisingConfig, 1)
 
 struct AdvertisingContractConfigData {
   std::string id;
@@ -50,7 +52,7 @@ struct AdvertisingContractConfigData {
   std::string sceneSpriteImage;
   static std::span<const FieldDesc<AdvertisingContractConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(AdvertisingContractConfig)
+IDLE_CONFIG_TABLE(AdvertisingContractConfig, 1)
 
 struct AmbienceConfigData {
   std::string id;
@@ -65,7 +67,7 @@ struct AmbienceConfigData {
   std::string spriteBigImage;
   static std::span<const FieldDesc<AmbienceConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(AmbienceConfig)
+IDLE_CONFIG_TABLE(AmbienceConfig, 1)
 
 struct AudioConfigData {
   std::string comment;
@@ -78,7 +80,7 @@ struct AudioConfigData {
   float Interval = 0;
   static std::span<const FieldDesc<AudioConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(AudioConfig)
+IDLE_CONFIG_TABLE(AudioConfig, 0)
 
 struct AwardConfigData {
   std::string id;
@@ -93,7 +95,7 @@ struct AwardConfigData {
   int32_t thirdRewardNum = 0;
   static std::span<const FieldDesc<AwardConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(AwardConfig)
+IDLE_CONFIG_TABLE(AwardConfig, 1)
 
 struct EmployeeConfigData {
   std::string id;
@@ -107,7 +109,7 @@ struct EmployeeConfigData {
   std::vector<int32_t> upgradePrice;
   static std::span<const FieldDesc<EmployeeConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(EmployeeConfig)
+IDLE_CONFIG_TABLE(EmployeeConfig, 1)
 
 struct EntryConfigData {
   std::string id;
@@ -116,7 +118,7 @@ struct EntryConfigData {
   std::vector<int32_t> EntryGain;
   static std::span<const FieldDesc<EntryConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(EntryConfig)
+IDLE_CONFIG_TABLE(EntryConfig, 1)
 
 struct GameEventConfigData {
   std::string id;
@@ -125,7 +127,7 @@ struct GameEventConfigData {
   int32_t unlockScore = 0;
   static std::span<const FieldDesc<GameEventConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(GameEventConfig)
+IDLE_CONFIG_TABLE(GameEventConfig, 0)
 
 struct GameGainConfigData {
   std::string id;
@@ -136,7 +138,7 @@ struct GameGainConfigData {
   int32_t touristNum = 0;
   static std::span<const FieldDesc<GameGainConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(GameGainConfig)
+IDLE_CONFIG_TABLE(GameGainConfig, 0)
 
 // Declared with the family; nothing creates or loads it.
 struct GateConfigData {
@@ -151,7 +153,7 @@ struct GateConfigData {
   std::vector<float> GateEightPostion;
   static std::span<const FieldDesc<GateConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(GateConfig)
+IDLE_CONFIG_TABLE(GateConfig, 0)
 
 struct GateDeviceConfigData {
   std::string id;
@@ -165,7 +167,7 @@ struct GateDeviceConfigData {
   std::string Map4GatePartImage;
   static std::span<const FieldDesc<GateDeviceConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(GateDeviceConfig)
+IDLE_CONFIG_TABLE(GateDeviceConfig, 1)
 
 // Declared with the family; nothing creates or loads it.
 struct GateLevelPartConfigData {
@@ -178,7 +180,7 @@ struct GateLevelPartConfigData {
   std::string Map6GatePartImagePath;
   static std::span<const FieldDesc<GateLevelPartConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(GateLevelPartConfig)
+IDLE_CONFIG_TABLE(GateLevelPartConfig, 0)
 
 // Declared with the family; nothing creates or loads it.
 struct GateNameConfigData {
@@ -189,7 +191,7 @@ struct GateNameConfigData {
   std::string Map4GatePartName;
   static std::span<const FieldDesc<GateNameConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(GateNameConfig)
+IDLE_CONFIG_TABLE(GateNameConfig, 0)
 
 // Declared with the family; nothing creates or loads it.
 struct GatePositionConfigData {
@@ -202,7 +204,7 @@ struct GatePositionConfigData {
   std::vector<float> MapSixPostion;
   static std::span<const FieldDesc<GatePositionConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(GatePositionConfig)
+IDLE_CONFIG_TABLE(GatePositionConfig, 0)
 
 // Declared with the family; nothing creates or loads it.
 struct GateUnlockConfigData {
@@ -211,7 +213,7 @@ struct GateUnlockConfigData {
   std::vector<int32_t> MapUnlockAddScore;
   static std::span<const FieldDesc<GateUnlockConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(GateUnlockConfig)
+IDLE_CONFIG_TABLE(GateUnlockConfig, 0)
 
 struct GateUpLevelConfigData {
   std::string id;
@@ -222,7 +224,7 @@ struct GateUpLevelConfigData {
   std::vector<int32_t> Map4UpLevelPrice;
   static std::span<const FieldDesc<GateUpLevelConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(GateUpLevelConfig)
+IDLE_CONFIG_TABLE(GateUpLevelConfig, 1)
 
 struct HospitalityConfigData {
   std::string id;
@@ -236,7 +238,7 @@ struct HospitalityConfigData {
   std::string spriteImage;
   static std::span<const FieldDesc<HospitalityConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(HospitalityConfig)
+IDLE_CONFIG_TABLE(HospitalityConfig, 1)
 
 struct ItemConfigData {
   std::string id;
@@ -246,7 +248,7 @@ struct ItemConfigData {
   std::string bigSprite;
   static std::span<const FieldDesc<ItemConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(ItemConfig)
+IDLE_CONFIG_TABLE(ItemConfig, 1)
 
 struct MapConfigData {
   std::string id;
@@ -255,7 +257,7 @@ struct MapConfigData {
   std::string SceneImagePath;
   static std::span<const FieldDesc<MapConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(MapConfig)
+IDLE_CONFIG_TABLE(MapConfig, 1)
 
 struct MapIncomeConfigData {
   std::string id;
@@ -263,7 +265,7 @@ struct MapIncomeConfigData {
   double employeeBaseValue = 0;
   static std::span<const FieldDesc<MapIncomeConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(MapIncomeConfig)
+IDLE_CONFIG_TABLE(MapIncomeConfig, 1)
 
 struct MissionConfigData {
   std::string id;
@@ -276,14 +278,14 @@ struct MissionConfigData {
   int32_t targetIndex = 0;
   static std::span<const FieldDesc<MissionConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(MissionConfig)
+IDLE_CONFIG_TABLE(MissionConfig, 1)
 
 struct OfflineRevenueConfigData {
   std::string id;
   float addNum = 0;
   static std::span<const FieldDesc<OfflineRevenueConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(OfflineRevenueConfig)
+IDLE_CONFIG_TABLE(OfflineRevenueConfig, 1)
 
 struct QuickspotConfigData {
   std::string id;
@@ -294,7 +296,7 @@ struct QuickspotConfigData {
   std::string tipSprite;
   static std::span<const FieldDesc<QuickspotConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(QuickspotConfig)
+IDLE_CONFIG_TABLE(QuickspotConfig, 1)
 
 struct QuickspotPropConfigData {
   std::string id;
@@ -303,7 +305,7 @@ struct QuickspotPropConfigData {
   std::string propTip;
   static std::span<const FieldDesc<QuickspotPropConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(QuickspotPropConfig)
+IDLE_CONFIG_TABLE(QuickspotPropConfig, 1)
 
 struct ScoreUnlockConfigData {
   std::string id;
@@ -311,14 +313,14 @@ struct ScoreUnlockConfigData {
   int32_t unlockType = 0;
   static std::span<const FieldDesc<ScoreUnlockConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(ScoreUnlockConfig)
+IDLE_CONFIG_TABLE(ScoreUnlockConfig, 0)
 
 struct SponsorConfigData {
   std::string id;
   int32_t addNum = 0;
   static std::span<const FieldDesc<SponsorConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(SponsorConfig)
+IDLE_CONFIG_TABLE(SponsorConfig, 1)
 
 struct StallConfigData {
   std::string id;
@@ -331,7 +333,7 @@ struct StallConfigData {
   std::string spriteImage;
   static std::span<const FieldDesc<StallConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(StallConfig)
+IDLE_CONFIG_TABLE(StallConfig, 1)
 
 struct SupervisionConfigData {
   std::string id;
@@ -340,7 +342,7 @@ struct SupervisionConfigData {
   int32_t accelerateBuff = 0;
   static std::span<const FieldDesc<SupervisionConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(SupervisionConfig)
+IDLE_CONFIG_TABLE(SupervisionConfig, 1)
 
 struct TestConfigData {
   std::string id;
@@ -348,7 +350,7 @@ struct TestConfigData {
   int32_t itemNum = 0;
   static std::span<const FieldDesc<TestConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(TestConfig)
+IDLE_CONFIG_TABLE(TestConfig, 0)
 
 struct TouristConfigData {
   std::string id;
@@ -366,7 +368,7 @@ struct TouristConfigData {
   std::string eye;
   static std::span<const FieldDesc<TouristConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(TouristConfig)
+IDLE_CONFIG_TABLE(TouristConfig, 2)
 
 struct WelfareConfigData {
   std::string id;
@@ -380,7 +382,7 @@ struct WelfareConfigData {
   int32_t thirdRewardNum = 0;
   static std::span<const FieldDesc<WelfareConfigData>> Fields();
 };
-IDLE_CONFIG_TABLE(WelfareConfig)
+IDLE_CONFIG_TABLE(WelfareConfig, 1)
 
 #undef IDLE_CONFIG_TABLE
 

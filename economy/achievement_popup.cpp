@@ -8,6 +8,7 @@
 #include "economy/achievement_system.h"
 #include "economy/main_manager.h"
 #include "economy/progress_ui.h"
+#include "engine/alive.h"
 
 namespace game {
 
@@ -25,24 +26,19 @@ AchievementData* AchievementPopup::Record(int line) {
 
 void AchievementPopup::OnInit() {
   BasePanel::OnInit();
-  tipText = progress::ChildComponent<eng::Text>(this, "TipBg/TipText");
-  eng::Ref<AchievementPopup> self(this);
+  tipText = Lookup<eng::Text>("TipBg/TipText");
   for (int i = 0; i < 4; ++i) {
     const std::string n = kLineNames[i];
     const std::string bg = n + "Bg/";
     Line& l = lines[static_cast<size_t>(i)];
-    l.profitDes = progress::ChildComponent<eng::Text>(this, bg + n + "ProfitDes");
-    l.pogressText = progress::ChildComponent<eng::Text>(this, bg + n + "PogressText");
-    l.reachBtn = progress::ChildComponent<eng::Button>(this, bg + n + "ReachBtn");
-    l.reachGrey = progress::Child(this, bg + n + "ReachGrey");
-    if (l.reachBtn) l.reachBtn->onClick.AddListener([self, i] {
-      if (self) self->Claim(i);
-    });
+    l.profitDes = Lookup<eng::Text>(bg + n + "ProfitDes");
+    l.pogressText = Lookup<eng::Text>(bg + n + "PogressText");
+    l.reachBtn = Lookup<eng::Button>(bg + n + "ReachBtn");
+    l.reachGrey = Lookup<eng::GameObject>(bg + n + "ReachGrey");
+    if (l.reachBtn) l.reachBtn->onClick.AddListener(eng::WhileAlive(this, &AchievementPopup::Claim, i));
   }
-  closeBtn = progress::ChildComponent<eng::Button>(this, "CloseBtn");
-  if (closeBtn) closeBtn->onClick.AddListener([self] {
-    if (self) self->OnCloseBtnBeClick();
-  });
+  closeBtn = Lookup<eng::Button>("CloseBtn");
+  if (closeBtn) closeBtn->onClick.AddListener(eng::WhileAlive(this, &AchievementPopup::OnCloseBtnBeClick));
 }
 
 void AchievementPopup::ShowPanel(const PanelParameterPtr& param) {
@@ -68,17 +64,17 @@ void AchievementPopup::UpdateLineShow(int line) {
   const char* color;
   if (a->isFinish) {
     const bool running = a->type != 0;
-    progress::SetShown(l.profitDes, running);
-    progress::SetShown(l.reachBtn, running);
-    progress::SetShown(l.pogressText, running);
-    progress::SetShown(l.reachGrey, false);
+    eng::Activate(l.profitDes, running);
+    eng::Activate(l.reachBtn, running);
+    eng::Activate(l.pogressText, running);
+    eng::Activate(l.reachGrey, false);
     color = kDoneColor;
   } else {
     // A record replaced by the server may follow an exhausted one: its texts come back.
-    progress::SetShown(l.profitDes, true);
-    progress::SetShown(l.pogressText, true);
-    progress::SetShown(l.reachBtn, false);
-    progress::SetShown(l.reachGrey, true);
+    eng::Activate(l.profitDes, true);
+    eng::Activate(l.pogressText, true);
+    eng::Activate(l.reachBtn, false);
+    eng::Activate(l.reachGrey, true);
     color = kOpenColor;
   }
   if (l.pogressText) l.pogressText->text = color + a->finishedStr + "</color>/" + a->targetStr;

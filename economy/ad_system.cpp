@@ -83,15 +83,8 @@ void DiamondGainPopup::OnReceiveBtnBeClick() {
   DiamondGainPopupData* d = Record();
   if (!d) return;
   if (d->currentNum < d->maxNum) {
-    eng::Ref<DiamondGainPopup> self(this);
-    AdSystem::Instance().PlayAd(
-        AdType::DiamondGainPopup,
-        [self] {
-          if (self) self->Finish();
-        },
-        [self] {
-          if (self) self->Failed();
-        });
+    AdSystem::Instance().PlayAdFor(AdType::DiamondGainPopup, this,
+                                   &DiamondGainPopup::Finish, &DiamondGainPopup::Failed);
   } else {
     CommonManager::Instance().ShowTips(kNoMoreToday, TipPosition());
   }

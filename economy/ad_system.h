@@ -6,6 +6,7 @@
 
 #include "app/base_panel.h"
 #include "app/singleton.h"
+#include "engine/alive.h"
 #include "engine/clock.h"
 #include "engine/ui.h"
 
@@ -49,6 +50,28 @@ class AdSystem : public Singleton<AdSystem> {
   void InitSystem();
   // Passes the call to the provider unchanged.
   void PlayAd(AdType adType, std::function<void()> finished, std::function<void()> failed);
+  // The ad of a screen: the result goes to the screen's own methods, only while it lives (a
+  // screen destroyed while the ad runs gets nothing). Arguments after the methods go to both.
+  template <class P, class C1, class C2, class... B>
+  void PlayAdFor(AdType adType, P* screen, void (C1::*finished)(B...), void (C2::*failed)(B...), B... args) {
+    if constexpr (sizeof...(B) == 0)
+      PlayAd(adType, eng::WhileAlive(screen, finished), eng::WhileAlive(screen, failed));
+    else
+      PlayAd(adType, eng::WhileAlive(screen, finished, args...), eng::WhileAlive(screen, failed, args...));
+  }
+  // The ad of a data record: finished gets the record only while it lives (a record dropped while
+  // the ad runs gets nothing); failed, when given, is called on a failure.
+  template <class R, class F>
+  void PlayAdForRecord(AdType adType, const std::shared_ptr<R>& record, F finished, std::function<void()> failed) {
+    PlayAd(
+        adType,
+        [weak = std::weak_ptr<R>(record), finished = std::move(finished)] {
+          if (std::shared_ptr<R> r = weak.lock()) finished(*r);
+        },
+        [failed = std::move(failed)] {
+          if (failed) failed();
+        });
+  }
 
   bool initialised = false;
   std::unique_ptr<IAdInterface> _ad;

@@ -11,6 +11,7 @@
 #include "config/config_service.h"
 #include "economy/ad_system.h"
 #include "economy/main_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 
 namespace game {
@@ -109,16 +110,13 @@ bool AwardSystem::RedDotShown() const {
 // ------------------------------------------------------------------ AwardDetail
 
 void AwardDetail::Awake() {
-  title = progress::ChildComponent<eng::Text>(this, "Title");
-  awardText = progress::ChildComponent<eng::Text>(this, "AwardText");
-  receiveBtn = progress::ChildComponent<eng::Button>(this, "ReceiveBtn");
-  receivedAlready = progress::Child(this, "ReceivedAlready");
-  receiveCountDown = progress::Child(this, "ReceiveCountDown");
-  countDownText = progress::ChildComponent<eng::Text>(this, "ReceiveCountDown/CountDownText");
-  eng::Ref<AwardDetail> self(this);
-  if (receiveBtn) receiveBtn->onClick.AddListener([self] {
-    if (self) self->OnReceiveBtnBeClick();
-  });
+  title = Lookup<eng::Text>("Title");
+  awardText = Lookup<eng::Text>("AwardText");
+  receiveBtn = Lookup<eng::Button>("ReceiveBtn");
+  receivedAlready = Lookup<eng::GameObject>("ReceivedAlready");
+  receiveCountDown = Lookup<eng::GameObject>("ReceiveCountDown");
+  countDownText = Lookup<eng::Text>("ReceiveCountDown/CountDownText");
+  if (receiveBtn) receiveBtn->onClick.AddListener(eng::WhileAlive(this, &AwardDetail::OnReceiveBtnBeClick));
 }
 
 const config::AwardConfigData* AwardDetail::Row() const {
@@ -151,9 +149,9 @@ void AwardDetail::UpdateButton() {
   const AwardPopupData* r = Record();
   if (!r) return;
   auto show = [this](bool button, bool taken, bool countdown) {
-    progress::SetShown(receiveBtn, button);
-    progress::SetShown(receivedAlready, taken);
-    progress::SetShown(receiveCountDown, countdown);
+    eng::Activate(receiveBtn, button);
+    eng::Activate(receivedAlready, taken);
+    eng::Activate(receiveCountDown, countdown);
   };
   if (awardIndex < r->receiveCount) {
     show(false, true, false);
@@ -171,7 +169,7 @@ void AwardDetail::UpdateButton() {
 
 void AwardDetail::Update() {
   const AwardPopupData* r = Record();
-  if (!r || r->currentStatus != 0 || !countDownText || !progress::Shown(receiveCountDown)) return;
+  if (!r || r->currentStatus != 0 || !countDownText || !eng::Shown(receiveCountDown)) return;
   char buf[16];
   progress::FormatMinutesSeconds(AwardSystem::Instance().OnCountDownTime, buf);
   if (countDownText->text != buf) countDownText->text.assign(buf, std::strlen(buf));
@@ -186,15 +184,7 @@ void AwardDetail::OnReceiveBtnBeClick() {
     Finish();
     return;
   }
-  eng::Ref<AwardDetail> self(this);
-  AdSystem::Instance().PlayAd(
-      AdType::Sponsor,
-      [self] {
-        if (self) self->Finish();
-      },
-      [self] {
-        if (self) self->Failed();
-      });
+  AdSystem::Instance().PlayAdFor(AdType::Sponsor, this, &AwardDetail::Finish, &AwardDetail::Failed);
 }
 
 void AwardDetail::Finish() {
@@ -202,7 +192,7 @@ void AwardDetail::Finish() {
   if (!r) return;
   const auto* row = Row();
   MainManager::Instance().AddItem("1001", row ? row->getNum : 0);
-  progress::SetShown(receiveCountDown, false);
+  eng::Activate(receiveCountDown, false);
   r->receiveCount += 1;
   if (r->receiveCount < AwardSystem::Instance().RowCount()) r->currentStatus = 0;
   const eng::DateTime now = eng::Clock::LocalNow();
@@ -229,15 +219,11 @@ void AwardPopup::OnInit() {
   BasePanel::OnInit();
   if (eng::Transform* t = transform()->Find("ScrollView/Viewport/Content")) content = t;
   for (int i = 0; i < 3; ++i) milestones[static_cast<size_t>(i)].Find(this, progress::kMilestoneOrdinals[i]);
-  eng::Ref<AwardPopup> self(this);
   for (int i = 0; i < 3; ++i)
-    if (eng::Button* b = milestones[static_cast<size_t>(i)].receiveBtn) b->onClick.AddListener([self, i] {
-      if (self) self->TakeMilestone(i);
-    });
-  closeBtn = progress::ChildComponent<eng::Button>(this, "CloseBtn");
-  if (closeBtn) closeBtn->onClick.AddListener([self] {
-    if (self) self->OnCloseBtnBeClick();
-  });
+    if (eng::Button* b = milestones[static_cast<size_t>(i)].receiveBtn) b->onClick.AddListener(
+        eng::WhileAlive(this, &AwardPopup::TakeMilestone, i));
+  closeBtn = Lookup<eng::Button>("CloseBtn");
+  if (closeBtn) closeBtn->onClick.AddListener(eng::WhileAlive(this, &AwardPopup::OnCloseBtnBeClick));
 }
 
 void AwardPopup::ShowPanel(const PanelParameterPtr& param) {

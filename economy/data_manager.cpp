@@ -18,6 +18,7 @@
 #include "facilities/game_gain_event_system.h"
 #include "facilities/hospitality_system.h"
 #include "facilities/stall_system.h"
+#include "minigame/quick_spot_system.h"
 #include "park/gate_system.h"
 #include "park/map_system.h"
 #include "park/touris_system.h"
@@ -180,15 +181,7 @@ std::shared_ptr<RankingData> DataManager::CreateLocalRankingData() {
 }
 
 std::vector<std::shared_ptr<QuickSpotLevelData>> DataManager::CreateLocalLevelData() {
-  std::vector<std::shared_ptr<QuickSpotLevelData>> list;
-  for (const auto& row : RequireTable(ConfigService::Instance().quickspotConfig, "QuickspotConfig").GetDataList()) {
-    auto d = std::make_shared<QuickSpotLevelData>();
-    d->id = row.id;
-    d->levelName = row.LevelsName;
-    d->state = 0;
-    list.push_back(std::move(d));
-  }
-  return list;
+  return QuickSpotSystem::Instance().CreateAllLevelData();
 }
 
 std::optional<std::string> DataManager::ConvertPaperData(int32_t paperNum) {

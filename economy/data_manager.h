@@ -15,6 +15,8 @@ class DataManager : public Singleton<DataManager> {
   // Creates the empty record; in local mode fills it with a new player.
   void OnInit();
   void InitPlayerDataOnLocal();
+  // The player's resources, or null before a player record exists.
+  BaseResourceData* Resources() const { return playerData ? playerData->ResouceData.get() : nullptr; }
 
   // ---- creators (the network layer calls them for empty login messages)
   void CreateBaseResources();

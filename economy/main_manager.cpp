@@ -34,10 +34,7 @@ bool Pay(int32_t& balance, int32_t num) {
 
 void MainManager::OpenLoginPanel() { UISystem::Instance().OpenPanelDetached(PanelType::LoginPanel, nullptr); }
 
-BaseResourceData* MainManager::Resources() const {
-  auto& pd = DataManager::Instance().playerData;
-  return pd ? pd->ResouceData.get() : nullptr;
-}
+BaseResourceData* MainManager::Resources() const { return DataManager::Instance().Resources(); }
 
 void MainManager::AddBankNoteNum(int32_t num) {
   BaseResourceData* r = Resources();

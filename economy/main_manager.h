@@ -7,6 +7,7 @@
 #include "app/singleton.h"
 #include "economy/player_data.h"
 #include "engine/clock.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "facilities/game_event_logic.h"
 
@@ -126,7 +127,7 @@ class MainManager : public Singleton<MainManager> {
   float fpsTime2 = 0;  // and its game-over timer
   bool fpsFlag = false;  // the frame-rate mask was opened in this low phase
   int32_t currentMapIndex = 1;
-  int32_t followFlagCount = 0;  // panels shown: raised by each show, lowered by each hide
+  int32_t followFlagCount = 0;  // raised by each panel's show and each level entered, lowered by each hide and exit
   bool haveUnlockGameEvent = false;
   bool canCountGameEvent = false;
   float gameEventInterval = 0;
@@ -155,6 +156,8 @@ class MainManager : public Singleton<MainManager> {
   bool ShouldOfferOfflineRevenue(const eng::DateTime& loginTime) const;
   std::shared_ptr<EntryState> entry_ = std::make_shared<EntryState>();
   BaseResourceData* Resources() const;
+  std::vector<eng::Subscription> missionListeners_;
+  std::vector<eng::Subscription> achievementListeners_;
 };
 
 }  // namespace game

@@ -135,24 +135,20 @@ void CheckAchievement(int32_t n, int32_t (*measure)(const PlayerData&)) {
 
 void MainManager::BoundMissionEventsAndInitCheckMission() {
   auto& bus = EventService::Instance();
-  // Registered once, however often entry runs.
-  bus.RemoveEvent<int32_t>(Events::mOnBaseResourceBankNoteNumChangeAdded, this, "CheckIfMissionIsTypeOne");
-  bus.RemoveEvent<>(Events::mOnGateChange, this, "CheckIfMissionIsTypeTwo");
-  bus.RemoveEvent<>(Events::mOnAdvertisingChange, this, "CheckIfMissionIsTypeThree");
-  bus.RemoveEvent<>(Events::mOnEmployeeChange, this, "CheckIfMissionIsTypeFour");
-  bus.RemoveEvent<>(Events::mOnEmployeeChange, this, "CheckIfMissionIsTypeFive");
-  bus.RemoveEvent<>(Events::mOnTouristUnlock, this, "CheckIfMissionIsTypeSix");
-  bus.RemoveEvent<>(Events::mOnAmbienceLvUp, this, "CheckIfMissionIsTypeSeven");
-  bus.RemoveEvent<>(Events::mOnTouristLvUp, this, "CheckIfMissionIsTypeEight");
-  bus.Listen(Events::mOnBaseResourceBankNoteNumChangeAdded, this, "CheckIfMissionIsTypeOne",
-             [this](int32_t amount) { CheckIfMissionIsTypeOne(amount); });
-  bus.Listen(Events::mOnGateChange, this, "CheckIfMissionIsTypeTwo", [this] { CheckIfMissionIsTypeTwo(); });
-  bus.Listen(Events::mOnAdvertisingChange, this, "CheckIfMissionIsTypeThree", [this] { CheckIfMissionIsTypeThree(); });
-  bus.Listen(Events::mOnEmployeeChange, this, "CheckIfMissionIsTypeFour", [this] { CheckIfMissionIsTypeFour(); });
-  bus.Listen(Events::mOnEmployeeChange, this, "CheckIfMissionIsTypeFive", [this] { CheckIfMissionIsTypeFive(); });
-  bus.Listen(Events::mOnTouristUnlock, this, "CheckIfMissionIsTypeSix", [this] { CheckIfMissionIsTypeSix(); });
-  bus.Listen(Events::mOnAmbienceLvUp, this, "CheckIfMissionIsTypeSeven", [this] { CheckIfMissionIsTypeSeven(); });
-  bus.Listen(Events::mOnTouristLvUp, this, "CheckIfMissionIsTypeEight", [this] { CheckIfMissionIsTypeEight(); });
+  // Registered once, however often entry runs: the new set replaces the old.
+  missionListeners_.clear();
+  auto keep = [&](const char* name, const char* op, auto fn) {
+    missionListeners_.push_back(bus.Subscribe(name, this, op, std::move(fn)));
+  };
+  keep(Events::mOnBaseResourceBankNoteNumChangeAdded, "CheckIfMissionIsTypeOne",
+       [this](int32_t amount) { CheckIfMissionIsTypeOne(amount); });
+  keep(Events::mOnGateChange, "CheckIfMissionIsTypeTwo", [this] { CheckIfMissionIsTypeTwo(); });
+  keep(Events::mOnAdvertisingChange, "CheckIfMissionIsTypeThree", [this] { CheckIfMissionIsTypeThree(); });
+  keep(Events::mOnEmployeeChange, "CheckIfMissionIsTypeFour", [this] { CheckIfMissionIsTypeFour(); });
+  keep(Events::mOnEmployeeChange, "CheckIfMissionIsTypeFive", [this] { CheckIfMissionIsTypeFive(); });
+  keep(Events::mOnTouristUnlock, "CheckIfMissionIsTypeSix", [this] { CheckIfMissionIsTypeSix(); });
+  keep(Events::mOnAmbienceLvUp, "CheckIfMissionIsTypeSeven", [this] { CheckIfMissionIsTypeSeven(); });
+  keep(Events::mOnTouristLvUp, "CheckIfMissionIsTypeEight", [this] { CheckIfMissionIsTypeEight(); });
   CheckAllMission();
 }
 
@@ -274,15 +270,14 @@ void MainManager::GetMissionRewardAndSetNextMission() {
 
 void MainManager::BoundAchievementEventsAndInitCheckAchievement() {
   auto& bus = EventService::Instance();
-  bus.RemoveEvent<>(Events::aOnTouristUnlock, this, "CheckIfAchievementIsTypeOne");
-  bus.RemoveEvent<>(Events::aOnAmbienceUnlockOrLvUp, this, "CheckIfAchievementIsTypeTwo");
-  bus.RemoveEvent<>(Events::aOnGateChange, this, "CheckIfAchievementIsTypeThree");
-  bus.RemoveEvent<>(Events::aOnEmployeeChange, this, "CheckIfAchievementIsTypeFour");
-  bus.Listen(Events::aOnTouristUnlock, this, "CheckIfAchievementIsTypeOne", [this] { CheckIfAchievementIsTypeOne(); });
-  bus.Listen(Events::aOnAmbienceUnlockOrLvUp, this, "CheckIfAchievementIsTypeTwo",
-             [this] { CheckIfAchievementIsTypeTwo(); });
-  bus.Listen(Events::aOnGateChange, this, "CheckIfAchievementIsTypeThree", [this] { CheckIfAchievementIsTypeThree(); });
-  bus.Listen(Events::aOnEmployeeChange, this, "CheckIfAchievementIsTypeFour", [this] { CheckIfAchievementIsTypeFour(); });
+  achievementListeners_.clear();
+  auto keep = [&](const char* name, const char* op, auto fn) {
+    achievementListeners_.push_back(bus.Subscribe(name, this, op, std::move(fn)));
+  };
+  keep(Events::aOnTouristUnlock, "CheckIfAchievementIsTypeOne", [this] { CheckIfAchievementIsTypeOne(); });
+  keep(Events::aOnAmbienceUnlockOrLvUp, "CheckIfAchievementIsTypeTwo", [this] { CheckIfAchievementIsTypeTwo(); });
+  keep(Events::aOnGateChange, "CheckIfAchievementIsTypeThree", [this] { CheckIfAchievementIsTypeThree(); });
+  keep(Events::aOnEmployeeChange, "CheckIfAchievementIsTypeFour", [this] { CheckIfAchievementIsTypeFour(); });
   CheckAllAchievement();
 }
 

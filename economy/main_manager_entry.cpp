@@ -11,6 +11,7 @@
 #include "economy/main_manager.h"
 #include "engine/app.h"
 #include "engine/clock.h"
+#include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
@@ -29,6 +30,64 @@ constexpr float kWaveMinFps = 30;
 constexpr int32_t kOfflineMinScore = 50;
 
 bool MapInFront() { return MapController::Exists() && MapController::Instance().currentMapObj; }
+
+// One event schedule (incidents, tourist waves), over the manager's own fields: whether any kind
+// is unlocked, whether the countdown runs, the countdown and the interval it starts over from.
+struct Schedule {
+  bool& haveUnlock;
+  bool& canCount;
+  float& counter;
+  const float& interval;
+
+  // Files every record unlocked already; one of them turns the schedule on.
+  template <class Rec, class File>
+  void CollectUnlocked(const std::vector<std::shared_ptr<Rec>>& records, File file) {
+    for (const auto& e : records) {
+      if (!e || !e->isUnlock) continue;
+      file(e);
+      haveUnlock = true;
+      canCount = true;
+    }
+  }
+  // Unlocks and files every locked record the score reaches. The first unlock of all turns the
+  // schedule on, its countdown only while idle (nothing of the kind runs).
+  template <class Rec, class Score, class File>
+  void UnlockReached(const std::vector<std::shared_ptr<Rec>>& records, Score score, bool idle, File file) {
+    for (const auto& e : records) {
+      if (!e || e->isUnlock || e->unlockScore > score) continue;
+      e->isUnlock = true;
+      file(e);
+      if (!haveUnlock) {
+        haveUnlock = true;
+        if (idle) canCount = true;
+      }
+    }
+  }
+  // Runs the countdown while a kind is unlocked, counting is on and nothing of the kind runs.
+  // True when it ran out: counting stops and the countdown starts over from the interval.
+  bool Due(bool running) {
+    if (!haveUnlock || !canCount || running) return false;
+    if (!eng::Countdown::Repeat(counter, eng::Time::deltaTime(), interval)) return false;
+    canCount = false;
+    return true;
+  }
+};
+
+Schedule IncidentSchedule(MainManager& m) {
+  return {m.haveUnlockGameEvent, m.canCountGameEvent, m.gameEventCounter, m.gameEventInterval};
+}
+Schedule WaveSchedule(MainManager& m) {
+  return {m.haveUnlockGameGainEvent, m.canCountGameGainEvent, m.gameGainEventCounter, m.gameGainEventInterval};
+}
+// Incidents are filed by type (type 1 and the rest), waves in one list.
+auto FileIncident(MainManager& m) {
+  return [&m](const std::shared_ptr<GameEventData>& e) {
+    (e->eventType == 1 ? m.unlockedTypeOneGameEventDatas : m.unlockedTypeTwoGameEventDatas).push_back(e);
+  };
+}
+auto FileWave(MainManager& m) {
+  return [&m](const std::shared_ptr<GameGainEventData>& e) { m.unlockedGameGainEventDatas.push_back(e); };
+}
 
 // Leaves the entry state however an entry ends: finished, failed, or dropped at a reset.
 struct EntryTurn {
@@ -163,46 +222,28 @@ void MainManager::InitGameEvent() {
   gameEventCounter = kGameEventInterval;
   unlockedTypeOneGameEventDatas.clear();
   unlockedTypeTwoGameEventDatas.clear();
-  if (const auto& pd = DataManager::Instance().playerData) {
-    for (const auto& e : pd->gameEventDatas) {
-      if (!e || !e->isUnlock) continue;
-      (e->eventType == 1 ? unlockedTypeOneGameEventDatas : unlockedTypeTwoGameEventDatas).push_back(e);
-      haveUnlockGameEvent = true;
-      canCountGameEvent = true;
-    }
-  }
+  if (const auto& pd = DataManager::Instance().playerData)
+    IncidentSchedule(*this).CollectUnlocked(pd->gameEventDatas, FileIncident(*this));
   CheckUnlockGameEvent();
 }
 
 void MainManager::CheckUnlockGameEvent() {
   const auto& pd = DataManager::Instance().playerData;
   if (!pd || !pd->ResouceData) return;
-  for (const auto& e : pd->gameEventDatas) {
-    if (!e || e->isUnlock || e->unlockScore > pd->ResouceData->scoreNum) continue;
-    e->isUnlock = true;
-    (e->eventType == 1 ? unlockedTypeOneGameEventDatas : unlockedTypeTwoGameEventDatas).push_back(e);
-    if (!haveUnlockGameEvent) {
-      haveUnlockGameEvent = true;
-      if (!currentGameEvent) canCountGameEvent = true;
-    }
-  }
+  IncidentSchedule(*this).UnlockReached(pd->gameEventDatas, pd->ResouceData->scoreNum, !currentGameEvent,
+                                        FileIncident(*this));
 }
 
 void MainManager::UpdateGameEvent() {
   if (!MapInFront()) return;
-  if (haveUnlockGameEvent && canCountGameEvent && !currentGameEvent) {
-    gameEventCounter -= eng::Time::deltaTime();
-    if (gameEventCounter <= 0) {
-      canCountGameEvent = false;
-      gameEventCounter = gameEventInterval;
-      currentGameEventData = CheckAndRunGameEvent();
-      currentGameEvent =
-          currentGameEventData ? GameEventLogics::Instance().GetGameEventLogicByID(currentGameEventData->id) : nullptr;
-      if (currentGameEvent)
-        currentGameEvent->OnGameEventBegin();
-      else
-        canCountGameEvent = true;
-    }
+  if (IncidentSchedule(*this).Due(currentGameEvent != nullptr)) {
+    currentGameEventData = CheckAndRunGameEvent();
+    currentGameEvent =
+        currentGameEventData ? GameEventLogics::Instance().GetGameEventLogicByID(currentGameEventData->id) : nullptr;
+    if (currentGameEvent)
+      currentGameEvent->OnGameEventBegin();
+    else
+      canCountGameEvent = true;
   }
   // Begin may already have ended it.
   if (auto running = currentGameEvent) running->OnGameEventUpdate();
@@ -243,38 +284,20 @@ void MainManager::InitGameGainEvent() {
   gameGainEventInterval = kGameGainEventInterval;
   gameGainEventCounter = kGameGainEventInterval;
   unlockedGameGainEventDatas.clear();
-  if (const auto& pd = DataManager::Instance().playerData) {
-    for (const auto& e : pd->gameGainEventDatas) {
-      if (!e || !e->isUnlock) continue;
-      unlockedGameGainEventDatas.push_back(e);
-      haveUnlockGameGainEvent = true;
-      canCountGameGainEvent = true;
-    }
-  }
+  if (const auto& pd = DataManager::Instance().playerData)
+    WaveSchedule(*this).CollectUnlocked(pd->gameGainEventDatas, FileWave(*this));
   CheckUnlockGameGainEvent();
 }
 
 void MainManager::CheckUnlockGameGainEvent() {
   const auto& pd = DataManager::Instance().playerData;
   if (!pd || !pd->ResouceData) return;
-  for (const auto& e : pd->gameGainEventDatas) {
-    if (!e || e->isUnlock || e->unlockScore > pd->ResouceData->scoreNum) continue;
-    e->isUnlock = true;
-    unlockedGameGainEventDatas.push_back(e);
-    if (!haveUnlockGameGainEvent) {
-      haveUnlockGameGainEvent = true;
-      canCountGameGainEvent = true;
-    }
-  }
+  WaveSchedule(*this).UnlockReached(pd->gameGainEventDatas, pd->ResouceData->scoreNum, true, FileWave(*this));
 }
 
 void MainManager::UpdateGameGainEvent() {
   if (!MapInFront() || fps < kWaveMinFps) return;
-  if (!haveUnlockGameGainEvent || !canCountGameGainEvent || currentGameGainEvent) return;
-  gameGainEventCounter -= eng::Time::deltaTime();
-  if (gameGainEventCounter > 0) return;
-  canCountGameGainEvent = false;
-  gameGainEventCounter = gameGainEventInterval;
+  if (!WaveSchedule(*this).Due(currentGameGainEvent != nullptr)) return;
   currentGameGainEventData = CheckAndRunGameGainEvent();
   currentGameGainEvent = GameEventLogics::Instance().gameGainEventBase;
   if (currentGameGainEvent && currentGameGainEventData) {

@@ -8,6 +8,7 @@
 #include "economy/main_manager.h"
 #include "economy/progress_ui.h"
 #include "economy/sponsor_system.h"
+#include "engine/alive.h"
 #include "park/map_system.h"
 
 namespace game {
@@ -70,32 +71,22 @@ bool MissionGoToTarget(const MissionData& m, const std::shared_ptr<SceneParamete
 void MissionPopup::OnInit() {
   BasePanel::OnInit();
   missionData = CurrentMission();
-  missionNameText = progress::ChildComponent<eng::Text>(this, "MissionNameFrame/MissionNameText");
-  finishedNumText = progress::ChildComponent<eng::Text>(this, "MissionNumFrame/NumArea/FinishedNumText");
-  targetNumText = progress::ChildComponent<eng::Text>(this, "MissionNumFrame/NumArea/TargetNumText");
-  icon = progress::ChildComponent<eng::Image>(this, "VerticalFrame/Icon");
-  rewardText = progress::ChildComponent<eng::Text>(this, "VerticalFrame/RewardText");
-  goToBtn = progress::ChildComponent<eng::Button>(this, "GoToBtn");
-  finishBtn = progress::ChildComponent<eng::Button>(this, "FinishButton");
-  closeBtn = progress::ChildComponent<eng::Button>(this, "CloseBtn");
-  eng::Ref<MissionPopup> self(this);
-  if (goToBtn) goToBtn->onClick.AddListener([self] {
-    if (self) self->OnGoToBtnBeClick();
-  });
-  if (finishBtn) finishBtn->onClick.AddListener([self] {
-    if (self) self->OnFinishBtnBeClick();
-  });
-  if (closeBtn) closeBtn->onClick.AddListener([self] {
-    if (self) self->OnCloseBtnBeClick();
-  });
-  EventService::Instance().Listen(Events::onCurrentMissionChange, this, "UpdatePopupShow", [self] {
-    if (self) self->UpdatePopupShow();
-  });
+  missionNameText = Lookup<eng::Text>("MissionNameFrame/MissionNameText");
+  finishedNumText = Lookup<eng::Text>("MissionNumFrame/NumArea/FinishedNumText");
+  targetNumText = Lookup<eng::Text>("MissionNumFrame/NumArea/TargetNumText");
+  icon = Lookup<eng::Image>("VerticalFrame/Icon");
+  rewardText = Lookup<eng::Text>("VerticalFrame/RewardText");
+  goToBtn = Lookup<eng::Button>("GoToBtn");
+  finishBtn = Lookup<eng::Button>("FinishButton");
+  closeBtn = Lookup<eng::Button>("CloseBtn");
+  if (goToBtn) goToBtn->onClick.AddListener(eng::WhileAlive(this, &MissionPopup::OnGoToBtnBeClick));
+  if (finishBtn) finishBtn->onClick.AddListener(eng::WhileAlive(this, &MissionPopup::OnFinishBtnBeClick));
+  if (closeBtn) closeBtn->onClick.AddListener(eng::WhileAlive(this, &MissionPopup::OnCloseBtnBeClick));
+  missionListener_ = EventService::Instance().Subscribe(Events::onCurrentMissionChange, this, "UpdatePopupShow",
+                                                        eng::WhileAlive(this, &MissionPopup::UpdatePopupShow));
 }
 
-void MissionPopup::OnDestroy() {
-  if (EventService::Exists()) EventService::Instance().RemoveEvent<>(Events::onCurrentMissionChange, this, "UpdatePopupShow");
-}
+void MissionPopup::OnDestroy() { missionListener_.Reset(); }
 
 void MissionPopup::ShowPanel(const PanelParameterPtr& param) {
   BasePanel::ShowPanel(param);
@@ -119,8 +110,8 @@ void MissionPopup::UpdatePopupShow() {
       eng::FireAndForget(LoadIcon(eng::Ref<MissionPopup>(this), sprite, iconVersion_), "MissionPopup icon");
   }
   if (rewardText) rewardText->text = "x" + std::to_string(m.rewardNum);
-  progress::SetShown(goToBtn, !m.isFinish);
-  progress::SetShown(finishBtn, m.isFinish);
+  eng::Activate(goToBtn, !m.isFinish);
+  eng::Activate(finishBtn, m.isFinish);
   if (finishedNumText) finishedNumText->text = (m.isFinish ? kDoneColor : kOpenColor) + m.finishedStr + "</color>";
   if (targetNumText) targetNumText->text = "/" + m.targetStr;
 }

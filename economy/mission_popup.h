@@ -5,6 +5,7 @@
 #include "app/base_panel.h"
 #include "economy/player_data.h"
 #include "economy/scene_parameter.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 
@@ -54,6 +55,7 @@ class MissionPopup : public BasePanel {
   static eng::Task<void> LoadIcon(eng::Ref<MissionPopup> self, std::string spritePath, int version);
   int iconVersion_ = 0;  // an icon arriving after a newer redraw is dropped
   std::string iconPath_;  // the icon asked for last
+  eng::Subscription missionListener_;
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "economy/main_manager.h"
 #include "economy/notice_system.h"
 #include "economy/progress_ui.h"
+#include "engine/alive.h"
 #include "engine/app.h"
 #include "engine/clock.h"
 #include "engine/invoke.h"
@@ -34,22 +35,16 @@ int32_t ClampToInt32(int64_t v) {
 
 void OfflineRevenuePopup::OnInit() {
   BasePanel::OnInit();
-  limitTimeText = progress::ChildComponent<eng::Text>(this, "LimitTimeText");
-  offlineTimeText = progress::ChildComponent<eng::Text>(this, "LongFrame/OfflineTimeText");
-  offlineRevenueText = progress::ChildComponent<eng::Text>(this, "HorizontalBar/OfflineRevenueText");
-  receiveBtn = progress::ChildComponent<eng::Button>(this, "ReceiveBtn");
-  doubleReceiveBtn = progress::ChildComponent<eng::Button>(this, "DoubleReceiveBtn");
-  closeBtn = progress::ChildComponent<eng::Button>(this, "CloseBtn");
-  eng::Ref<OfflineRevenuePopup> self(this);
-  if (receiveBtn) receiveBtn->onClick.AddListener([self] {
-    if (self) self->OnReceiveBtnBeClick();
-  });
-  if (doubleReceiveBtn) doubleReceiveBtn->onClick.AddListener([self] {
-    if (self) self->OnDoubleReceiveBtn();
-  });
-  if (closeBtn) closeBtn->onClick.AddListener([self] {
-    if (self) self->OnCloseBtnBeClick();
-  });
+  limitTimeText = Lookup<eng::Text>("LimitTimeText");
+  offlineTimeText = Lookup<eng::Text>("LongFrame/OfflineTimeText");
+  offlineRevenueText = Lookup<eng::Text>("HorizontalBar/OfflineRevenueText");
+  receiveBtn = Lookup<eng::Button>("ReceiveBtn");
+  doubleReceiveBtn = Lookup<eng::Button>("DoubleReceiveBtn");
+  closeBtn = Lookup<eng::Button>("CloseBtn");
+  if (receiveBtn) receiveBtn->onClick.AddListener(eng::WhileAlive(this, &OfflineRevenuePopup::OnReceiveBtnBeClick));
+  if (doubleReceiveBtn) doubleReceiveBtn->onClick.AddListener(
+      eng::WhileAlive(this, &OfflineRevenuePopup::OnDoubleReceiveBtn));
+  if (closeBtn) closeBtn->onClick.AddListener(eng::WhileAlive(this, &OfflineRevenuePopup::OnCloseBtnBeClick));
 }
 
 void OfflineRevenuePopup::ShowPanel(const PanelParameterPtr& param) {
@@ -123,15 +118,8 @@ void OfflineRevenuePopup::OnReceiveBtnBeClick() {
 
 void OfflineRevenuePopup::OnDoubleReceiveBtn() {
   AudioService::Instance().PlayDetached("UIButtonClick");
-  eng::Ref<OfflineRevenuePopup> self(this);
-  AdSystem::Instance().PlayAd(
-      AdType::OfflineRevenuePopup,
-      [self] {
-        if (self) self->Finish();
-      },
-      [self] {
-        if (self) self->Failed();
-      });
+  AdSystem::Instance().PlayAdFor(AdType::OfflineRevenuePopup, this,
+                                 &OfflineRevenuePopup::Finish, &OfflineRevenuePopup::Failed);
 }
 
 void OfflineRevenuePopup::Finish() { Pay(2 * static_cast<int64_t>(num)); }

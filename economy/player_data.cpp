@@ -64,7 +64,14 @@ void to_json(json& j, const AmbienceData& r) {
 }
 
 void to_json(json& j, const AdvertisingData& r) {
-  j = {{"id", r.id}, {"status", r.status}, {"bubbleStatus", r.bubbleStatus}, {"contractImage", r.contractImage}};
+  j = {{"id", r.id},
+       {"mapIndex", r.mapIndex},
+       {"positionIndex", r.positionIndex},
+       {"status", r.status},
+       {"contractId", r.contractId},
+       {"IsContract", r.IsContract},
+       {"bubbleStatus", r.bubbleStatus},
+       {"contractImage", r.contractImage}};
 }
 
 void to_json(json& j, const StallData& r) {
@@ -150,8 +157,12 @@ void to_json(json& j, const GameGainEventData& r) {
        {"isUnlock", r.isUnlock}};
 }
 
+void to_json(json& j, const QuickSpotPropData& r) {
+  j = {{"id", r.id}, {"propName", r.propName}, {"isCollected", r.isCollected}, {"imagePath", r.imagePath}, {"propTip", r.propTip}};
+}
+
 void to_json(json& j, const QuickSpotLevelData& r) {
-  j = {{"id", r.id}, {"levelName", r.levelName}, {"state", r.state}, {"findPropList", r.findPropList}};
+  j = {{"id", r.id}, {"name", r.name}, {"stateNum", r.stateNum}, {"quickSpotPropDatas", List(r.quickSpotPropDatas)}};
 }
 
 void to_json(json& j, const DiamondGainPopupData& r) {

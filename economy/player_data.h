@@ -114,30 +114,44 @@ struct AmbienceData {
   void RemoveEvent(int handle) { levelChanged.Remove(handle); }
 };
 
+// One advertising board of a map, in position order (list index = positionIndex - 1).
 struct AdvertisingData {
-  RecordListeners<> onChange;
+  static constexpr const char* kDefaultImage = "Assets/HotUpdate/Arts/Popup/AdvertisingPopup/Items/Item00.png";
+
+  RecordListeners<> onAdvertisingDataChange;  // Status and ContractImage
+  RecordListeners<> onBubbleChanged;          // BubbleStatus
   std::string id;
+  int32_t mapIndex = 0;       // 1-based
+  int32_t positionIndex = 0;  // 1 to 4
+  int32_t unlockScore = 0;
+  std::string disableBgImage;
+  std::string availableBgImage;
+  std::string contractId;                   // "" when no contract runs on the map
+  std::string contractImage = kDefaultImage;  // the contract's board picture, else the default
+  bool IsContract = false;
   int32_t status = 0;  // 0 locked and hidden, 1 available, 2 unlocked
+  // In memory only: the income bubble and the seconds counted towards it.
   int32_t bubbleStatus = 0;
-  std::string contractImage;  // empty: no contract
+  int32_t countdown = 0;
+  float timer = 0;
 
   int32_t Status() const { return status; }
   void SetStatus(int32_t v) {
     status = v;
-    onChange.Invoke();
+    onAdvertisingDataChange.Invoke();
   }
   int32_t BubbleStatus() const { return bubbleStatus; }
   void SetBubbleStatus(int32_t v) {
     bubbleStatus = v;
-    onChange.Invoke();
+    onBubbleChanged.Invoke();
   }
   const std::string& ContractImage() const { return contractImage; }
   void SetContractImage(std::string v) {
     contractImage = std::move(v);
-    onChange.Invoke();
+    onAdvertisingDataChange.Invoke();
   }
-  int AddEvent(std::function<void()> fn) { return onChange.Add(std::move(fn)); }
-  void RemoveEvent(int handle) { onChange.Remove(handle); }
+  int AddChangeEvent(std::function<void()> fn) { return onAdvertisingDataChange.Add(std::move(fn)); }
+  void RemoveChangeEvent(int handle) { onAdvertisingDataChange.Remove(handle); }
 };
 
 struct StallData {
@@ -291,11 +305,21 @@ struct GameGainEventData {
   bool isUnlock = false;
 };
 
+// One prop of a mini-game level; the strings are copies of its QuickspotPropConfig row.
+struct QuickSpotPropData {
+  std::string id;
+  std::string propName;
+  bool isCollected = false;
+  std::string imagePath;
+  std::string propTip;
+};
+
+// The player's record of one mini-game level: the props found so far, in find order.
 struct QuickSpotLevelData {
   std::string id;
-  std::string levelName;
-  int32_t state = 0;  // 0 open
-  std::vector<std::string> findPropList;
+  std::string name;
+  int32_t stateNum = 0;  // 0 not completed, 1 completed
+  std::vector<std::shared_ptr<QuickSpotPropData>> quickSpotPropDatas;
 };
 
 // ------------------------------------------------------------------ prizes, boosts, sponsor
@@ -418,6 +442,7 @@ void to_json(nlohmann::json& j, const MissionData& r);
 void to_json(nlohmann::json& j, const AchievementData& r);
 void to_json(nlohmann::json& j, const GameEventData& r);
 void to_json(nlohmann::json& j, const GameGainEventData& r);
+void to_json(nlohmann::json& j, const QuickSpotPropData& r);
 void to_json(nlohmann::json& j, const QuickSpotLevelData& r);
 void to_json(nlohmann::json& j, const DiamondGainPopupData& r);
 void to_json(nlohmann::json& j, const WelfarePopupData& r);

@@ -13,12 +13,6 @@ PlayerData* Player() {
   return DataManager::Instance().playerData.get();
 }
 
-eng::GameObject* Child(const eng::Component* root, const std::string& path) {
-  if (!root || !root->transform()) return nullptr;
-  eng::Transform* t = root->transform()->Find(path);
-  return t ? t->gameObject() : nullptr;
-}
-
 eng::Vec3 WorldOf(const eng::Component* c, const eng::Component* fallback, eng::Vec3 offset) {
   const eng::Component* at = c ? c : fallback;
   const eng::Vec3 p = at && at->transform() ? at->transform()->position() : eng::Vec3{0, 0, 0};
@@ -48,27 +42,28 @@ std::string MinutesSeconds(int64_t spanMs) {
 
 void MilestoneView::Find(const eng::Component* root, const char* n) {
   const std::string bg = std::string("RewardBg") + n + "/";
-  needText = ChildComponent<eng::Text>(root, bg + "Reward" + n + "NeedText");
-  rewardText = ChildComponent<eng::Text>(root, bg + "Reward" + n + "Text");
-  receivedImage = Child(root, bg + "Received" + n + "Image");
-  blackImage = Child(root, bg + "Receive" + n + "BlackImage");
-  receiveBtn = ChildComponent<eng::Button>(root, bg + "Receive" + n + "Btn");
+  const eng::Transform* at = root ? root->transform() : nullptr;
+  needText = eng::LookupUnder<eng::Text>(at, bg + "Reward" + n + "NeedText");
+  rewardText = eng::LookupUnder<eng::Text>(at, bg + "Reward" + n + "Text");
+  receivedImage = eng::LookupUnder<eng::GameObject>(at, bg + "Received" + n + "Image");
+  blackImage = eng::LookupUnder<eng::GameObject>(at, bg + "Receive" + n + "BlackImage");
+  receiveBtn = eng::LookupUnder<eng::Button>(at, bg + "Receive" + n + "Btn");
 }
 
 void MilestoneView::Refresh(int32_t count, int32_t threshold, int32_t receiveStatus) {
   const std::string th = std::to_string(threshold);
   if (count < threshold) {
     if (needText) needText->text = "满" + std::to_string(count) + "/" + th + "次";
-    SetShown(receivedImage, false);
-    SetShown(blackImage, true);
-    SetShown(receiveBtn, false);
+    eng::Activate(receivedImage, false);
+    eng::Activate(blackImage, true);
+    eng::Activate(receiveBtn, false);
     return;
   }
   if (needText) needText->text = "满" + th + "/" + th + "次";
-  SetShown(blackImage, false);
+  eng::Activate(blackImage, false);
   const bool taken = receiveStatus != 0;
-  SetShown(receivedImage, taken);
-  SetShown(receiveBtn, !taken);
+  eng::Activate(receivedImage, taken);
+  eng::Activate(receiveBtn, !taken);
 }
 
 int32_t SaturatingAdd(int32_t a, int64_t b) {

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers the progression screens share: finding children, the reward icons from the main
-// screen, the three-milestone group of the prize and welfare screens, the "mm:ss" countdown.
+// Helpers the progression screens share: the reward icons from the main screen, the
+// three-milestone group of the prize and welfare screens, the "mm:ss" countdown.
 #include <cstdint>
 #include <string>
 
@@ -15,20 +15,6 @@ namespace game::progress {
 // The player record, or null before one exists.
 PlayerData* Player();
 
-eng::GameObject* Child(const eng::Component* root, const std::string& path);
-template <class T>
-T* ChildComponent(const eng::Component* root, const std::string& path) {
-  eng::GameObject* go = Child(root, path);
-  return go ? go->GetComponent<T>() : nullptr;
-}
-inline void SetShown(eng::GameObject* go, bool on) {
-  if (go) go->SetActive(on);
-}
-inline void SetShown(const eng::Component* c, bool on) {
-  if (c) c->gameObject()->SetActive(on);
-}
-inline bool Shown(const eng::Component* c) { return c && c->gameObject()->activeSelf(); }
-inline bool Shown(const eng::GameObject* go) { return go && go->activeSelf(); }
 // A control's world position moved by the offset (the root's when the control is missing).
 eng::Vec3 WorldOf(const eng::Component* c, const eng::Component* fallback, eng::Vec3 offset);
 

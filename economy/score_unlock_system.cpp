@@ -6,13 +6,6 @@
 
 namespace game {
 
-namespace {
-const BaseResourceData* Resources() {
-  auto& pd = DataManager::Instance().playerData;
-  return pd ? pd->ResouceData.get() : nullptr;
-}
-}  // namespace
-
 void ScoreUnlockSystem::InitSystem() {
   initialised = true;
   scoreUnlockConfig = &RequireTable(ConfigService::Instance().scoreUnlockConfig, "ScoreUnlockConfig");
@@ -22,7 +15,7 @@ void ScoreUnlockSystem::InitSystem() {
 }
 
 bool ScoreUnlockSystem::CheckUnlock(int32_t unlockType) const {
-  const BaseResourceData* r = Resources();
+  const BaseResourceData* r = DataManager::Instance().Resources();
   if (!r || scoreUnlockConfigDataList.empty()) return false;
   for (const auto& row : scoreUnlockConfigDataList)
     if (row.unlockType == unlockType) return r->scoreNum >= row.needScore;
@@ -31,7 +24,7 @@ bool ScoreUnlockSystem::CheckUnlock(int32_t unlockType) const {
 
 const std::vector<const config::ScoreUnlockConfigData*>& ScoreUnlockSystem::GetScoreUnlockConfigDataList() {
   unlockConfigDataList.clear();
-  const BaseResourceData* r = Resources();
+  const BaseResourceData* r = DataManager::Instance().Resources();
   if (!r) return unlockConfigDataList;
   for (const auto& row : scoreUnlockConfigDataList)
     if (row.needScore <= r->scoreNum) unlockConfigDataList.push_back(&row);

@@ -9,6 +9,7 @@
 #include "economy/main_manager.h"
 #include "economy/progress_ui.h"
 #include "economy/prop_item_system.h"
+#include "engine/alive.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 
@@ -40,16 +41,11 @@ int32_t SponsorSystem::GetAddNum(int32_t score) {
 
 void SponsorPopup::OnInit() {
   BasePanel::OnInit();
-  numText = progress::ChildComponent<eng::Text>(this, "NumText");
-  getButton = progress::ChildComponent<eng::Button>(this, "GetButton");
-  closeButton = progress::ChildComponent<eng::Button>(this, "CloseButton");
-  eng::Ref<SponsorPopup> self(this);
-  if (getButton) getButton->onClick.AddListener([self] {
-    if (self) self->GetButtonBeClick();
-  });
-  if (closeButton) closeButton->onClick.AddListener([self] {
-    if (self) self->CloseButtonBeClick();
-  });
+  numText = Lookup<eng::Text>("NumText");
+  getButton = Lookup<eng::Button>("GetButton");
+  closeButton = Lookup<eng::Button>("CloseButton");
+  if (getButton) getButton->onClick.AddListener(eng::WhileAlive(this, &SponsorPopup::GetButtonBeClick));
+  if (closeButton) closeButton->onClick.AddListener(eng::WhileAlive(this, &SponsorPopup::CloseButtonBeClick));
 }
 
 void SponsorPopup::ShowPanel(const PanelParameterPtr& param) {
@@ -68,15 +64,7 @@ void SponsorPopup::UpdateShow() {
 
 void SponsorPopup::GetButtonBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
-  eng::Ref<SponsorPopup> self(this);
-  AdSystem::Instance().PlayAd(
-      AdType::Sponsor,
-      [self] {
-        if (self) self->AddBankNoteNum();
-      },
-      [self] {
-        if (self) self->TipFinishAD();
-      });
+  AdSystem::Instance().PlayAdFor(AdType::Sponsor, this, &SponsorPopup::AddBankNoteNum, &SponsorPopup::TipFinishAD);
 }
 
 void SponsorPopup::AddBankNoteNum() {

@@ -6,6 +6,8 @@
 #include "config/config_service.h"
 #include "economy/ad_system.h"
 #include "economy/progress_ui.h"
+#include "engine/countdown.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/time.h"
 
@@ -34,11 +36,7 @@ eng::DateTime SupervisionSystem::ConvertStringToDateTime(std::string_view text) 
 void SupervisionSystem::OnUpdate() {
   SupervisionPopupData* r = Record();
   if (!r || r->accelerationSecond <= 0) return;
-  time += eng::Time::deltaTime();
-  if (time >= 1.0f) {
-    time = 0;
-    r->accelerationSecond -= 1;
-  }
+  if (eng::Countdown::Every(time, eng::Time::deltaTime(), 1.0f, eng::Reach::AtLeast)) r->accelerationSecond -= 1;
   if (r->accelerationSecond <= 0) {
     eng::Log::Info("停止加速");
     EventService::Instance().CallEvent(Events::onSuperviseInfoChange);
@@ -56,28 +54,16 @@ bool SupervisionSystem::IsOfferDue() const {
 
 void SupervisionPopup::OnInit() {
   BasePanel::OnInit();
-  openBtn = progress::ChildComponent<eng::Button>(this, "OpenBtn");
-  closeBtn = progress::ChildComponent<eng::Button>(this, "CloseBtn");
-  eng::Ref<SupervisionPopup> self(this);
-  if (openBtn) openBtn->onClick.AddListener([self] {
-    if (self) self->OnOpenBtnBeClick();
-  });
-  if (closeBtn) closeBtn->onClick.AddListener([self] {
-    if (self) self->OnCloseBtnBeClick();
-  });
+  openBtn = Lookup<eng::Button>("OpenBtn");
+  closeBtn = Lookup<eng::Button>("CloseBtn");
+  if (openBtn) openBtn->onClick.AddListener(eng::WhileAlive(this, &SupervisionPopup::OnOpenBtnBeClick));
+  if (closeBtn) closeBtn->onClick.AddListener(eng::WhileAlive(this, &SupervisionPopup::OnCloseBtnBeClick));
 }
 
 void SupervisionPopup::OnOpenBtnBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
-  eng::Ref<SupervisionPopup> self(this);
-  AdSystem::Instance().PlayAd(
-      AdType::SupervisionPopup,
-      [self] {
-        if (self) self->Finish();
-      },
-      [self] {
-        if (self) self->Failed();
-      });
+  AdSystem::Instance().PlayAdFor(AdType::SupervisionPopup, this,
+                                 &SupervisionPopup::Finish, &SupervisionPopup::Failed);
 }
 
 void SupervisionPopup::Finish() {

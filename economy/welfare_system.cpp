@@ -2,15 +2,17 @@
 
 #include <cstring>
 
+#include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/common_manager.h"
-#include "app/asset_service.h"
 #include "app/event_service.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "config/config_service.h"
 #include "economy/ad_system.h"
 #include "economy/main_manager.h"
+#include "engine/countdown.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "tutorial/guide_system.h"
@@ -49,9 +51,7 @@ const config::WelfareConfigData* WelfareSystem::FirstRow() const {
 
 bool WelfareSystem::Tick(int32_t& seconds, float& accumulator, bool& flag, float dt) {
   if (seconds <= 0) return false;
-  accumulator += dt;
-  if (!(accumulator > 1.0f)) return false;
-  accumulator = 0;
+  if (!eng::Countdown::Every(accumulator, dt, 1.0f, eng::Reach::Past)) return false;
   if (seconds >= kAdOfferBelow) flag = true;
   seconds -= 1;
   return true;
@@ -96,26 +96,20 @@ bool WelfareSystem::RedDotShown() const {
 
 void WelfarePopup::OnInit() {
   BasePanel::OnInit();
-  doubleRemainingTimeText = progress::ChildComponent<eng::Text>(this, "IncomeDoubleBg/DoubleRemainingTimeText");
-  incomeDoubleAdsBtn = progress::ChildComponent<eng::Button>(this, "IncomeDoubleBg/IncomeDoubleAdsBtn");
-  accelerateRemainingTimeText = progress::ChildComponent<eng::Text>(this, "GateAccelerateBg/AccelerateRemainingTimeText");
-  gateAccelerateAdsBtn = progress::ChildComponent<eng::Button>(this, "GateAccelerateBg/GateAccelerateAdsBtn");
+  doubleRemainingTimeText = Lookup<eng::Text>("IncomeDoubleBg/DoubleRemainingTimeText");
+  incomeDoubleAdsBtn = Lookup<eng::Button>("IncomeDoubleBg/IncomeDoubleAdsBtn");
+  accelerateRemainingTimeText = Lookup<eng::Text>("GateAccelerateBg/AccelerateRemainingTimeText");
+  gateAccelerateAdsBtn = Lookup<eng::Button>("GateAccelerateBg/GateAccelerateAdsBtn");
   for (int i = 0; i < 3; ++i) milestones[static_cast<size_t>(i)].Find(this, progress::kMilestoneOrdinals[i]);
-  closeBtn = progress::ChildComponent<eng::Button>(this, "CloseBtn");
-  eng::Ref<WelfarePopup> self(this);
-  if (incomeDoubleAdsBtn) incomeDoubleAdsBtn->onClick.AddListener([self] {
-    if (self) self->OnIncomeDoubleAdsBtnBeClick();
-  });
-  if (gateAccelerateAdsBtn) gateAccelerateAdsBtn->onClick.AddListener([self] {
-    if (self) self->OnGateAccelerateAdsBtnBeClick();
-  });
+  closeBtn = Lookup<eng::Button>("CloseBtn");
+  if (incomeDoubleAdsBtn) incomeDoubleAdsBtn->onClick.AddListener(
+      eng::WhileAlive(this, &WelfarePopup::OnIncomeDoubleAdsBtnBeClick));
+  if (gateAccelerateAdsBtn) gateAccelerateAdsBtn->onClick.AddListener(
+      eng::WhileAlive(this, &WelfarePopup::OnGateAccelerateAdsBtnBeClick));
   for (int i = 0; i < 3; ++i)
-    if (eng::Button* b = milestones[static_cast<size_t>(i)].receiveBtn) b->onClick.AddListener([self, i] {
-      if (self) self->TakeMilestone(i);
-    });
-  if (closeBtn) closeBtn->onClick.AddListener([self] {
-    if (self) self->OnCloseBtnBeClick();
-  });
+    if (eng::Button* b = milestones[static_cast<size_t>(i)].receiveBtn) b->onClick.AddListener(
+        eng::WhileAlive(this, &WelfarePopup::TakeMilestone, i));
+  if (closeBtn) closeBtn->onClick.AddListener(eng::WhileAlive(this, &WelfarePopup::OnCloseBtnBeClick));
 }
 
 void WelfarePopup::ShowPanel(const PanelParameterPtr& param) {
@@ -181,11 +175,11 @@ void WelfarePopup::UpdateShow() {
 
 void WelfarePopup::UpdateBoostRow(int32_t seconds, eng::Text* text, eng::Button* adBtn) {
   if (seconds <= 0) {
-    progress::SetShown(text, false);
-    progress::SetShown(adBtn, true);
+    eng::Activate(text, false);
+    eng::Activate(adBtn, true);
     return;
   }
-  progress::SetShown(text, true);
+  eng::Activate(text, true);
   // What is left is exactly the stored seconds: the span to now + seconds.
   const int64_t leftMs = static_cast<int64_t>(seconds) * 1000;
   if (text) {
@@ -193,7 +187,7 @@ void WelfarePopup::UpdateBoostRow(int32_t seconds, eng::Text* text, eng::Button*
     progress::FormatMinutesSeconds(leftMs, buf);
     if (text->text != buf) text->text.assign(buf, std::strlen(buf));
   }
-  progress::SetShown(adBtn, seconds < WelfareSystem::kAdOfferBelow);
+  eng::Activate(adBtn, seconds < WelfareSystem::kAdOfferBelow);
 }
 
 void WelfarePopup::UpdateIncomeDoubleTextAndBtn() {
@@ -233,15 +227,7 @@ void WelfarePopup::Ad(bool income) {
   if (!r) return;
   // The button hides from 50 minutes up; a click then buys nothing.
   if ((income ? r->incomeDoubleSecond : r->gateAccelerateSecond) >= WelfareSystem::kAdOfferBelow) return;
-  eng::Ref<WelfarePopup> self(this);
-  AdSystem::Instance().PlayAd(
-      AdType::WelfarePopup,
-      [self, income] {
-        if (self) self->Granted(income);
-      },
-      [self, income] {
-        if (self) self->AdFailed(income);
-      });
+  AdSystem::Instance().PlayAdFor(AdType::WelfarePopup, this, &WelfarePopup::Granted, &WelfarePopup::AdFailed, income);
 }
 
 void WelfarePopup::Granted(bool income) {

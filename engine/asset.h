@@ -23,6 +23,9 @@ class Asset {
 class Template : public Asset {
  public:
   nlohmann::json root;
+  // Why building it failed ("" until it does); Instantiate refuses it from then on, and the asset
+  // store serves it no more.
+  mutable std::string buildError;
 };
 
 class Sprite : public Asset {

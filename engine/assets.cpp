@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/serialize.h"
 #include "engine/task.h"
 #include "engine/template.h"
 #include "engine/time.h"
@@ -136,6 +137,10 @@ void AssetStore::Reset() {
   art_.clear();
   audio_.clear();
   cache_.clear();
+  failed_.clear();
+  reading_.clear();
+  check_loads_.clear();
+  manifest_error_.clear();
   // Callbacks may hold handles on their own request; dropping them breaks that cycle.
   for (auto& st : pending_) st->callbacks.clear();
   for (auto& st : completing_) st->callbacks.clear();
@@ -157,46 +162,80 @@ void AssetStore::Reset() {
 void AssetStore::SetRoot(std::filesystem::path dir) {
   root_ = std::move(dir);
   cache_.clear();
+  failed_.clear();
   LoadManifests();
   if (root_.empty()) {
     if (resolver_installed_) TemplateLibrary::SetResolver(nullptr);
     resolver_installed_ = false;
     return;
   }
-  TemplateLibrary::SetResolver([](std::string_view p) { return AssetStore::Get().LoadSync<Template>(p); });
+  // A nested template that cannot be used fails the template that holds it, with its reason.
+  TemplateLibrary::SetResolver([](std::string_view p) {
+    AssetStore& store = AssetStore::Get();
+    if (store.reading_.count(std::string(p)))
+      throw std::runtime_error("nested template " + std::string(p) + " contains itself");
+    std::string error;
+    auto t = std::static_pointer_cast<Template>(store.LoadNow(AssetKind::Template, p, &error));
+    if (!t && !error.empty()) throw AssetError(error);
+    return t;
+  });
   resolver_installed_ = true;
 }
+
+namespace {
+const char* TypeName(const nlohmann::json& j) { return j.type_name(); }
+
+// A number at v[key] within [min, +FLT_MAX] (a missing key gives def); AssetError otherwise.
+float ManifestNumber(const std::string& file, const std::string& entry, const nlohmann::json& v, const char* key,
+                     float def, double min, bool minIncluded) {
+  auto it = v.find(key);
+  if (it == v.end()) return def;
+  const std::string where = file + ": /" + entry + "/" + key + ": ";
+  if (!it->is_number()) throw AssetError(where + "expected a number, found " + TypeName(*it));
+  const double d = it->get<double>();
+  if (!(d <= FLT_MAX) || d < min || (!minIncluded && d == min))
+    throw AssetError(where + it->dump() + " is out of range (" + (minIncluded ? "at least " : "above ") +
+                     nlohmann::json(min).dump() + ")");
+  return static_cast<float>(d);
+}
+}  // namespace
 
 void AssetStore::LoadManifests() {
   art_.clear();
   audio_.clear();
+  manifest_error_.clear();
   if (root_.empty()) return;
+  // A manifest that is there but unusable keeps none of its entries; the start-up reports it.
   auto read = [&](const char* rel, auto&& each) {
+    if (!manifest_error_.empty()) return;
     std::string text;
     if (!ReadFile(root_ / rel, text)) return;
-    nlohmann::json j;
     try {
-      j = nlohmann::json::parse(text);
-    } catch (const std::exception& e) {
-      Log::Error(std::string("asset manifest ") + rel + " is malformed JSON: " + e.what());
-      return;
+      nlohmann::json j = ParseJson(text, rel);
+      if (!j.is_object()) throw AssetError(std::string(rel) + ": expected a JSON object, found " + TypeName(j));
+      for (auto& [key, value] : j.items()) {
+        if (!value.is_object())
+          throw AssetError(std::string(rel) + ": /" + key + ": expected an object, found " + TypeName(value));
+        each(key, value);
+      }
+    } catch (const AssetError& e) {
+      manifest_error_ = e.what();
     }
-    if (!j.is_object()) {
-      Log::Error(std::string("asset manifest ") + rel + " is not a JSON object");
-      return;
-    }
-    for (auto& [key, value] : j.items())
-      if (value.is_object()) each(key, value);
   };
-  auto num = [](const nlohmann::json& v, const char* key, float def) {
-    auto it = v.find(key);
-    return (it != v.end() && it->is_number()) ? it->get<float>() : def;
-  };
+  std::map<std::string, ArtInfo, std::less<>> art;
+  std::map<std::string, float, std::less<>> audio;
   read("Assets/HotUpdate/art.json", [&](const std::string& key, const nlohmann::json& v) {
-    art_[key] = ArtInfo{num(v, "width", 100), num(v, "height", 100), num(v, "pixelsPerUnit", 100)};
+    const std::string f = "Assets/HotUpdate/art.json";
+    art[key] = ArtInfo{ManifestNumber(f, key, v, "width", 100, 0, true),
+                       ManifestNumber(f, key, v, "height", 100, 0, true),
+                       ManifestNumber(f, key, v, "pixelsPerUnit", 100, 0, false)};
   });
-  read("Assets/HotUpdate/audio.json",
-       [&](const std::string& key, const nlohmann::json& v) { audio_[key] = num(v, "length", 1.0f); });
+  read("Assets/HotUpdate/audio.json", [&](const std::string& key, const nlohmann::json& v) {
+    audio[key] = ManifestNumber("Assets/HotUpdate/audio.json", key, v, "length", 1.0f, 0, true);
+  });
+  if (!manifest_error_.empty()) return;
+  art_ = std::move(art);
+  audio_ = std::move(audio);
 }
 
 bool AssetStore::IsSafePath(std::string_view path) {
@@ -231,19 +270,23 @@ std::shared_ptr<Asset> AssetStore::Read(AssetKind kind, const std::string& path)
     case AssetKind::Template: {
       if (!IsTemplateExt(ext) || !RealFile(path)) return nullptr;
       std::string text;
-      if (!ReadFile(root_ / path, text)) return nullptr;
+      if (!ReadFile(root_ / path, text)) throw AssetError(path + ": cannot be read");
       auto t = std::make_shared<Template>();
-      try {
-        t->root = nlohmann::json::parse(text);
-      } catch (const std::exception& e) {
-        Log::Error("template " + path + " is malformed JSON: " + e.what());
-        return nullptr;
-      }
-      if (!t->root.is_object()) {
-        Log::Error("template " + path + " is not a JSON object");
-        return nullptr;
-      }
+      t->root = ParseJson(text, path);
+      if (!t->root.is_object()) throw AssetError(path + ": expected a JSON object, found " + TypeName(t->root));
       t->path = path;
+      // Checked once here, so a template that cannot be built fails its load, once, instead of
+      // every instantiation.
+      reading_.insert(path);
+      try {
+        CheckTemplate(*t);
+      } catch (...) {
+        reading_.erase(path);
+        ForgetCheckLoads();
+        throw;
+      }
+      reading_.erase(path);
+      ForgetCheckLoads();
       return t;
     }
     case AssetKind::Sprite:
@@ -301,18 +344,61 @@ std::shared_ptr<Asset> AssetStore::FindCached(AssetKind kind, std::string_view p
   return it == cache_.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Asset> AssetStore::LoadNow(AssetKind kind, std::string_view path) {
+std::shared_ptr<Asset> AssetStore::LoadNow(AssetKind kind, std::string_view path, std::string* error) {
   if (!IsSafePath(path)) {
     Log::Warning("asset path rejected (it must stay inside the asset root): " + std::string(path));
     return nullptr;
   }
   // A package that failed to initialise serves nothing.
   if (root_.empty() || package_state_ == PackageState::Failed) return nullptr;
-  if (auto it = cache_.find(std::pair<AssetKind, std::string_view>(kind, path)); it != cache_.end()) return it->second;
+  if (auto it = cache_.find(std::pair<AssetKind, std::string_view>(kind, path)); it != cache_.end()) {
+    // A template that failed to build was reported by its builder; from now on it is a failed load.
+    auto* t = kind == AssetKind::Template ? static_cast<Template*>(it->second.get()) : nullptr;
+    if (!t || t->buildError.empty()) return it->second;
+    std::string why = t->buildError;
+    cache_.erase(it);
+    if (error) *error = why;
+    failed_[{kind, std::string(path)}] = std::move(why);
+    return nullptr;
+  }
+  if (auto it = failed_.find(std::pair<AssetKind, std::string_view>(kind, path)); it != failed_.end()) {
+    if (error) *error = it->second;
+    return nullptr;
+  }
   std::string key(path);
-  auto asset = Read(kind, key);
-  if (asset) cache_[{kind, std::move(key)}] = asset;
+  std::shared_ptr<Asset> asset;
+  try {
+    asset = Read(kind, key);
+  } catch (const std::exception& e) {
+    // Reported here, once; later loads of the path complete with null at once.
+    std::string what = e.what();
+    if (error) {
+      *error = what;
+    } else {
+      Log::Error(what);
+    }
+    failed_[{kind, std::move(key)}] = std::move(what);
+    return nullptr;
+  }
+  if (asset) {
+    if (!reading_.empty()) check_loads_.emplace_back(kind, key);
+    cache_[{kind, std::move(key)}] = asset;
+  }
   return asset;
+}
+
+void AssetStore::ForgetCheckLoads() {
+  // Only the outermost check decides: what it alone pulled in is not kept, so the cache holds
+  // what was asked for and what instantiations used.
+  if (!reading_.empty()) return;
+  for (const auto& key : check_loads_)
+    if (auto it = cache_.find(key); it != cache_.end() && it->second.use_count() == 1) cache_.erase(it);
+  check_loads_.clear();
+}
+
+std::string AssetStore::LoadError(AssetKind kind, std::string_view path) const {
+  auto it = failed_.find(std::pair<AssetKind, std::string_view>(kind, path));
+  return it == failed_.end() ? std::string() : it->second;
 }
 
 LoadHandle AssetStore::LoadAsync(AssetKind kind, std::string_view path) {

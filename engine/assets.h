@@ -12,6 +12,9 @@
 //
 // Loads complete in AfterUpdate (order 50) of a later frame than the one that asked, in request
 // order; a missing path, a wrong type or a path that would leave the root completes with null.
+// A template that is there but cannot be used (malformed, too deeply nested, not an object, or
+// failing to build) is reported once with its path and the reason, remembered, and every later
+// load of it completes with null without reading it again.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -180,7 +183,18 @@ class AssetStore : public FrameSystem {
   }
 
   LoadHandle LoadAsync(AssetKind kind, std::string_view path);
-  std::shared_ptr<Asset> LoadNow(AssetKind kind, std::string_view path);
+  // With error given, a new failure's reason goes there instead of the log.
+  std::shared_ptr<Asset> LoadNow(AssetKind kind, std::string_view path, std::string* error = nullptr);
+  // Loads at once; a null result with a reason in error when the file is there but unusable.
+  template <class T>
+  std::shared_ptr<T> LoadChecked(std::string_view path, std::string& error) {
+    return std::static_pointer_cast<T>(LoadNow(AssetKindOf<T>(), path, &error));
+  }
+  // Why a load of the path failed ("" when it did not, or the file is simply missing).
+  std::string LoadError(AssetKind kind, std::string_view path) const;
+  // The first art or audio manifest problem found by SetRoot ("" when both are usable or absent);
+  // an unusable manifest contributes no entries.
+  const std::string& manifestError() const { return manifest_error_; }
   std::shared_ptr<Asset> FindCached(AssetKind kind, std::string_view path) const;
   std::shared_ptr<Asset> LoadResourceKind(AssetKind kind, std::string_view name);
 
@@ -214,6 +228,7 @@ class AssetStore : public FrameSystem {
                       OperationStatus finalStatus, std::string finalError);
   static void Finish(PackageOperation& op);
   void LoadManifests();
+  void ForgetCheckLoads();
 
   std::filesystem::path root_;
   bool resolver_installed_ = false;
@@ -229,6 +244,10 @@ class AssetStore : public FrameSystem {
     }
   };
   std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>, KeyLess> cache_;
+  std::map<std::pair<AssetKind, std::string>, std::string, KeyLess> failed_;  // path -> reason
+  std::set<std::string, std::less<>> reading_;                                 // templates being checked
+  std::vector<std::pair<AssetKind, std::string>> check_loads_;                 // cached by those checks
+  std::string manifest_error_;
   std::set<std::string, std::less<>> request_paths_;  // never shrinks: handles refer to them
   std::vector<std::shared_ptr<detail::LoadState>> pending_, completing_;
   std::vector<std::shared_ptr<PackageOperation>> operations_, stepping_;

@@ -32,9 +32,14 @@ namespace eng {
 void InitEngine();
 void WireEngineModules();
 // The project's time and physics settings from a JSON file ("time": {"fixedTimestep"},
-// "physics2d": {"velocityIterations", "positionIterations"}). A missing file keeps the defaults;
-// a value that is missing, not a number or not positive keeps its default with a warning.
-void LoadProjectSettings(const std::string& path);
+// "physics2d": {"velocityIterations", "positionIterations"}). A missing file or key keeps the
+// defaults. A value of the wrong type or outside its range keeps its default with a warning that
+// names the key: the step lies in [1/1000, 1/4] s (shorter ones never drain a frame, longer ones
+// leave physics idle), the solver passes are integers in [1, 50]. A file that is there but not a
+// JSON object changes nothing and returns false, its reason in error (or warned when error is null).
+inline constexpr double kMinFixedTimestep = 1.0 / 1000, kMaxFixedTimestep = 1.0 / 4;
+inline constexpr int kMinSolverPasses = 1, kMaxSolverPasses = 50;
+bool LoadProjectSettings(const std::string& path, std::string* error = nullptr);
 // Everything back to a fresh start: scene, time, clock, random seed, every frame system.
 void ResetEngine(uint64_t seed = 20261227);
 }  // namespace eng

@@ -55,7 +55,6 @@ class InputSystem : public FrameSystem {
     queue.resize(keep);
     for (const Event& e : deferred) queue.push_back(e);
     deferred.clear();
-    RoutePointer();
   }
 
   void EndFrame() override {
@@ -261,11 +260,15 @@ class InputSystem : public FrameSystem {
     return d;
   }
 
+  GameObject* SceneTarget(Vec2 pos, Vec3& world) const {
+    if (uiHitTest && uiHitTest(pos)) return nullptr;
+    if (!scenePicker || !ToWorld(pos, world)) return nullptr;
+    return Receiver(scenePicker({world.x, world.y}));
+  }
+
   void Press(Vec2 pos, bool touch, int finger) {
-    if (uiHitTest && uiHitTest(pos)) return;
     Vec3 world;
-    if (!scenePicker || !ToWorld(pos, world)) return;
-    GameObject* target = Receiver(scenePicker({world.x, world.y}));
+    GameObject* target = SceneTarget(pos, world);
     if (!target) return;
     route.active = true;
     route.touch = touch;
@@ -361,11 +364,24 @@ class InputSystem : public FrameSystem {
   Input::UiHitTest uiHitTest;
 };
 
+InputSystem& Sys();
+
+// Routes the frame's primary pointer into the scene after the UI's event system has taken the
+// frame's pointer (order 11 in the wiring): the UI sees a touch first, and a scene handler that
+// asks whether the pointer is over the UI is answered for this touch, not the one before.
+class SceneRouting final : public FrameSystem {
+ public:
+  int Order() const override { return 12; }
+  void BeginFrame() override { Sys().RoutePointer(); }
+};
+
 // Never destroyed, like the other engine modules' state.
 InputSystem& Sys() {
   static InputSystem* sys = [] {
     auto* s = new InputSystem;
+    static SceneRouting routing;
     Application::Get().Register(s);
+    Application::Get().Register(&routing);
     return s;
   }();
   return *sys;
@@ -514,6 +530,10 @@ int Input::pendingFrames() {
   return static_cast<int>(last - s.frame);
 }
 
+GameObject* Input::SceneReceiverAt(Vec2 screen) {
+  Vec3 world;
+  return Sys().SceneTarget(screen, world);
+}
 void Input::SetScenePicker(ScenePicker picker) { Sys().scenePicker = std::move(picker); }
 void Input::SetUiHitTest(UiHitTest hitTest) { Sys().uiHitTest = std::move(hitTest); }
 GameObject* Input::pointerTarget() {

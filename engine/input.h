@@ -10,7 +10,8 @@
 // behind any gesture already queued, so two taps in a row are two separate presses.
 //
 // Scene pointer routing: when the primary pointer (the first touch, else mouse button 0) goes
-// down and the UI hook does not claim it, the scene picker hook finds the object under it;
+// down and the UI hook does not claim it, the scene picker hook finds the object under it (this
+// runs in the frame's start after the UI has had the frame's pointer, so the UI comes first);
 // components that want the pointer (on that object, or on the nearest parent that has any)
 // get OnPointerDown, OnDrag while it moves held, OnPointerUp on release, and OnPointerClick
 // when the release is over the same object. The hooks survive Reset (they are wiring).
@@ -112,6 +113,9 @@ class Input {
   static void SetUiHitTest(UiHitTest hitTest);
   // The object receiving the current press (null when none).
   static GameObject* pointerTarget();
+  // The scene object a press at the screen point would reach now, by the routing above: null
+  // when the UI takes the point, no camera sees the scene, or nothing there wants the pointer.
+  static GameObject* SceneReceiverAt(Vec2 screen);
 
   // Forget all input state and queued events (the hooks stay).
   static void Reset();

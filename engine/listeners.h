@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/subscription.h"
+
 namespace eng {
 
 template <class... Args>
@@ -49,5 +51,21 @@ class Listeners {
   std::shared_ptr<const List> list_;
   int next_id_ = 1;
 };
+
+// A listener on a list inside an object held by shared_ptr (a data record), held by the returned
+// handle: resetting or destroying the handle removes exactly this listener, and nothing once the
+// object is gone. A null object or an empty function adds nothing and gives an empty handle.
+//
+//   changeListener_ = eng::Subscribe(stallData, &StallData::onChanged, eng::WhileAlive(this, &AStallsObject::UpdateShow));
+template <class Owner, class... Args>
+[[nodiscard]] Subscription Subscribe(const std::shared_ptr<Owner>& owner, Listeners<Args...> Owner::*list,
+                                     typename Listeners<Args...>::Fn fn) {
+  if (!owner) return {};
+  const int id = ((*owner).*list).Add(std::move(fn));
+  if (id == 0) return {};
+  return Subscription([weak = std::weak_ptr<Owner>(owner), list, id] {
+    if (auto o = weak.lock()) ((*o).*list).Remove(id);
+  });
+}
 
 }  // namespace eng

@@ -1,9 +1,11 @@
 #include "engine/object.h"
 
 #include "engine/app.h"
+#include "engine/log.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace eng {
@@ -70,6 +72,33 @@ Transform* Transform::GetChild(int index) const {
   return ch[index]->transform();
 }
 
+namespace {
+// Splits "Name[k]" into the name and k; false when the segment carries no index.
+bool SplitIndex(std::string_view seg, std::string_view& name, size_t& index) {
+  if (seg.size() < 4 || seg.back() != ']') return false;
+  const size_t open = seg.rfind('[');
+  if (open == std::string_view::npos || open == 0 || open + 2 > seg.size() - 1) return false;
+  const std::string_view digits = seg.substr(open + 1, seg.size() - open - 2);
+  auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+  if (ec != std::errc() || p != digits.data() + digits.size()) return false;
+  name = seg.substr(0, open);
+  return true;
+}
+}  // namespace
+
+GameObject* Transform::FindIn(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view seg) {
+  for (auto& ch : list)
+    if (ch->name() == seg && !ch->destroyPending()) return ch.get();
+  std::string_view name;
+  size_t index = 0;
+  if (!SplitIndex(seg, name, index)) return nullptr;
+  for (auto& ch : list) {
+    if (ch->name() != name || ch->destroyPending()) continue;
+    if (index-- == 0) return ch.get();
+  }
+  return nullptr;
+}
+
 Transform* Transform::Find(std::string_view path) const {
   const Transform* cur = this;
   while (!path.empty()) {
@@ -77,17 +106,29 @@ Transform* Transform::Find(std::string_view path) const {
     std::string_view seg = path.substr(0, slash);
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     if (seg.empty()) continue;
-    const Transform* next = nullptr;
-    for (auto& ch : cur->owner_->owned_children_) {
-      if (ch->name() == seg && !ch->destroyPending()) {
-        next = ch->transform();
-        break;
-      }
-    }
+    GameObject* next = FindIn(cur->owner_->owned_children_, seg);
     if (!next) return nullptr;
-    cur = next;
+    cur = next->transform();
   }
   return const_cast<Transform*>(cur);
+}
+
+std::string Transform::IndexedName() const {
+  const auto* list = SiblingList();
+  size_t index = 0, same = 0;
+  for (auto& s : *list) {
+    if (s->name() != owner_->name() || s->destroyPending()) continue;
+    if (s.get() == owner_) index = same;
+    ++same;
+  }
+  if (same < 2 || owner_->destroyPending()) return owner_->name();
+  return owner_->name() + "[" + std::to_string(index) + "]";
+}
+
+std::string Transform::IndexedPath() const {
+  std::string p = IndexedName();
+  for (const Transform* t = parent_; t; t = t->parent_) p = t->IndexedName() + "/" + p;
+  return p;
 }
 
 int Transform::GetSiblingIndex() const {
@@ -239,6 +280,15 @@ GameObject* FindImpl(std::string_view nameOrPath, bool activeOnly) {
     size_t slash = nameOrPath.find('/');
     std::string_view rootName = nameOrPath.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    std::string_view bare;
+    size_t index = 0;
+    if (!std::any_of(roots.begin(), roots.end(), [&](auto& r) { return r->name() == rootName; }) &&
+        SplitIndex(rootName, bare, index)) {
+      // An indexed root names one root: the rest of the path is looked up under it alone.
+      GameObject* r = Transform::FindIn(roots, rootName);
+      Transform* t = r ? r->transform()->Find(rest) : nullptr;
+      return t && (!activeOnly || t->gameObject()->activeInHierarchy()) ? t->gameObject() : nullptr;
+    }
     for (auto& r : roots) {
       if (r->name() != rootName || r->destroyPending()) continue;
       Transform* t = r->transform()->Find(rest);
@@ -698,6 +748,10 @@ uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
     if (l >= 0) m |= (1u << l);
   }
   return m;
+}
+
+void detail::WarnMissingChild(const Transform* root, std::string_view path) {
+  Log::Warning((root ? root->Path() : std::string("(no root)")) + ": no child " + std::string(path));
 }
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -18,6 +19,10 @@ class Component;
 class Collider2D;
 struct Collision2D;
 class LoadContext;
+
+// What a child lookup does when the path leads nowhere (or to an object without the component):
+// stay quiet, or write one warning naming the root and the path.
+enum class OnMiss { Quiet, Warn };
 
 // Base of everything that can be destroyed; carries the liveness token that Ref<T> watches.
 class Object {
@@ -86,8 +91,12 @@ class Transform {
 
   int childCount() const;
   Transform* GetChild(int index) const;
-  // Relative path such as "BG/LoadingBar/LoadingBarImage"; finds inactive children too.
+  // Relative path such as "BG/LoadingBar/LoadingBarImage"; finds inactive children too. A
+  // segment "Name[k]" is the k-th child (from 0, in sibling order) of that name, so siblings of
+  // one name can be told apart; a child whose name really is "Name[k]" is found first.
   Transform* Find(std::string_view path) const;
+  // The child of list named by one path segment (as Find reads it), or null.
+  static GameObject* FindIn(const std::vector<std::unique_ptr<GameObject>>& list, std::string_view segment);
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -134,6 +143,10 @@ class Transform {
 
   // Path from the scene root, such as "GameController/Canvas/MainPanel".
   std::string Path() const;
+  // The name, with "[k]" when siblings share it (k counts them from 0, in sibling order).
+  std::string IndexedName() const;
+  // Path() of indexed names: Find and GameObject::Find resolve it to this object alone.
+  std::string IndexedPath() const;
 
  private:
   std::vector<std::unique_ptr<GameObject>>* SiblingList() const;
@@ -204,6 +217,9 @@ class GameObject : public Object {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // A descendant by relative path, typed: see LookupUnder.
+  template <class T>
+  T* Lookup(std::string_view path, OnMiss miss = OnMiss::Quiet) const;
   // The children's objects in sibling order (what transform()->GetChild walks).
   const std::vector<std::unique_ptr<GameObject>>& children() const { return owned_children_; }
 
@@ -279,6 +295,10 @@ class Component : public Object {
   void SetEnabled(bool e);
   // Active in hierarchy and enabled: the state in which callbacks run.
   bool isActiveAndEnabled() const;
+
+  // A descendant of this component's object by relative path, typed: see LookupUnder.
+  template <class T>
+  T* Lookup(std::string_view path, OnMiss miss = OnMiss::Quiet) const;
 
   // The registered type name, used by templates and the console.
   virtual const char* TypeName() const { return "Component"; }
@@ -431,5 +451,50 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
     if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
   for (auto& ch : owned_children_) ch->template GetComponentsInChildren<T>(out, includeInactive);
 }
+
+namespace detail {
+void WarnMissingChild(const Transform* root, std::string_view path);
+}  // namespace detail
+
+// The one child-by-path lookup. The path is relative to root and goes through Transform::Find
+// (inactive children count, objects pending destruction do not). T = GameObject gives the object,
+// T = Transform its transform, any other T the first component of that type on it. A null root,
+// a missing object or a missing component all give null; with OnMiss::Warn that miss also writes
+// "<root path>: no child <path>" as a warning (a child without the component counts as missing).
+template <class T>
+T* LookupUnder(const Transform* root, std::string_view path, OnMiss miss = OnMiss::Quiet) {
+  Transform* t = root ? root->Find(path) : nullptr;
+  T* found = nullptr;
+  if constexpr (std::is_same_v<T, Transform>)
+    found = t;
+  else if constexpr (std::is_same_v<T, GameObject>)
+    found = t ? t->gameObject() : nullptr;
+  else
+    found = t ? t->gameObject()->template GetComponent<T>() : nullptr;
+  if (!found && miss == OnMiss::Warn) detail::WarnMissingChild(root, path);
+  return found;
+}
+
+template <class T>
+T* GameObject::Lookup(std::string_view path, OnMiss miss) const {
+  return LookupUnder<T>(&transform_, path, miss);
+}
+
+template <class T>
+T* Component::Lookup(std::string_view path, OnMiss miss) const {
+  return LookupUnder<T>(transform(), path, miss);
+}
+
+// Shows or hides the object (a component's object); null is ignored. The one null-safe
+// SetActive the screens use.
+inline void Activate(GameObject* go, bool on) {
+  if (go) go->SetActive(on);
+}
+inline void Activate(const Component* c, bool on) {
+  if (c && c->gameObject()) c->gameObject()->SetActive(on);
+}
+// Whether the object (a component's object) is there and active itself.
+inline bool Shown(const GameObject* go) { return go && go->activeSelf(); }
+inline bool Shown(const Component* c) { return c && c->gameObject() && c->gameObject()->activeSelf(); }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/template.h"
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -13,10 +14,17 @@ TemplateLibrary::Resolver& ResolverSlot() {
   return r;
 }
 
+// Which file a node came from, so an error names the file and the node's JSON pointer.
+struct Origin {
+  const nlohmann::json* document = nullptr;
+  const std::string* source = nullptr;
+};
+
 struct PendingLoad {
   Component* component;
   const nlohmann::json* fields;
   GameObject* contextRoot;
+  Origin origin;
 };
 
 struct Builder {
@@ -24,6 +32,15 @@ struct Builder {
   std::vector<std::shared_ptr<Template>> keepAlive;  // nested templates referenced by loads
   std::string source;
   int depth = 0;
+  // Where the build is; left at the failing node when something throws.
+  Origin origin;
+  const nlohmann::json* at = nullptr;
+
+  [[noreturn]] void Fail(const std::exception& e) const {
+    std::string where = origin.document ? PointerOf(*origin.document, at) : std::string();
+    throw AssetError((origin.source ? *origin.source : source) + ": " + (where.empty() ? "" : where + ": ") +
+                     ErrorText(e));
+  }
 
   void ApplyNodeValues(GameObject* go, const nlohmann::json& node) {
     if (auto it = node.find("name"); it != node.end() && it->is_string()) go->SetName(it->get<std::string>());
@@ -37,21 +54,73 @@ struct Builder {
         go->SetLayer(it->get<int>());
       }
     }
+    const NodeTransform v = ReadTransform(node);
     Transform* t = go->transform();
-    if (ser::Has(node, "position")) t->SetLocalPosition(ser::V3(node, "position"));
-    if (ser::Has(node, "rotation")) t->SetLocalRotationZ(ser::Float(node, "rotation"));
-    if (ser::Has(node, "scale")) t->SetLocalScale(ser::V3(node, "scale", Vec3::One()));
+    if (v.position) t->SetLocalPosition(*v.position);
+    if (v.rotation) t->SetLocalRotationZ(*v.rotation);
+    if (v.scale) t->SetLocalScale(*v.scale);
+  }
+
+  struct NodeTransform {
+    std::optional<Vec3> position;
+    std::optional<float> rotation;
+    std::optional<Vec3> scale;
+  };
+  static NodeTransform ReadTransform(const nlohmann::json& node) {
+    NodeTransform v;
+    if (ser::Has(node, "position")) v.position = ser::V3(node, "position");
+    if (ser::Has(node, "rotation")) v.rotation = ser::Float(node, "rotation");
+    if (ser::Has(node, "scale")) v.scale = ser::V3(node, "scale", Vec3::One());
+    return v;
+  }
+
+  // Build's walk without creating anything: node shapes, transform values, component types and
+  // nested templates (the resolver loads and checks each in turn). Component fields are read by
+  // the components themselves, so their errors show at the first build.
+  void Check(const nlohmann::json& node) {
+    at = &node;
+    if (++depth > 64) throw std::runtime_error("templates nest deeper than 64 levels");
+    ReadTransform(node);
+    if (auto pf = node.find("prefab"); pf != node.end() && pf->is_string()) {
+      if (!TemplateLibrary::Resolve(pf->get<std::string>()))
+        throw std::runtime_error("nested template " + pf->get<std::string>() + " not found");
+    } else {
+      if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
+        for (auto& cj : *comps) {
+          at = &cj;
+          if (!cj.is_object()) throw std::runtime_error("a component is not a JSON object");
+          const std::string type = ser::Str(cj, "type");
+          if (!ComponentRegistry::Has(type)) throw std::runtime_error("unknown component type '" + type + "'");
+        }
+        at = &node;
+      }
+      if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
+        for (auto& cn : *ch) {
+          if (!cn.is_object()) {
+            at = &cn;
+            throw std::runtime_error("a child is not a JSON object");
+          }
+          Check(cn);
+        }
+      }
+    }
+    --depth;
   }
 
   // Returns the built object, inactive flags applied but no lifecycle run.
   GameObject* Build(const nlohmann::json& node, Transform* parent, GameObject* contextRoot) {
-    if (++depth > 64) throw std::runtime_error("template nesting too deep in " + source);
+    at = &node;
+    if (++depth > 64) throw std::runtime_error("templates nest deeper than 64 levels");
     GameObject* go = nullptr;
     if (auto pf = node.find("prefab"); pf != node.end() && pf->is_string()) {
       auto nested = TemplateLibrary::Resolve(pf->get<std::string>());
-      if (!nested) throw std::runtime_error("nested template not found: " + pf->get<std::string>() + " in " + source);
+      if (!nested) throw std::runtime_error("nested template " + pf->get<std::string>() + " not found");
       keepAlive.push_back(nested);
+      const Origin outer = origin;
+      origin = {&nested->root, &nested->path};
       go = Build(nested->root, parent, nullptr);
+      origin = outer;
+      at = &node;
       ApplyNodeValues(go, node);
       if (auto it = node.find("active"); it != node.end() && it->is_boolean()) go->SetActiveSelfRaw(it->get<bool>());
     } else {
@@ -61,17 +130,26 @@ struct Builder {
       ApplyNodeValues(go, node);
       if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
         for (auto& cj : *comps) {
+          at = &cj;
+          if (!cj.is_object()) throw std::runtime_error("a component is not a JSON object");
           std::string type = ser::Str(cj, "type");
           auto c = ComponentRegistry::Create(type);
-          if (!c) throw std::runtime_error("unknown component type '" + type + "' in " + source);
+          if (!c) throw std::runtime_error("unknown component type '" + type + "'");
           Component* raw = c.get();
           if (ser::Has(cj, "enabled")) raw->SetEnabled(ser::Bool(cj, "enabled", true));
           go->AttachComponent(std::move(c), false);
-          loads.push_back({raw, &cj, contextRoot});
+          loads.push_back({raw, &cj, contextRoot, origin});
         }
+        at = &node;
       }
       if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
-        for (auto& cn : *ch) Build(cn, go->transform(), contextRoot);
+        for (auto& cn : *ch) {
+          if (!cn.is_object()) {
+            at = &cn;
+            throw std::runtime_error("a child is not a JSON object");
+          }
+          Build(cn, go->transform(), contextRoot);
+        }
       }
     }
     --depth;
@@ -102,23 +180,66 @@ GameObject* LoadContext::Object(const nlohmann::json& ref) const {
   return t ? t->gameObject() : nullptr;
 }
 
-GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath) {
+namespace {
+// Builds node under an inactive holder, so no callback sees a half-built tree; on failure the
+// holder is gone and the error names the file and node.
+GameObject* BuildInHolder(const nlohmann::json& node, std::string_view sourcePath, const nlohmann::json* document,
+                          GameObject*& holder) {
   Builder b;
   b.source = sourcePath.empty() ? std::string("<template>") : std::string(sourcePath);
-  // Build under an inactive holder so no callback sees a half-built tree.
-  GameObject* holder = GameObject::Create("__building", nullptr);
+  b.origin = {document ? document : &node, &b.source};
+  holder = GameObject::Create("__building", nullptr);
   holder->SetActive(false);
-  GameObject* go = nullptr;
   try {
-    go = b.Build(node, holder->transform(), nullptr);
+    if (!node.is_object()) throw std::runtime_error("a template node is not a JSON object");
+    GameObject* go = b.Build(node, holder->transform(), nullptr);
     for (auto& l : b.loads) {
+      b.origin = l.origin;
+      b.at = l.fields;
       LoadContext ctx(l.contextRoot, l.component->gameObject());
       l.component->Load(*l.fields, ctx);
     }
+    return go;
+  } catch (const std::exception& e) {
+    Object::DestroyImmediate(holder);
+    holder = nullptr;
+    b.Fail(e);
   } catch (...) {
     Object::DestroyImmediate(holder);
+    holder = nullptr;
     throw;
   }
+}
+}  // namespace
+
+void CheckTemplate(const Template& t) {
+  Builder b;
+  b.source = t.path.empty() ? std::string("<template>") : t.path;
+  b.origin = {&t.root, &b.source};
+  try {
+    if (!t.root.is_object()) throw std::runtime_error("a template node is not a JSON object");
+    b.Check(t.root);
+  } catch (const std::exception& e) {
+    b.Fail(e);
+  }
+}
+
+void TrialBuild(const Template& t) {
+  if (!t.buildError.empty()) throw AssetError(t.buildError);
+  GameObject* holder = nullptr;
+  try {
+    BuildInHolder(t.root, t.path, &t.root, holder);
+  } catch (const AssetError& e) {
+    t.buildError = e.what();
+    throw;
+  }
+  Object::DestroyImmediate(holder);
+}
+
+GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath,
+                            const nlohmann::json* document) {
+  GameObject* holder = nullptr;
+  GameObject* go = BuildInHolder(node, sourcePath, document, holder);
   const Vec3 lp = go->transform()->localPosition();
   const float lr = go->transform()->localRotationZ();
   const Vec3 ls = go->transform()->localScale();
@@ -130,10 +251,23 @@ GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::
   return go;
 }
 
-GameObject* Instantiate(const Template& t, Transform* parent) { return InstantiateJson(t.root, parent, t.path); }
+namespace {
+// A template that failed to build once fails again at once with the same reason.
+GameObject* BuildTemplate(const Template& t, Transform* parent) {
+  if (!t.buildError.empty()) throw AssetError(t.buildError);
+  try {
+    return InstantiateJson(t.root, parent, t.path, &t.root);
+  } catch (const AssetError& e) {
+    t.buildError = e.what();
+    throw;
+  }
+}
+}  // namespace
+
+GameObject* Instantiate(const Template& t, Transform* parent) { return BuildTemplate(t, parent); }
 
 GameObject* Instantiate(const Template& t, Vec3 worldPosition, float rotationZ, Transform* parent) {
-  GameObject* go = InstantiateJson(t.root, parent, t.path);
+  GameObject* go = BuildTemplate(t, parent);
   go->transform()->SetPosition(worldPosition);
   go->transform()->SetRotationZ(rotationZ);
   return go;

@@ -24,10 +24,19 @@ class TemplateLibrary {
 };
 
 // Builds the tree as the last child of parent (or a scene root) with the template's local values.
-// Unknown component types and broken nested templates throw std::runtime_error.
+// Unknown component types, broken nested templates and unusable fields throw AssetError
+// ("<file>: <JSON pointer>: <what is wrong>"); the template keeps the reason and is not built again.
 GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
 // Same, then places the root at a world position and z rotation.
 GameObject* Instantiate(const Template& t, Vec3 worldPosition, float rotationZ, Transform* parent);
-GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath = {});
+// Checks what can be checked without building (no component is created): node shapes, transform
+// values, component types, nested templates. Throws AssetError like Instantiate.
+void CheckTemplate(const Template& t);
+// Builds the template out of the scene, components and their fields included, and throws the tree
+// away before any component wakes (their constructors do run). Fails like Instantiate.
+void TrialBuild(const Template& t);
+// Errors name the file and the JSON pointer of the failing node (relative to document when given).
+GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath = {},
+                            const nlohmann::json* document = nullptr);
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/app.h"
+#include "engine/time.h"
 #include "engine/ui.h"
 
 namespace eng {
@@ -167,6 +168,16 @@ struct PressState {
   std::vector<Ref<Component>> targets;
 };
 
+struct LastRelease {
+  TapResult result;
+  int64_t frame = -1;
+};
+
+LastRelease& Last() {
+  static LastRelease l;
+  return l;
+}
+
 PressState& S() {
   static PressState s;
   return s;
@@ -214,6 +225,11 @@ GameObject* EventSystem::RaycastUI(Vec2 p) {
   return rc.best;
 }
 
+GameObject* EventSystem::ReceiverAt(Vec2 p) { return FindReceiver(RaycastUI(p)); }
+
+const TapResult& EventSystem::lastRelease() { return Last().result; }
+int64_t EventSystem::lastReleaseFrame() { return Last().frame; }
+
 bool EventSystem::IsPointerOverUI(Vec2 p) { return RaycastUI(p) != nullptr; }
 bool EventSystem::IsPointerOverUI() { return IsPointerOverUI(S().pointer); }
 void EventSystem::SetPointerPosition(Vec2 p) { S().pointer = p; }
@@ -223,6 +239,7 @@ bool EventSystem::dragging() { return S().dragging; }
 
 void EventSystem::Reset() {
   ClearPress();
+  Last() = LastRelease{};
   S().pointer = {};
 }
 
@@ -239,7 +256,7 @@ bool EventSystem::PointerDown(Vec2 p) {
   GameObject* recv = FindReceiver(hit);
   s.receiver = recv;
   s.hadReceiver = recv != nullptr;
-  s.receiverPath = (recv ? recv : hit)->transform()->Path();
+  s.receiverPath = (recv ? recv : hit)->transform()->IndexedPath();
   s.dragHandler = FindDragHandler(hit);
   ClickTargets(recv, s.targets);
   const PointerEventData d = EventAt(p, {});
@@ -309,6 +326,8 @@ TapResult EventSystem::PointerUp(Vec2 p) {
   r.receiverPath = s.receiverPath;
   r.error = s.error;
   ClearPress();
+  Last().result = r;
+  Last().frame = Time::frameCount();
   return r;
 }
 

@@ -12,6 +12,7 @@
 // with no control above it swallows the press. Drags go to the first pointer-wanting component
 // above the hit; once the pointer moves kDragThreshold pixels from the press, the drag begins,
 // its first OnDrag carries the whole movement since the press, and the click is cancelled.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ struct TapResult {
   bool hit = false;                // a raycast target was under the point
   bool pressed = false;            // a control acted: a button pressed, a toggle flipped, a handler clicked
   GameObject* receiver = nullptr;  // the control's object, or the graphic that swallowed the tap
-  std::string receiverPath;        // its path from the scene root (valid even if the tap destroyed it)
+  std::string receiverPath;        // its indexed path from the scene root (valid even if the tap destroyed it)
   std::string error;               // why nothing could be tapped, or what a handler threw
 };
 
@@ -34,6 +35,9 @@ class EventSystem {
   static constexpr float kDragThreshold = 10;  // pixels
 
   static GameObject* RaycastUI(Vec2 screenPoint);
+  // The control a press at the point would reach (the dispatch rule above); null when the hit
+  // graphic has no control above it or nothing is hit.
+  static GameObject* ReceiverAt(Vec2 screenPoint);
   static bool IsPointerOverUI(Vec2 screenPoint);
   // At the current pointer position.
   static bool IsPointerOverUI();
@@ -53,6 +57,10 @@ class EventSystem {
   static bool PointerDown(Vec2 screenPoint);
   static bool Drag(Vec2 screenPoint);
   static TapResult PointerUp(Vec2 screenPoint);
+  // What the last PointerUp reported (and the frame count when it did), for callers that drove
+  // the press through Input rather than directly.
+  static const TapResult& lastRelease();
+  static int64_t lastReleaseFrame();
   static bool pressing();
   static bool dragging();
 

@@ -1,35 +1,58 @@
 #pragma once
+// Advertising boards: four per map, offered by score and unlocked for nothing. A contracted board
+// raises an income bubble after every 60 counted seconds; the contracts themselves are
+// AdvertisingContractSystem's.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "app/singleton.h"
-#include "config/config_service.h"
+#include "config/tables.h"
 #include "economy/player_data.h"
-#include "economy/require_table.h"
 
 namespace game {
 
-// The advertising rules are missing: this shell creates the records and takes the start-up and frame calls.
+// The view record of one board row of the advertising screen.
+struct AdvertisingItemData {
+  int32_t status = 0;
+  std::string bgImage;
+  std::string itemImage;
+  int32_t unlockScore = 0;
+  int32_t level = 0;
+  std::string merchantId;
+};
+
 class AdvertisingSystem : public Singleton<AdvertisingSystem> {
  public:
-  void InitSystem() { initialised = true; }
-  void OnUpdate() {}
-  bool initialised = false;
-  // Called when the map is entered; without the rules there is nothing to prepare.
-  void HandleMapAdvertisingData(MapData&) {}
+  static constexpr const char* AdvertisingCalcDataKey = "ADVERTISING_CALC_DATA_KEY_";
+  static constexpr const char* kItemPrefab = "Assets/HotUpdate/Prefabs/Popup/AdvertisingPopup/AdvertisingItem.prefab";
 
-  // ---- record creators: one board per table row of the map, in table order, locked, no contract.
-  std::vector<std::shared_ptr<AdvertisingData>> CreateAdvertisingDataList(int32_t mapIndex) const {
-    std::vector<std::shared_ptr<AdvertisingData>> list;
-    for (const auto& row :
-         RequireTable(ConfigService::Instance().advertisingConfig, "AdvertisingConfig").GetDataList()) {
-      if (row.mapIndex != mapIndex) continue;
-      auto d = std::make_shared<AdvertisingData>();
-      d->id = row.id;
-      list.push_back(std::move(d));
-    }
-    return list;
-  }
+  void InitSystem();
+  bool initialised = false;
+  const config::AdvertisingConfig* advertisingConfig = nullptr;
+  // The next board that becomes visible on the map flies the camera to itself.
+  bool virtualCameraMove = false;
+
+  std::vector<std::shared_ptr<AdvertisingData>> CreateAdvertisingDataList(int32_t mapIndex) const;
+  static std::shared_ptr<AdvertisingData> ConvertData(const config::AdvertisingConfigData& row);
+  const config::AdvertisingConfigData* GetAdvertisingConfigDataById(const std::string& id) const;
+
+  // Every entry into the map: marks it unlocked, builds a missing list and offers board 1.
+  void HandleMapAdvertisingData(MapData& mapData);
+  // Unlocks the board for nothing (the score test is the screen's) and offers the next one.
+  void Unlock(AdvertisingData& board);
+  // Every frame: the bubble seconds of every contracted board of every map, then the contracts.
+  void OnUpdate();
+
+ private:
+  const config::AdvertisingConfig* Table() const;
+  bool restoreChecked_ = false;
+};
+
+// One frame of one board's bubble seconds.
+class AdvertisingTimer : public Singleton<AdvertisingTimer> {
+ public:
+  void Handle(AdvertisingData& board, float dt);
 };
 
 }  // namespace game

@@ -15,11 +15,6 @@ namespace game {
 
 namespace {
 
-const BaseResourceData* Resources() {
-  auto& pd = DataManager::Instance().playerData;
-  return pd ? pd->ResouceData.get() : nullptr;
-}
-
 std::string Who(const AmbienceData& a) { return "environment item " + a.id + " of map " + std::to_string(a.mapIndex); }
 
 template <class V>
@@ -66,10 +61,7 @@ std::shared_ptr<AmbienceData> AmbienceSystem::ConvertData(const config::Ambience
 }
 
 std::vector<std::shared_ptr<AmbienceData>> AmbienceSystem::CreateAmbienceDataList(int32_t mapIndex) const {
-  std::vector<std::shared_ptr<AmbienceData>> list;
-  for (const auto& row : Table().GetDataList())
-    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
-  return list;
+  return facility::RecordsOfMap(Table().GetDataList(), mapIndex, &ConvertData);
 }
 
 std::shared_ptr<AmbienceData> AmbienceSystem::GetAmbienceDataByID(const std::vector<std::shared_ptr<AmbienceData>>& list,
@@ -80,10 +72,9 @@ std::shared_ptr<AmbienceData> AmbienceSystem::GetAmbienceDataByID(const std::vec
 }
 
 void AmbienceSystem::HandleMapAmbienceData(MapData& mapData) {
-  if (!mapData.isUnlock) mapData.isUnlock = true;
-  if (mapData.ambienceDatas.empty()) mapData.ambienceDatas = CreateAmbienceDataList(mapData.mapIndex);
-  if (!mapData.ambienceDatas.empty() && mapData.ambienceDatas.front() && mapData.ambienceDatas.front()->status == 0)
-    mapData.ambienceDatas.front()->status = 1;
+  auto create = [this](int32_t m) { return CreateAmbienceDataList(m); };
+  if (AmbienceData* first = facility::EnterMap(mapData, &MapData::ambienceDatas, create))
+    first->status = 1;
   facility::Raise(Events::onAmbienceInfoChange, mapData.mapIndex);
 }
 
@@ -146,15 +137,9 @@ std::optional<int32_t> AmbienceSystem::UpgradePrice(const AmbienceData& item) co
   return *price;
 }
 
-MapData* AmbienceSystem::MapOf(const AmbienceData& item) const {
-  auto& pd = DataManager::Instance().playerData;
-  if (!pd || item.mapIndex < 1 || item.mapIndex > static_cast<int32_t>(pd->mapDatas.size())) return nullptr;
-  return pd->mapDatas[static_cast<size_t>(item.mapIndex - 1)].get();
-}
-
 bool AmbienceSystem::Unlock(AmbienceData& item) {
   const auto* row = GetDataByID(item.id);
-  const BaseResourceData* r = Resources();
+  const BaseResourceData* r = DataManager::Instance().Resources();
   // Only an offered item: a second press on an unlocked one must not wipe its paid levels.
   if (!row || item.status != 1 || !r || r->scoreNum < row->unlockScore) {
     eng::Log::Warning(Who(item) + " is not offered for unlocking");
@@ -164,7 +149,7 @@ bool AmbienceSystem::Unlock(AmbienceData& item) {
   item.status = 2;
   item.SetLevel(1);
   if (item.positionIndex >= 1 && item.positionIndex < kItemsPerMap)
-    if (MapData* map = MapOf(item); map && item.positionIndex < static_cast<int32_t>(map->ambienceDatas.size()))
+    if (MapData* map = facility::MapOf(item.mapIndex); map && item.positionIndex < static_cast<int32_t>(map->ambienceDatas.size()))
       if (auto& next = map->ambienceDatas[static_cast<size_t>(item.positionIndex)]; next && next->status == 0)
         next->status = 1;
   // AmbiencePopup::SetData(mapIndex) rebuilds the open environment screen here once it exists.
@@ -176,7 +161,7 @@ bool AmbienceSystem::Unlock(AmbienceData& item) {
 
 bool AmbienceSystem::Upgrade(AmbienceData& item) {
   const std::optional<int32_t> price = UpgradePrice(item);
-  const BaseResourceData* r = Resources();
+  const BaseResourceData* r = DataManager::Instance().Resources();
   if (item.status != 2 || item.level < 1 || item.level >= kTopLevel || !price || !r) {
     eng::Log::Warning(Who(item) + " at level " + std::to_string(item.level) + " offers no upgrade");
     return false;

@@ -76,7 +76,6 @@ class AmbienceSystem : public Singleton<AmbienceSystem> {
   bool Upgrade(AmbienceData& item);
 
  private:
-  MapData* MapOf(const AmbienceData& item) const;
   const config::AmbienceConfig* ambienceConfig_ = nullptr;
 };
 

@@ -233,20 +233,16 @@ void EmployeeSystem::CultivateFull(const std::shared_ptr<EmployeeData>& e, std::
     if (e) eng::Log::Warning(Who(*e) + " is fully trained already");
     return;
   }
-  std::weak_ptr<EmployeeData> weak = e;
-  AdSystem::Instance().PlayAd(
-      AdType::CultivateFull,
-      [this, weak, done = std::move(done)] {
-        auto rec = weak.lock();
-        if (!rec || rec->cultivateStatus == 2) return;
-        SetAllEntries(*rec, false);
-        facility::Raise(Events::onEmployeeInfoChange, rec->mapIndex);
+  AdSystem::Instance().PlayAdForRecord(
+      AdType::CultivateFull, e,
+      [this, done = std::move(done)](EmployeeData& rec) {
+        if (rec.cultivateStatus == 2) return;
+        SetAllEntries(rec, false);
+        facility::Raise(Events::onEmployeeInfoChange, rec.mapIndex);
         facility::Raise(Events::mOnEmployeeChange);
         if (done) done();
       },
-      [failed = std::move(failed)] {
-        if (failed) failed();
-      });
+      std::move(failed));
 }
 
 }  // namespace game

@@ -4,13 +4,16 @@
 #include "app/event_service.h"
 #include "economy/main_manager.h"
 #include "economy/prop_item_system.h"
+#include "engine/alive.h"
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/physics2d.h"
 #include "engine/sprite.h"
 #include "engine/ui_events.h"
 #include "engine/invoke.h"
+#include "engine/listeners.h"
 #include "engine/tween.h"
+#include "facilities/advertising_popups.h"
 #include "facilities/ambience_popup.h"
 #include "facilities/cultivate_popup.h"
 #include "facilities/employee_popup.h"
@@ -22,32 +25,15 @@
 
 namespace game {
 
-namespace {
-
-eng::GameObject* ChildObject(eng::Transform* root, const char* path) {
-  eng::Transform* t = root ? root->Find(path) : nullptr;
-  return t ? t->gameObject() : nullptr;
-}
-
-void Show(eng::GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
-
-}  // namespace
-
 // ------------------------------------------------------------------ HospitalityObject
 
 void HospitalityObject::Awake() {
   virtualCamera = eng::GameObject::Find("VirtualCamera");
-  if (eng::GameObject* greeter = ChildObject(transform(), "GreetGuest"))
+  if (eng::GameObject* greeter = Lookup<eng::GameObject>("GreetGuest"))
     skeletonAnimation = greeter->GetComponent<eng::SkeletonAnimation>();
 }
 
-void HospitalityObject::Unsubscribe() {
-  if (auto d = subscribed_.lock(); d && handle_) d->RemoveEvent(handle_);
-  handle_ = 0;
-  subscribed_.reset();
-}
+void HospitalityObject::Unsubscribe() { statusListener_.Reset(); }
 
 void HospitalityObject::SetData(const std::shared_ptr<HospitalityData>& data) {
   if (!virtualCamera) virtualCamera = eng::GameObject::Find("VirtualCamera");
@@ -56,10 +42,8 @@ void HospitalityObject::SetData(const std::shared_ptr<HospitalityData>& data) {
   hospitalityData = data;
   UpdateShow();
   if (!hospitalityData) return;
-  handle_ = hospitalityData->AddEvent([self = eng::Ref<HospitalityObject>(this)] {
-    if (self) self->UpdateShow();
-  });
-  subscribed_ = hospitalityData;
+  statusListener_ = eng::Subscribe(hospitalityData, &HospitalityData::onStatusChange,
+                                   eng::WhileAlive(this, &HospitalityObject::UpdateShow));
 }
 
 void HospitalityObject::UpdateShow() {
@@ -74,16 +58,16 @@ void HospitalityObject::UpdateShow() {
     system.virtualCameraMove = false;
   };
   if (status == 0 || status == 1) {
-    Show(greeter, false);
+    eng::Activate(greeter, false);
   } else if (status == 2 || status == 3) {
     // Without a pending camera flight the greeter stays as it was.
     if (system.virtualCameraMove && virtualCamera && greeter) {
       flyCamera();
-      Show(greeter, true);
+      eng::Activate(greeter, true);
     }
   } else {
     flyCamera();
-    Show(greeter, true);
+    eng::Activate(greeter, true);
     if (skeletonAnimation) skeletonAnimation->animationState().SetAnimation(0, "animation", true);
   }
   EventService::Instance().CallEvent(Events::CallHospitalityRedDotUpdate);
@@ -97,26 +81,22 @@ void HospitalityObject::OnDestroy() { Unsubscribe(); }
 
 void AStallsObject::Awake() {
   virtualCamera = eng::GameObject::Find("VirtualCamera");
-  stallImage = ChildObject(transform(), "Stall");
-  bubbleAnimation = ChildObject(transform(), "BubbleAnimation");
-  frame = ChildObject(transform(), "Frame");
-  if (eng::GameObject* l = ChildObject(transform(), "LeftStarAnim")) leftAnimation = l->GetComponent<eng::SkeletonAnimation>();
-  if (eng::GameObject* r = ChildObject(transform(), "RightStarAnim")) rightAnimation = r->GetComponent<eng::SkeletonAnimation>();
-  Show(bubbleAnimation, false);
-  if (leftAnimation) Show(leftAnimation->gameObject(), false);
-  if (rightAnimation) Show(rightAnimation->gameObject(), false);
+  stallImage = Lookup<eng::GameObject>("Stall");
+  bubbleAnimation = Lookup<eng::GameObject>("BubbleAnimation");
+  frame = Lookup<eng::GameObject>("Frame");
+  leftAnimation = Lookup<eng::SkeletonAnimation>("LeftStarAnim");
+  rightAnimation = Lookup<eng::SkeletonAnimation>("RightStarAnim");
+  eng::Activate(bubbleAnimation, false);
+  if (leftAnimation) eng::Activate(leftAnimation->gameObject(), false);
+  if (rightAnimation) eng::Activate(rightAnimation->gameObject(), false);
   // One tap handler serves the map's stalls.
   if (eng::Transform* stalls = transform()->parent())
     if (!stalls->gameObject()->GetComponent<StallBubbleEvent>()) stalls->gameObject()->AddComponent<StallBubbleEvent>();
 }
 
 void AStallsObject::Unsubscribe() {
-  if (auto d = subscribed_.lock()) {
-    if (changeHandle_) d->RemoveEvent(changeHandle_);
-    if (bubbleHandle_) d->RemoveBubbleEvent(bubbleHandle_);
-  }
-  changeHandle_ = bubbleHandle_ = 0;
-  subscribed_.reset();
+  changeListener_.Reset();
+  bubbleListener_.Reset();
   eng::CancelInvoke(this, "AutoHideBubble");
 }
 
@@ -128,14 +108,9 @@ void AStallsObject::SetData(const std::shared_ptr<StallData>& data) {
   // A bubble that came due while the map was not shown is shown and collected like any other.
   UpdateBubble();
   if (!stallData) return;
-  eng::Ref<AStallsObject> self(this);
-  changeHandle_ = stallData->AddEvent([self] {
-    if (self) self->UpdateShow();
-  });
-  bubbleHandle_ = stallData->AddBubbleEvent([self] {
-    if (self) self->UpdateBubble();
-  });
-  subscribed_ = stallData;
+  changeListener_ = eng::Subscribe(stallData, &StallData::onChanged, eng::WhileAlive(this, &AStallsObject::UpdateShow));
+  bubbleListener_ =
+      eng::Subscribe(stallData, &StallData::onBubbleChanged, eng::WhileAlive(this, &AStallsObject::UpdateBubble));
 }
 
 std::string AStallsObject::ArtPath(int32_t level) const {
@@ -146,16 +121,16 @@ std::string AStallsObject::ArtPath(int32_t level) const {
 
 void AStallsObject::UpdateShow() {
   const bool unlocked = stallData && stallData->isUnlock;
-  Show(stallImage, unlocked);
+  eng::Activate(stallImage, unlocked);
   if (unlocked) {
-    Show(frame, false);
+    eng::Activate(frame, false);
     // The flight is decided now: the flag is the upgrade's that just happened.
     StallSystem& system = StallSystem::Instance();
     const bool fly = system.virtualCameraMove;
     system.virtualCameraMove = false;
     eng::FireAndForget(ShowArt(eng::Ref<AStallsObject>(this), ArtPath(stallData->level), fly), "AStallsObject.UpdateShow");
   } else {
-    Show(frame, true);
+    eng::Activate(frame, true);
   }
   EventService::Instance().CallEvent(Events::CallStallRedDotUpdate);
 }
@@ -212,18 +187,19 @@ void AStallsObject::PlayStars() {
 void AStallsObject::UpdateBubble() {
   eng::CancelInvoke(this, "AutoHideBubble");
   if (!stallData || !stallData->isUnlock) {
-    Show(bubbleAnimation, false);
+    eng::Activate(bubbleAnimation, false);
     return;
   }
   // Only the map on show draws its bubbles.
   if (stallData->mapIndex != MainManager::Instance().currentMapIndex) return;
-  Show(bubbleAnimation, stallData->bubbleStatus != 0);
+  eng::Activate(bubbleAnimation, stallData->bubbleStatus != 0);
   if (stallData->bubbleStatus != 1) return;
-  // A timed wait on the scaled clock; a candidate for the shared countdown helper.
-  eng::Invoke(this, "AutoHideBubble", kAutoCollect, [self = eng::Ref<AStallsObject>(this)] {
-    if (!self || !self->stallData) return;
-    Collect(*self->stallData, self->bubbleAnimation ? self->bubbleAnimation->transform() : nullptr);
-  });
+  // A timed wait on the scaled clock.
+  eng::Invoke(this, "AutoHideBubble", kAutoCollect, eng::WhileAlive(this, &AStallsObject::CollectBubble));
+}
+
+void AStallsObject::CollectBubble() {
+  if (stallData) Collect(*stallData, bubbleAnimation ? bubbleAnimation->transform() : nullptr);
 }
 
 void AStallsObject::Collect(StallData& stall, eng::Transform* bubble) {
@@ -275,7 +251,6 @@ void RegisterFacilityComponents() {
   ComponentRegistry::Register<Map02AmbienceObject>("Map02AmbienceObject");
   ComponentRegistry::Register<Map03AmbienceObject>("Map03AmbienceObject");
   ComponentRegistry::Register<Map04AmbienceObject>("Map04AmbienceObject");
-  ComponentRegistry::Register<AdvertisingObject>("AdvertisingObject");
   ComponentRegistry::Register<HospitalityObject>("HospitalityObject");
   ComponentRegistry::Register<Map01StallsObject>("Map01StallsObject");
   ComponentRegistry::Register<Map02StallsObject>("Map02StallsObject");
@@ -284,6 +259,7 @@ void RegisterFacilityComponents() {
   ComponentRegistry::Register<StallTask>("StallTask");
   ComponentRegistry::Register<StallBubbleEvent>("StallBubbleEvent");
   RegisterGameEventComponents();
+  RegisterAdvertisingComponents();
   RegisterEmployeeScreens();
   RegisterCultivateScreens();
   RegisterAmbienceScreens();

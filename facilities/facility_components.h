@@ -9,14 +9,13 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "facilities/ambience_object.h"
+#include "facilities/advertising_object.h"
 
 namespace game {
 
-
-// Advertising board ("MapAdvertisingBoard/AdvertisingBoard...Position").
-class AdvertisingObject final : public eng::Component { public: ENG_COMPONENT(AdvertisingObject) };
 // Hospitality post ("MapGreetGuests/MapGreetGuests..."): the greeter is hidden until the post is
 // set up and loops its animation once the post is completed. Bound while its map is shown.
 class HospitalityObject final : public eng::Component {
@@ -37,8 +36,7 @@ class HospitalityObject final : public eng::Component {
 
  private:
   void Unsubscribe();
-  std::weak_ptr<HospitalityData> subscribed_;
-  int handle_ = 0;
+  eng::Subscription statusListener_;  // the record's status, while bound
 };
 
 // Stall ("MapStalls/Stalls..."): shows the stall's art by level once unlocked and its income
@@ -76,11 +74,11 @@ class AStallsObject : public eng::Component {
 
  private:
   void Unsubscribe();
+  void CollectBubble();  // the bubble's timed collection
   void PlayStars();
   static eng::Task<void> ShowArt(eng::Ref<AStallsObject> self, std::string path, bool fly);
-  std::weak_ptr<StallData> subscribed_;
-  int changeHandle_ = 0;
-  int bubbleHandle_ = 0;
+  eng::Subscription changeListener_;  // the record's level and status, while bound
+  eng::Subscription bubbleListener_;  // the record's bubble, while bound
   int artVersion_ = 0;
 };
 class Map01StallsObject final : public AStallsObject {

@@ -11,6 +11,7 @@
 #include "app/singleton.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 
 namespace game {
@@ -115,6 +116,7 @@ class GameGainEvent : public std::enable_shared_from_this<GameGainEvent> {
  private:
   static eng::Task<void> Begin(std::weak_ptr<GameGainEvent> self, std::string id, uint64_t start);
   uint64_t starts_ = 0;
+  std::vector<eng::Subscription> enterLineListeners_;  // one per start that reached a map, oldest first
 };
 
 // Where the schedulers look the logic objects up.

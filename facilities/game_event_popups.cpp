@@ -11,6 +11,8 @@
 #include "economy/ad_system.h"
 #include "economy/main_manager.h"
 #include "economy/prop_item_system.h"
+#include "engine/countdown.h"
+#include "engine/alive.h"
 #include "engine/time.h"
 #include "engine/ui_events.h"
 #include "facilities/game_event_system.h"
@@ -34,16 +36,6 @@ bool PointerOverScreen() {
     else
       return eng::EventSystem::IsPointerOverUI();
   }(QuickSpotSystem::Instance());
-}
-
-eng::GameObject* FindObject(eng::Component& c, const char* path) {
-  eng::Transform* t = c.transform()->Find(path);
-  return t ? t->gameObject() : nullptr;
-}
-template <class T>
-T* FindPart(eng::Component& c, const char* path) {
-  eng::GameObject* go = FindObject(c, path);
-  return go ? go->GetComponent<T>() : nullptr;
 }
 
 void SetGroup(BasePanel& panel, float alpha, bool blocks) {
@@ -72,18 +64,14 @@ void MapGameEvent::Init() {
   if (isInited) return;
   isInited = true;
   mainCamera = eng::Camera::main();
-  GameEventButton = FindObject(*this, "GameEventButton");
-  bottom = FindPart<eng::SpriteRenderer>(*this, "GameEventButton/Bottom");
-  EventService::Instance().Listen(Events::onLevelChange, this, kTransparencyOp, [self = eng::Ref<MapGameEvent>(this)] {
-    if (self) self->UpdateTransparency();
-  });
-  listening_ = true;
+  GameEventButton = Lookup<eng::GameObject>("GameEventButton");
+  bottom = Lookup<eng::SpriteRenderer>("GameEventButton/Bottom");
+  levelListener_ = EventService::Instance().Subscribe(Events::onLevelChange, this, kTransparencyOp,
+                                                      eng::WhileAlive(this, &MapGameEvent::UpdateTransparency));
 }
 
 void MapGameEvent::OnDestroy() {
-  if (listening_ && EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onLevelChange, this, kTransparencyOp);
-  listening_ = false;
+  levelListener_.Reset();
 }
 
 void MapGameEvent::SetTargetPosition(eng::Vec3 position) {
@@ -151,10 +139,10 @@ void EventClick::OnPointerDown(const eng::PointerEventData&) {
 
 void GameEventTempPopup::OnInit() {
   BasePanel::OnInit();
-  GameEventButton = FindObject(*this, "GameEventButton");
-  imageBottom = FindPart<eng::Image>(*this, "GameEventButton/ImageBottom");
+  GameEventButton = Lookup<eng::GameObject>("GameEventButton");
+  imageBottom = Lookup<eng::Image>("GameEventButton/ImageBottom");
   auto anchor = [this](const char* name) {
-    eng::GameObject* go = FindObject(*this, name);
+    eng::GameObject* go = Lookup<eng::GameObject>(name);
     return go ? go->transform() : nullptr;
   };
   leftTopPos = anchor("LeftTopPos");
@@ -166,19 +154,13 @@ void GameEventTempPopup::OnInit() {
   bottomPos = anchor("BottomPos");
   rightBottomPos = anchor("RightBottomPos");
   skeletonArrow = anchor("GameEventButton/SkeletonArrow");
-  if (!listening_) {
-    EventService::Instance().Listen(Events::onLevelChange, this, kTransparencyOp,
-                                    [self = eng::Ref<GameEventTempPopup>(this)] {
-                                      if (self) self->UpdateTransparency();
-                                    });
-    listening_ = true;
-  }
+  if (!levelListener_)
+    levelListener_ = EventService::Instance().Subscribe(Events::onLevelChange, this, kTransparencyOp,
+                                                        eng::WhileAlive(this, &GameEventTempPopup::UpdateTransparency));
 }
 
 void GameEventTempPopup::OnDestroy() {
-  if (listening_ && EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onLevelChange, this, kTransparencyOp);
-  listening_ = false;
+  levelListener_.Reset();
 }
 
 void GameEventTempPopup::ShowPanel(const PanelParameterPtr& param) {
@@ -248,9 +230,9 @@ void GameEventTempPopup::SetTargetPosition() {
 
 void HugeDiamondsPopup::OnInit() {
   BasePanel::OnInit();
-  getText = FindPart<eng::Text>(*this, "VerticalFrame/GetText");
-  receiveBtn = FindPart<eng::Button>(*this, "ReceiveBtn");
-  closeBtn = FindPart<eng::Button>(*this, "CloseBtn");
+  getText = Lookup<eng::Text>("VerticalFrame/GetText");
+  receiveBtn = Lookup<eng::Button>("ReceiveBtn");
+  closeBtn = Lookup<eng::Button>("CloseBtn");
   if (receiveBtn) receiveBtn->onClick.AddListener([this] { OnReceiveBtnBeClick(); });
   if (closeBtn) closeBtn->onClick.AddListener([this] { OnCloseBtnBeClick(); });
   getNum = 25;
@@ -267,15 +249,8 @@ void HugeDiamondsPopup::UpdateShow() {
 
 void HugeDiamondsPopup::OnReceiveBtnBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
-  eng::Ref<HugeDiamondsPopup> self(this);
-  AdSystem::Instance().PlayAd(
-      AdType::HugeDiamondsPopup,
-      [self] {
-        if (self) self->Finish();
-      },
-      [self] {
-        if (self) self->Failed();
-      });
+  AdSystem::Instance().PlayAdFor(AdType::HugeDiamondsPopup, this,
+                                 &HugeDiamondsPopup::Finish, &HugeDiamondsPopup::Failed);
 }
 
 void HugeDiamondsPopup::Finish() {
@@ -298,23 +273,18 @@ void HugeDiamondsPopup::OnCloseBtnBeClick() {
 
 void GameEventPopup::OnInit() {
   BasePanel::OnInit();
-  GameEventButton = FindObject(*this, "GameEventButton");
-  imageBottom = FindPart<eng::Image>(*this, "GameEventButton/ImageBottom");
-  imageTop = FindPart<eng::Image>(*this, "GameEventButton/ImageTop");
-  if (eng::GameObject* go = FindObject(*this, "GameEventButton/EffectPosition")) effectPosition = go->transform();
+  GameEventButton = Lookup<eng::GameObject>("GameEventButton");
+  imageBottom = Lookup<eng::Image>("GameEventButton/ImageBottom");
+  imageTop = Lookup<eng::Image>("GameEventButton/ImageTop");
+  if (eng::GameObject* go = Lookup<eng::GameObject>("GameEventButton/EffectPosition")) effectPosition = go->transform();
   mainCamera = eng::Camera::main();
-  if (!listening_) {
-    EventService::Instance().Listen(Events::onLevelChange, this, kTransparencyOp, [self = eng::Ref<GameEventPopup>(this)] {
-      if (self) self->UpdateTransparency();
-    });
-    listening_ = true;
-  }
+  if (!levelListener_)
+    levelListener_ = EventService::Instance().Subscribe(Events::onLevelChange, this, kTransparencyOp,
+                                                        eng::WhileAlive(this, &GameEventPopup::UpdateTransparency));
 }
 
 void GameEventPopup::OnDestroy() {
-  if (listening_ && EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onLevelChange, this, kTransparencyOp);
-  listening_ = false;
+  levelListener_.Reset();
 }
 
 void GameEventPopup::ShowPanel(const PanelParameterPtr& param) {
@@ -382,8 +352,8 @@ void GameEventPopup::Update() {
 
 void GameGainPopup::OnInit() {
   BasePanel::OnInit();
-  nameText = FindPart<eng::Text>(*this, "NameText");
-  desText = FindPart<eng::Text>(*this, "DesText");
+  nameText = Lookup<eng::Text>("NameText");
+  desText = Lookup<eng::Text>("DesText");
   time = 2.5f;
   timeCounter = 2.5f;
 }
@@ -402,9 +372,7 @@ void GameGainPopup::UpdateShow() {
 
 void GameGainPopup::Update() {
   if (!isShow) return;
-  timeCounter -= eng::Time::deltaTime();
-  if (timeCounter > 0) return;
-  timeCounter = time;
+  if (!eng::Countdown::Repeat(timeCounter, eng::Time::deltaTime(), time)) return;
   HidePanel();
 }
 

@@ -12,6 +12,7 @@
 #include "engine/registry.h"
 #include "engine/skeleton.h"
 #include "engine/sprite.h"
+#include "engine/subscription.h"
 #include "engine/ui.h"
 
 namespace game {
@@ -43,7 +44,7 @@ class MapGameEvent final : public eng::Component {
   void OnDestroy() override;
 
  private:
-  bool listening_ = false;
+  eng::Subscription levelListener_;  // onLevelChange, till the object goes
 };
 
 // The marker's tap area: a tap while an incident runs and no screen element is under the pointer
@@ -83,7 +84,7 @@ class GameEventTempPopup final : public BasePanel {
   void OnDestroy() override;
 
  private:
-  bool listening_ = false;
+  eng::Subscription levelListener_;  // onLevelChange, till the object goes
 };
 
 // The offer of 25 diamonds for a rewarded ad after every second settled incident (panel 47).
@@ -138,7 +139,7 @@ class GameEventPopup final : public BasePanel {
   void OnDestroy() override;
 
  private:
-  bool listening_ = false;
+  eng::Subscription levelListener_;  // onLevelChange, till the object goes
 };
 
 // The wave banner (panel 48): the wave's name and description for 2.5 s.

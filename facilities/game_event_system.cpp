@@ -9,6 +9,7 @@
 #include "economy/main_manager.h"
 #include "economy/prop_item_system.h"
 #include "economy/require_table.h"
+#include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "facilities/game_event_popups.h"
@@ -73,18 +74,14 @@ void GameEventBase::StepGameEvent() {
   if (!canUpdate) return;
   const float dt = eng::Time::deltaTime();
   if (TargetMissing()) {
-    reCheckTimeCounter -= dt;
-    if (reCheckTimeCounter <= 0) {
-      reCheckTimeCounter = kReCheckTime;
-      Search();
-    }
+    if (eng::Countdown::Repeat(reCheckTimeCounter, dt, kReCheckTime)) Search();
     return;
   }
   if (!canCount) return;
   FollowTarget();
-  autoEndTimeCounter -= dt;
+  const bool over = eng::Countdown::Down(autoEndTimeCounter, dt);
   if (MapGameEvent* marker = gameEventShow.get()) marker->SetProgress((autoEndTime - autoEndTimeCounter) / autoEndTime);
-  if (autoEndTimeCounter <= 0) OnGameEventEnd();
+  if (over) OnGameEventEnd();
 }
 
 bool GameEventBase::StillRuns(uint64_t occurrence) const {

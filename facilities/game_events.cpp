@@ -5,6 +5,7 @@
 
 #include "app/asset_service.h"
 #include "app/pool_service.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "facilities/game_event_popups.h"
@@ -539,13 +540,10 @@ void GameEventFive::ForgetTargets() {
 void EventThreeThiefEffect::Awake() {
   if (found_) return;
   found_ = true;
-  if (eng::Transform* t = transform()->Find("Smoke")) smokeAni = t->gameObject()->GetComponent<eng::SkeletonAnimation>();
-  if (eng::Transform* t = transform()->Find("Thief")) thiefAni = t->gameObject()->GetComponent<eng::SkeletonAnimation>();
+  smokeAni = Lookup<eng::SkeletonAnimation>("Smoke");
+  thiefAni = Lookup<eng::SkeletonAnimation>("Thief");
   if (smokeAni) {
-    eng::Ref<EventThreeThiefEffect> self(this);
-    smokeAni->animationState().Complete.Add([self](eng::TrackEntry& entry) {
-      if (self) self->SmokeAni_Complete(entry);
-    });
+    smokeAni->animationState().Complete.Add(eng::WhileAlive(this, &EventThreeThiefEffect::SmokeAni_Complete));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "app/ui_system.h"
 #include "economy/main_manager.h"
 #include "economy/require_table.h"
+#include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
@@ -51,16 +52,7 @@ std::vector<std::shared_ptr<GameGainEventData>> GameGainEventSystem::CreateOriGa
 
 GameGainEvent::GameGainEvent() : gameGainTourisObjCreater(std::make_shared<GameGainTourisObjCreater>()) {}
 
-GameGainEvent::~GameGainEvent() {
-  if (EventService::Exists()) {
-    auto& bus = EventService::Instance();
-    while (bus.ListenerCount(Events::onGameGainEventTourisEnterLine) > 0) {
-      const size_t before = bus.ListenerCount(Events::onGameGainEventTourisEnterLine);
-      bus.RemoveEvent<>(Events::onGameGainEventTourisEnterLine, this, kEnterLineOp);
-      if (bus.ListenerCount(Events::onGameGainEventTourisEnterLine) == before) break;
-    }
-  }
-}
+GameGainEvent::~GameGainEvent() = default;
 
 void GameGainEvent::OnGameGainEventBegin(const std::string& id) {
   eng::FireAndForget(Begin(weak_from_this(), id, ++starts_), "tourist wave start");
@@ -98,16 +90,16 @@ eng::Task<void> GameGainEvent::Begin(std::weak_ptr<GameGainEvent> weak, std::str
   spawner.SetGameGainEvent(*self);
   map->EnterGameGainEvent(self->gameGainTourisObjCreater);
   GameGainEvent* raw = self.get();
-  EventService::Instance().Listen(Events::onGameGainEventTourisEnterLine, raw, kEnterLineOp,
-                                  [weak] {
-                                    if (auto wave = weak.lock()) wave->OnGameGainEventTourisEnterLine();
-                                  });
+  raw->enterLineListeners_.push_back(
+      EventService::Instance().Subscribe(Events::onGameGainEventTourisEnterLine, raw, kEnterLineOp, [weak] {
+        if (auto wave = weak.lock()) wave->OnGameGainEventTourisEnterLine();
+      }));
 }
 
 void GameGainEvent::OnGameGainEventTourisEnterLine() {
   ++enterLineNum;
-  if (enterLineNum >= targetNum)
-    EventService::Instance().RemoveEvent<>(Events::onGameGainEventTourisEnterLine, this, kEnterLineOp);
+  // The newest registration goes (a wave begun again holds one per start).
+  if (enterLineNum >= targetNum && !enterLineListeners_.empty()) enterLineListeners_.pop_back();
 }
 
 void GameGainEvent::CreateTourisFinish() {
@@ -124,8 +116,7 @@ void GameGainEvent::OnGameGainEventEnd() {
 // ------------------------------------------------------------------ GameGainTourisObjCreater
 
 void GameGainTourisObjCreater::OnInit(AMapObj* map) {
-  currentMapObj = map;
-  mapStamp_ = map ? map->gameObject()->deactivationCount() : 0;
+  TakeMap(map);
   createTourisObjInterval = kInterval;
   createTourisObjIntervalCounter = kInterval;
   canCreate = true;
@@ -150,10 +141,7 @@ void GameGainTourisObjCreater::ReStart() {
 
 void GameGainTourisObjCreater::UpdateCreateTouris() {
   if (!canCreate || MainManager::Instance().fps < kMinFps) return;
-  if (createTourisObjIntervalCounter > 0) {
-    createTourisObjIntervalCounter -= eng::Time::deltaTime();
-    return;
-  }
+  if (!eng::Countdown::Lapsed(createTourisObjIntervalCounter, eng::Time::deltaTime())) return;
   createTourisObjIntervalCounter = createTourisObjInterval;
   AMapObj* map = currentMapObj.get();
   const int entrances = map ? static_cast<int>(map->normalEnters.size()) : 0;
@@ -180,10 +168,7 @@ void GameGainTourisObjCreater::CreateTouris(eng::Transform* enter) {
   auto type = list[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(list.size())))];
   if (!type) return;
   tourisObjCreaterType = type->typeIndex == 1 ? TourisObjCreaterType::normalTouris : TourisObjCreaterType::specialTouris;
-  ++spawnsStarted;
-  ++pendingSpawns;
-  eng::FireAndForget(Spawn(shared_from_this(), currentMapObj, enter->gameObject(), std::move(type), mapStamp_),
-                     "wave tourist spawn");
+  StartSpawn(enter, std::move(type), SpawnRules{true, true, kWaveSpeed, kWaveMass}, "wave tourist spawn");
 }
 
 eng::Vec3 GameGainTourisObjCreater::GetBornPoint() {
@@ -191,47 +176,9 @@ eng::Vec3 GameGainTourisObjCreater::GetBornPoint() {
   return map ? RandomPosition(map->gameGainBornPoints) : eng::Vec3{};
 }
 
-eng::Task<void> GameGainTourisObjCreater::Spawn(std::shared_ptr<GameGainTourisObjCreater> self, eng::Ref<AMapObj> mapRef,
-                                               eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type,
-                                               uint32_t mapStamp) {
-  struct Pending {
-    GameGainTourisObjCreater* s;
-    ~Pending() { --s->pendingSpawns; }
-  } pending{self.get()};
-  // The kind of this tourist (the spawner's field belongs to the latest draw).
-  const TourisObjCreaterType kind =
-      type->typeIndex == 1 ? TourisObjCreaterType::normalTouris : TourisObjCreaterType::specialTouris;
-  auto prefab = co_await TourisSystem::GetTouristGoByType(static_cast<int32_t>(kind));
-  // The map was left (or bound anew) meanwhile: nothing spawns on it.
-  AMapObj* map = mapRef.get();
-  if (!prefab || !map || !map->canWork || !enter || map != self->currentMapObj.get() ||
-      map->gameObject()->deactivationCount() != mapStamp)
-    co_return;
-  eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, map->touristArea);
-  if (!go) co_return;
-  TourisObjBase* tourist = go->GetComponent<TourisObjBase>();
-  if (!tourist) {
-    PoolService::Instance().Despawn(go);
-    co_return;
-  }
-  tourist->key = MainManager::Instance().gameGainNum;
-  if (self->gainTouristData) self->gainTouristData->gainTourists.emplace_back(tourist);
-  tourist->OnInit();
-  tourist->SetData(type, map);
-  tourist->isGameGainEventTouris = true;
-  tourist->SetExpression(TourisExpressionType::normal);
-  if (kind == TourisObjCreaterType::normalTouris) {
-    tourist->SetChangeTime();
-    if (tourist->crowdBubbleChangeNum >= eng::Random::RangeInclusive(0, 100) && !self->bubbleExpressionType.empty()) {
-      const auto& kinds = self->bubbleExpressionType;
-      self->ebubbleType = kinds[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(kinds.size())))];
-      tourist->SetExpressionBubble(self->ebubbleType);
-      tourist->SetChangeBubbleTime(10);
-    }
-  }
-  tourist->SetMoveSpeed(kWaveSpeed);
-  tourist->SetMass(kWaveMass);
-  self->SendToEntrance(tourist, enter.get(), map);
+void GameGainTourisObjCreater::Enlist(TourisObjBase& tourist) {
+  tourist.key = MainManager::Instance().gameGainNum;
+  if (gainTouristData) gainTouristData->gainTourists.emplace_back(&tourist);
 }
 
 }  // namespace game

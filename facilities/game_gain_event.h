@@ -9,8 +9,7 @@
 
 namespace game {
 
-class GameGainTourisObjCreater final : public ATourisObjCreater,
-                                       public std::enable_shared_from_this<GameGainTourisObjCreater> {
+class GameGainTourisObjCreater final : public ATourisObjCreater {
  public:
   static constexpr float kInterval = 0.3f;
   static constexpr float kMinFps = 30;
@@ -33,9 +32,8 @@ class GameGainTourisObjCreater final : public ATourisObjCreater,
   void ReStart() override;
 
  private:
-  static eng::Task<void> Spawn(std::shared_ptr<GameGainTourisObjCreater> self, eng::Ref<AMapObj> map,
-                               eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type, uint32_t mapStamp);
-  uint32_t mapStamp_ = 0;  // the map's deactivation count when this spawner took it
+  // Numbers the tourist with the wave and keeps it in the wave's record.
+  void Enlist(TourisObjBase& tourist) override;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "economy/ad_system.h"
 #include "economy/data_manager.h"
 #include "economy/require_table.h"
+#include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/time.h"
@@ -68,18 +69,13 @@ std::shared_ptr<HospitalityData> HospitalitySystem::ConvertData(const config::Ho
 }
 
 std::vector<std::shared_ptr<HospitalityData>> HospitalitySystem::CreateHospitalityDataList(int32_t mapIndex) const {
-  std::vector<std::shared_ptr<HospitalityData>> list;
-  for (const auto& row : Table().GetDataList())
-    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
-  return list;
+  return facility::RecordsOfMap(Table().GetDataList(), mapIndex, &ConvertData);
 }
 
 void HospitalitySystem::HandleMapHospitalityData(MapData& mapData) {
-  if (!mapData.isUnlock) mapData.isUnlock = true;
-  if (mapData.hospitalityDatas.empty()) mapData.hospitalityDatas = CreateHospitalityDataList(mapData.mapIndex);
-  if (!mapData.hospitalityDatas.empty() && mapData.hospitalityDatas.front() &&
-      mapData.hospitalityDatas.front()->status == 0)
-    mapData.hospitalityDatas.front()->SetStatus(1);
+  auto create = [this](int32_t m) { return CreateHospitalityDataList(m); };
+  if (HospitalityData* first = facility::EnterMap(mapData, &MapData::hospitalityDatas, create))
+    first->SetStatus(1);
   facility::Raise(Events::onHospitalityInfoChange, mapData.mapIndex);
 }
 
@@ -152,17 +148,12 @@ void HospitalitySystem::OnUpdate() {
   }
 }
 
-// The per-frame second counter; a candidate for the shared countdown helper.
 void HospitalityTimer::Handle(HospitalityData& post, float deltaTime) const {
   if (post.countdown <= 0) {
     post.SetStatus(3);
     return;
   }
-  post.timer += deltaTime;
-  if (post.timer >= 1.0f) {
-    --post.countdown;
-    post.timer = 0;
-  }
+  if (eng::Countdown::Every(post.timer, deltaTime, 1.0f, eng::Reach::AtLeast)) --post.countdown;
 }
 
 }  // namespace game

@@ -21,18 +21,7 @@ namespace game {
 
 namespace {
 
-const BaseResourceData* Resources() {
-  auto& pd = DataManager::Instance().playerData;
-  return pd ? pd->ResouceData.get() : nullptr;
-}
-
 std::string Who(const StallData& s) { return "stall " + s.id + " of map " + std::to_string(s.mapIndex); }
-
-MapData* MapOf(const StallData& s) {
-  auto& pd = DataManager::Instance().playerData;
-  if (!pd || s.mapIndex < 1 || s.mapIndex > static_cast<int32_t>(pd->mapDatas.size())) return nullptr;
-  return pd->mapDatas[static_cast<size_t>(s.mapIndex - 1)].get();
-}
 
 }  // namespace
 
@@ -75,10 +64,7 @@ std::shared_ptr<StallData> StallSystem::ConvertData(const config::StallConfigDat
 }
 
 std::vector<std::shared_ptr<StallData>> StallSystem::CreateStallDataList(int32_t mapIndex) const {
-  std::vector<std::shared_ptr<StallData>> list;
-  for (const auto& row : Table().GetDataList())
-    if (row.mapIndex == mapIndex) list.push_back(ConvertData(row));
-  return list;
+  return facility::RecordsOfMap(Table().GetDataList(), mapIndex, &ConvertData);
 }
 
 std::optional<int32_t> StallSystem::Earnings(const StallData& stall) const {
@@ -117,16 +103,15 @@ std::optional<StallItemData> StallSystem::ConvertItemData(const StallData& stall
 }
 
 void StallSystem::HandleMapStallData(MapData& mapData) {
-  if (!mapData.isUnlock) mapData.isUnlock = true;
-  if (mapData.stallDatas.empty()) mapData.stallDatas = CreateStallDataList(mapData.mapIndex);
-  if (!mapData.stallDatas.empty() && mapData.stallDatas.front() && mapData.stallDatas.front()->status == 0)
-    mapData.stallDatas.front()->SetStatus(1);
+  auto create = [this](int32_t m) { return CreateStallDataList(m); };
+  if (StallData* first = facility::EnterMap(mapData, &MapData::stallDatas, create))
+    first->SetStatus(1);
   facility::Raise(Events::onStallInfoChange, mapData.mapIndex);
 }
 
 bool StallSystem::Unlock(StallData& stall) {
   const auto* row = GetDataByID(stall.id);
-  const BaseResourceData* r = Resources();
+  const BaseResourceData* r = DataManager::Instance().Resources();
   if (!row || stall.status != 1 || !r || r->scoreNum < row->unlockScore) {
     eng::Log::Warning(Who(stall) + " is not offered for unlocking");
     return false;
@@ -135,7 +120,7 @@ bool StallSystem::Unlock(StallData& stall) {
   stall.isUnlock = true;
   stall.SetStatus(2);
   if (stall.positionIndex >= 1 && stall.positionIndex < kStallsPerMap)
-    if (MapData* map = MapOf(stall); map && stall.positionIndex < static_cast<int32_t>(map->stallDatas.size()))
+    if (MapData* map = facility::MapOf(stall.mapIndex); map && stall.positionIndex < static_cast<int32_t>(map->stallDatas.size()))
       if (auto& next = map->stallDatas[static_cast<size_t>(stall.positionIndex)]; next && next->status == 0)
         next->SetStatus(1);
   // StallPopup::SetData(mapIndex) rebuilds the open stall screen here once it exists.
@@ -165,20 +150,16 @@ void StallSystem::UpgradeByAd(const std::shared_ptr<StallData>& stall, std::func
     if (stall) eng::Log::Warning(Who(*stall) + " is not offered the ad upgrade");
     return;
   }
-  std::weak_ptr<StallData> weak = stall;
-  AdSystem::Instance().PlayAd(
-      AdType::UpgradeStall,
-      [this, weak, done = std::move(done)] {
-        auto s = weak.lock();
-        if (!s || s->level != kTopLevel - 1) return;
+  AdSystem::Instance().PlayAdForRecord(
+      AdType::UpgradeStall, stall,
+      [this, done = std::move(done)](StallData& s) {
+        if (s.level != kTopLevel - 1) return;
         virtualCameraMove = true;
-        s->SetLevel(kTopLevel);
-        facility::Raise(Events::onStallInfoChange, s->mapIndex);
+        s.SetLevel(kTopLevel);
+        facility::Raise(Events::onStallInfoChange, s.mapIndex);
         if (done) done();
       },
-      [failed = std::move(failed)] {
-        if (failed) failed();
-      });
+      std::move(failed));
 }
 
 bool StallSystem::HandleBubble(StallData& stall) {
@@ -220,18 +201,8 @@ void StallSystem::Schedule65S() {
   }
 }
 
-// The per-frame second counter; a candidate for the shared countdown helper.
 void StallTimer::Handle(StallData& stall, float deltaTime) const {
-  if (stall.bubbleStatus == 1) {
-    stall.countdown = 0;
-    return;
-  }
-  stall.timer += deltaTime;
-  if (stall.timer >= 1.0f) {
-    ++stall.countdown;
-    stall.timer = 0;
-  }
-  if (stall.countdown >= 1 && stall.countdown % StallSystem::kBubbleSeconds == 0) stall.SetBubbleStatus(1);
+  facility::CountBubbleSeconds(stall, deltaTime, StallSystem::kBubbleSeconds);
 }
 
 void StallTask::Start() {

@@ -1,10 +1,16 @@
 #include "host/console.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <set>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,9 +19,18 @@
 #include "app/game_setting.h"
 #include "app/host_api.h"
 #include "engine/engine.h"
+#include "host/line_editor.h"
+#include "host/paths.h"
+#include "host/press.h"
 #include "host/tap.h"
+#include "net/net_setting.h"
 
 namespace host {
+
+bool ParseNumber(const std::string& s, double& out) {
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
 
 namespace {
 std::string Trim(std::string s) {
@@ -24,13 +39,8 @@ std::string Trim(std::string s) {
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-bool ParseNumber(const std::string& s, double& out) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-void DumpTree(std::ostream& out, eng::GameObject* go, int depth) {
-  out << std::string(static_cast<size_t>(depth) * 2, ' ') << go->name();
+void DumpLine(std::ostream& out, eng::GameObject* go, int depth) {
+  out << std::string(static_cast<size_t>(depth) * 2, ' ') << go->transform()->IndexedName();
   if (!go->activeSelf()) out << " (inactive)";
   bool first = true;
   for (auto& c : go->components()) {
@@ -39,9 +49,42 @@ void DumpTree(std::ostream& out, eng::GameObject* go, int depth) {
     std::string d = c->Describe();
     if (!d.empty()) out << "[" << d << "]";
   }
+}
+
+void DumpTree(std::ostream& out, eng::GameObject* go, int depth) {
+  DumpLine(out, go, depth);
   out << "\n";
   for (int i = 0; i < go->transform()->childCount(); ++i)
     DumpTree(out, go->transform()->GetChild(i)->gameObject(), depth + 1);
+}
+
+const char* const kCommands[] = {"advance", "controls", "dump", "help", "quit", "screens", "state", "status", "tap"};
+
+// Set by the SIGINT handler while a terminal's advance runs.
+volatile std::sig_atomic_t gInterrupted = 0;
+void OnInterrupt(int) { gInterrupted = 1; }
+
+// Catches SIGINT for its lifetime, then puts the earlier handler back.
+class InterruptScope {
+ public:
+  InterruptScope() {
+    gInterrupted = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGINT, &sa, &old_);
+  }
+  ~InterruptScope() { ::sigaction(SIGINT, &old_, nullptr); }
+  bool fired() const { return gInterrupted != 0; }
+
+ private:
+  struct sigaction old_ {};
+};
+
+std::string Seconds(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", s);
+  return buf;
 }
 }  // namespace
 
@@ -56,7 +99,9 @@ std::string Usage() {
        "  --help            this text\n"
        "build settings (each takes a value):\n";
   for (auto& o : game::GameSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
-  u << "The console starts in local mode (--login-type 0) unless told otherwise.\n";
+  for (auto& o : game::NetSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
+  u << "The console starts in local mode (--login-type 0) unless told otherwise.\n"
+       "Numbers must be finite and in range: --fps 1..1000 (whole), --seed 0..18446744073709551615.\n";
   return u.str();
 }
 
@@ -93,7 +138,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.assets = value;
     } else if (flag == "fps") {
       double v;
-      if (!ParseNumber(value, v) || v < 1 || v > 1000 || v != static_cast<int>(v)) {
+      if (!ParseNumber(value, v) || v < 1 || v > kMaxFps || v != std::floor(v)) {
         error = "bad value '" + value + "' for --fps (a whole number from 1 to 1000)";
         return false;
       }
@@ -102,10 +147,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       uint64_t s = 0;
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), s);
       if (ec != std::errc() || p != value.data() + value.size()) {
-        error = "bad value '" + value + "' for --seed";
+        error = "bad value '" + value + "' for --seed (a whole number from 0 to 18446744073709551615)";
         return false;
       }
       out.seed = s;
+    } else if (game::NetSetting::HasOption(flag)) {
+      if (!game::NetSetting::SetOption(flag, value, error)) return false;
     } else if (!game::GameSetting::SetOption(flag, value, error)) {
       return false;
     }
@@ -118,30 +165,66 @@ Console::Console(std::ostream& out, std::ostream& err, int fps) : out_(out), err
 void Console::Help() {
   out_ << "commands:\n"
           "  screens           open panels, topmost first\n"
-          "  dump PATH         an object's subtree (paths, active flags, texts, buttons, images)\n"
-          "  tap PATH          press the control at PATH as a finger would\n"
-          "  advance SECONDS   run game time (frames of 1/fps, physics at its fixed step)\n"
+          "  controls          what a tap would press now: shown, enabled controls of the topmost\n"
+          "                    screens and touchable objects in the park, with their short paths\n"
+          "  dump [PATH]       an object's subtree (paths, active flags, texts, buttons, images);\n"
+          "                    without PATH the scene's root objects\n"
+          "  tap PATH          press the object at PATH as a finger would: a control at its centre,\n"
+          "                    a park object through the main camera (that takes a few frames)\n"
+          "  press PATH... S   a finger down on the first PATH, moved through the others for S seconds, lifted\n"
+          "  advance SECONDS   run game time (frames of 1/fps, physics at its fixed step); 0 to "
+       << kMaxAdvanceSeconds
+       << " s;\n"
+          "                    on a terminal it shows its progress and Ctrl-C stops it\n"
           "  state             the player data as JSON\n"
           "  status            one line: banknotes, diamonds, score, map, tourists, crossings, fps, queues\n"
           "  help              this text\n"
-          "  quit              leave\n";
+          "  quit              leave\n"
+          "PATH: from a root (GameController/Canvas/MainPanel/DeviceBtn), from the canvas\n"
+          "(MainPanel/DeviceBtn) or any unique tail (DeviceBtn); Name[k] picks the k-th of the\n"
+          "siblings called Name, counted from 0 (dump shows the index where names repeat).\n"
+          "Numbers must be finite and within the ranges above.\n";
 }
 
 void Console::Dump(const std::string& path) {
-  eng::GameObject* go = eng::GameObject::FindAny(path);
-  if (!go) {
-    err_ << "error: no object at '" << path << "'\n";
+  if (path.empty()) {
+    out_ << "scene roots:\n";
+    for (auto& r : eng::Scene::Get().roots()) {
+      if (r->destroyPending()) continue;
+      DumpLine(out_, r.get(), 1);
+      out_ << " (" << r->transform()->childCount() << " children)\n";
+    }
     return;
   }
-  out_ << go->transform()->Path() << "\n";
+  Resolved r = Resolve(path, false);
+  if (!r.object) {
+    if (r.candidates.empty()) {
+      err_ << "error: no object at '" << path << "'\n";
+    } else {
+      err_ << "error: '" << path << "' fits " << r.candidates.size() << " objects:\n";
+      for (auto& c : r.candidates) err_ << "  " << c << "\n";
+    }
+    return;
+  }
+  out_ << r.object->transform()->IndexedPath() << "\n";
   std::ostringstream tree;
-  DumpTree(tree, go, 1);
+  DumpTree(tree, r.object, 1);
   out_ << tree.str();
+}
+
+void Console::Controls() {
+  auto all = ListControls();
+  if (all.empty()) out_ << "(nothing to tap)\n";
+  for (auto& c : all) {
+    out_ << c.path << "  " << c.kind;
+    if (!c.label.empty()) out_ << " \"" << c.label << "\"";
+    out_ << "\n";
+  }
 }
 
 void Console::Tap(const std::string& path) {
   std::string receiver, error;
-  if (TapAt(path, receiver, error)) {
+  if (TapAt(path, 1.0f / static_cast<float>(fps_), receiver, error)) {
     out_ << "tapped " << receiver << "\n";
   } else {
     err_ << "error: " << error << "\n";
@@ -149,7 +232,59 @@ void Console::Tap(const std::string& path) {
 }
 
 void Console::Advance(double seconds) {
-  eng::Application::Get().Advance(seconds, 1.0f / static_cast<float>(fps_));
+  const float dt = 1.0f / static_cast<float>(fps_);
+  if (!interactive_) {
+    eng::Application::Get().Advance(seconds, dt);
+    return;
+  }
+  // Frames are counted as Application::Advance counts them, so a terminal runs the same frames.
+  const auto frames = static_cast<int64_t>(seconds / dt + 0.5);
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  auto nextShow = start + std::chrono::milliseconds(250);
+  bool shown = false;
+  InterruptScope interrupt;
+  int64_t done = 0;
+  for (; done < frames && !interrupt.fired(); ++done) {
+    eng::Application::Get().Step(dt);
+    if ((done & 63) != 0) continue;
+    const auto now = clock::now();
+    if (now < nextShow) continue;
+    nextShow = now + std::chrono::milliseconds(250);
+    const double wall = std::chrono::duration<double>(now - start).count();
+    const double game = static_cast<double>(done + 1) * dt;
+    out_ << "\radvance: " << Seconds(game) << " of " << Seconds(seconds) << " s game time, "
+         << Seconds(wall > 0 ? game / wall : 0) << "x real time (Ctrl-C stops)\033[K" << std::flush;
+    shown = true;
+  }
+  if (shown) out_ << "\r\033[K";
+  if (interrupt.fired())
+    out_ << "stopped after " << Seconds(static_cast<double>(done) * dt) << " of " << Seconds(seconds)
+         << " s game time\n";
+  out_ << std::flush;
+}
+
+std::vector<std::string> Console::Complete(const std::string& before, const std::string& word) const {
+  std::vector<std::string> out;
+  const std::string head = Trim(before);
+  if (head.empty()) {
+    for (const char* c : kCommands)
+      if (std::string(c).rfind(word, 0) == 0) out.emplace_back(c);
+    return out;
+  }
+  if (head != "tap" && head != "dump") return out;
+  // Paths complete one segment at a time, from the shown objects' paths and the controls' short ones.
+  std::vector<std::string> paths = ShownPaths();
+  for (auto& c : ListControls()) paths.push_back(c.path);
+  std::set<std::string> seen;
+  for (auto& p : paths) {
+    if (p.rfind(word, 0) != 0) continue;
+    const size_t slash = p.find('/', word.size());
+    seen.insert(slash == std::string::npos ? p : p.substr(0, slash + 1));
+  }
+  // "X/" stands for X and what lies below it.
+  for (auto it = seen.begin(); it != seen.end();) it = seen.count(*it + "/") ? seen.erase(it) : std::next(it);
+  return {seen.begin(), seen.end()};
 }
 
 bool Console::Execute(const std::string& raw) {
@@ -170,21 +305,29 @@ bool Console::Execute(const std::string& raw) {
     auto names = game::OpenScreenNames();
     if (names.empty()) out_ << "(no open screens)\n";
     for (auto& n : names) out_ << n << "\n";
-  } else if (cmd == "dump" || cmd == "tap") {
+  } else if (cmd == "controls") {
+    Controls();
+  } else if (cmd == "dump") {
+    Dump(arg);
+  } else if (cmd == "tap") {
     if (arg.empty()) {
-      err_ << "error: " << cmd << " needs a PATH\n";
-    } else if (cmd == "dump") {
-      Dump(arg);
+      err_ << "error: tap needs a PATH\n";
     } else {
       Tap(arg);
     }
   } else if (cmd == "advance") {
     double s;
-    if (!ParseNumber(arg, s) || s < 0 || s > 1e7) {
-      err_ << "error: advance needs SECONDS (a number from 0 up)\n";
+    if (!ParseNumber(arg, s) || s < 0 || s > kMaxAdvanceSeconds) {
+      err_ << "error: advance needs SECONDS (a finite number from 0 to " << kMaxAdvanceSeconds << ")\n";
     } else {
       Advance(s);
     }
+  } else if (cmd == "press") {
+    std::string report, error;
+    if (PressCommand(arg, fps_, report, error))
+      out_ << report << "\n";
+    else
+      err_ << "error: " << error << "\n";
   } else if (cmd == "state") {
     out_ << game::PlayerStateJson() << "\n";
   } else if (cmd == "status") {
@@ -205,8 +348,9 @@ void Console::RunInteractive() {
   using clock = std::chrono::steady_clock;
   const auto frame = std::chrono::duration<double>(1.0 / fps_);
   auto next = clock::now();
-  std::string pending;
-  out_ << "idlepark console; type help\n> " << std::flush;
+  interactive_ = true;
+  out_ << "idlepark console; type help\n" << std::flush;
+  LineEditor editor("> ", [this](const std::string& before, const std::string& word) { return Complete(before, word); });
   while (!quit_) {
     eng::Application::Get().Step(1.0f / static_cast<float>(fps_));
     next += std::chrono::duration_cast<clock::duration>(frame);
@@ -217,24 +361,25 @@ void Console::RunInteractive() {
       pollfd pfd{STDIN_FILENO, POLLIN, 0};
       int r = ::poll(&pfd, 1, timeoutMs);
       if (r <= 0) break;
-      char buf[512];
-      ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-      if (n <= 0) {
+      if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL) && !(pfd.revents & POLLIN)) {
         quit_ = true;
         break;
       }
-      pending.append(buf, static_cast<size_t>(n));
-      size_t nl;
-      while ((nl = pending.find('\n')) != std::string::npos) {
-        std::string line = pending.substr(0, nl);
-        pending.erase(0, nl + 1);
-        if (!Execute(line)) break;
-        out_ << "> " << std::flush;
+      std::optional<std::string> line = editor.Feed();
+      if (editor.eof()) {
+        quit_ = true;
+        break;
       }
+      if (!line) continue;
+      editor.Suspend();
+      Execute(*line);
       if (quit_) break;
+      editor.Resume();
+      next = clock::now();  // a long command does not make the loop race to catch up
     }
     if (clock::now() > next + std::chrono::seconds(1)) next = clock::now();  // fell behind: do not race
   }
+  interactive_ = false;
 }
 
 int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {

@@ -21,6 +21,13 @@ struct Options {
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 std::string Usage();
 
+// A finite number, written whole (no trailing text); NaN and infinities are refused.
+bool ParseNumber(const std::string& s, double& out);
+
+// The largest accepted numbers: a day of game time per advance, a thousand frames a second.
+constexpr double kMaxAdvanceSeconds = 86400;
+constexpr int kMaxFps = 1000;
+
 class Console {
  public:
   Console(std::ostream& out, std::ostream& err, int fps);
@@ -34,6 +41,9 @@ class Console {
 
  private:
   void Dump(const std::string& path);
+  void Controls();
+  // Tab completion: command names first, then the shown object paths after tap and dump.
+  std::vector<std::string> Complete(const std::string& before, const std::string& word) const;
   void Tap(const std::string& path);
   void Advance(double seconds);
   void Help();
@@ -42,6 +52,7 @@ class Console {
   std::ostream& err_;
   int fps_;
   bool quit_ = false;
+  bool interactive_ = false;  // on a terminal: advance shows its progress and stops at Ctrl-C
 };
 
 // The whole program: returns the process exit code.

@@ -1,11 +1,28 @@
 #include "host/tap.h"
 
+#include <cstdio>
+
+#include "engine/app.h"
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/ui_events.h"
+#include "host/paths.h"
 
 namespace host {
 
-bool TapAt(const std::string& path, std::string& receiver, std::string& error) {
-  eng::TapResult r = eng::EventSystem::TapPath(path);
+namespace {
+
+std::string Point(eng::Vec3 p) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%.0f, %.0f)", static_cast<double>(p.x), static_cast<double>(p.y));
+  return buf;
+}
+
+bool TapUi(eng::GameObject* go, const std::string& path, std::string& receiver, std::string& error) {
+  eng::TapResult r = eng::EventSystem::TapPath(go->transform()->IndexedPath());
   if (!r.error.empty()) {
     error = r.error;
     return false;
@@ -17,6 +34,67 @@ bool TapAt(const std::string& path, std::string& receiver, std::string& error) {
   receiver = r.receiverPath.empty() ? path : r.receiverPath;
   if (!r.pressed) receiver += " (it is not a control: the tap stopped there)";
   return true;
+}
+
+bool TapWorld(eng::GameObject* go, float frameDt, std::string& receiver, std::string& error) {
+  const std::string path = go->transform()->IndexedPath();
+  eng::Camera* cam = eng::Camera::main();
+  if (!cam) {
+    error = "no main camera sees " + path;
+    return false;
+  }
+  eng::Canvas::PlaceAll();
+  const eng::Vec3 s = cam->WorldToScreenPoint(go->transform()->position());
+  if (s.x < 0 || s.y < 0 || s.x > static_cast<float>(eng::ScreenSize::width()) ||
+      s.y > static_cast<float>(eng::ScreenSize::height())) {
+    error = path + " is outside the view (screen point " + Point(s) + ")";
+    return false;
+  }
+  // What the touch will reach, named before it runs: a handler may remove its own object.
+  eng::GameObject* ui = eng::EventSystem::RaycastUI({s.x, s.y});
+  eng::GameObject* scene = ui ? nullptr : eng::Input::SceneReceiverAt({s.x, s.y});
+  const std::string scenePath = scene ? scene->transform()->IndexedPath() : std::string();
+  const int64_t before = eng::Time::frameCount();
+  eng::Input::Tap({s.x, s.y});
+  for (int i = 0; i < 8 && eng::Input::pendingFrames() > 0; ++i) eng::Application::Get().Step(frameDt);
+  if (ui) {
+    const eng::TapResult& r = eng::EventSystem::lastRelease();
+    if (eng::EventSystem::lastReleaseFrame() <= before) {
+      error = "the UI in front of " + path + " did not take the touch";
+      return false;
+    }
+    if (!r.error.empty()) {
+      error = r.error;
+      return false;
+    }
+    receiver = r.receiverPath + " (in front of " + path + ")";
+    if (!r.pressed) receiver += " (it is not a control: the tap stopped there)";
+    return true;
+  }
+  if (!scene) {
+    error = "nothing at " + path + " takes a touch " + Point(s);
+    return false;
+  }
+  receiver = scenePath;
+  if (scene != go) receiver += " (at " + path + ")";
+  return true;
+}
+
+}  // namespace
+
+bool TapAt(const std::string& path, float frameDt, std::string& receiver, std::string& error) {
+  Resolved r = Resolve(path, true);
+  if (!r.object) {
+    if (r.candidates.empty()) {
+      error = "no active object at " + path;
+    } else {
+      error = "'" + path + "' fits " + std::to_string(r.candidates.size()) + " objects:";
+      for (auto& c : r.candidates) error += "\n  " + c;
+    }
+    return false;
+  }
+  if (r.object->GetComponent<eng::RectTransform>()) return TapUi(r.object, path, receiver, error);
+  return TapWorld(r.object, frameDt, receiver, error);
 }
 
 }  // namespace host

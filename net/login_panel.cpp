@@ -5,39 +5,25 @@
 #include "app/game_setting.h"
 #include "app/ui_system.h"
 #include "economy/main_manager.h"
+#include "engine/alive.h"
 
 namespace game {
 
-namespace {
-template <class T>
-T* Part(eng::Transform* root, const char* path) {
-  eng::Transform* t = root->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-}  // namespace
-
 void LoginPanel::OnInit() {
   BasePanel::OnInit();
-  eng::Ref<LoginPanel> self(this);
-  guestLoginButton = Part<eng::Button>(transform(), "GuestLoginButton");
+  guestLoginButton = Lookup<eng::Button>("GuestLoginButton");
   if (guestLoginButton) guestLoginButton->gameObject()->SetActive(false);
-  startGameButton = Part<eng::Button>(transform(), "StartGameButton");
+  startGameButton = Lookup<eng::Button>("StartGameButton");
   if (startGameButton)
-    startGameButton->onClick.AddListener([self] {
-      if (self) self->OnStartGameButtonBeClick();
-    });
-  agreementToggle = Part<eng::Toggle>(transform(), "AgreementToggle");
-  agreementButton = Part<eng::Button>(transform(), "AgreementButton");
+    startGameButton->onClick.AddListener(eng::WhileAlive(this, &LoginPanel::OnStartGameButtonBeClick));
+  agreementToggle = Lookup<eng::Toggle>("AgreementToggle");
+  agreementButton = Lookup<eng::Button>("AgreementButton");
   if (agreementButton)
-    agreementButton->onClick.AddListener([self] {
-      if (self) self->OnAgreementButtonBeClick();
-    });
-  privacyButton = Part<eng::Button>(transform(), "PrivacyButton");
+    agreementButton->onClick.AddListener(eng::WhileAlive(this, &LoginPanel::OnAgreementButtonBeClick));
+  privacyButton = Lookup<eng::Button>("PrivacyButton");
   if (privacyButton)
-    privacyButton->onClick.AddListener([self] {
-      if (self) self->OnPrivacyButtonBeClick();
-    });
-  versionText = Part<eng::Text>(transform(), "VersionText");
+    privacyButton->onClick.AddListener(eng::WhileAlive(this, &LoginPanel::OnPrivacyButtonBeClick));
+  versionText = Lookup<eng::Text>("VersionText");
   hasAgree = true;
   maskPopupParameter = std::make_shared<MaskPopupParameter>();
 }

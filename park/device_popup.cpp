@@ -10,6 +10,7 @@
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/sponsor_system.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/serialize.h"
 #include "park/map_system.h"
@@ -18,16 +19,6 @@
 namespace game {
 
 namespace {
-
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-
-void SetShown(const eng::Component* c, bool on) {
-  if (c) c->gameObject()->SetActive(on);
-}
 
 // Returns every child of a container to the pool, the last one first (anything not from a pool
 // stays where it is).
@@ -71,7 +62,7 @@ void ScrollNavigation::Load(const nlohmann::json& fields, eng::LoadContext& ctx)
 
 void ScrollNavigation::Awake() {
   if (!scrollRect) scrollRect = gameObject()->GetComponent<eng::ScrollRect>();
-  if (!content) content = Child<eng::RectTransform>(this, "Viewport/Content");
+  if (!content) content = Lookup<eng::RectTransform>("Viewport/Content");
   scrollRef_ = scrollRect;
   contentRef_ = content;
 }
@@ -102,16 +93,11 @@ void ScrollNavigation::ScrollToItem(int index) {
   if (eng::RectTransform* c = contentRef_.get(); c && index == c->transform()->childCount()) index = 0;
   tween_.Kill();
   SetPosition(0);
-  eng::Ref<ScrollNavigation> self(this);
   tween_ = eng::Tweens::Value(0.0f, PositionFor(index), kDuration,
-                              [self](float v) {
-                                if (self) self->SetPosition(v);
-                              })
+                              eng::WhileAlive(this, &ScrollNavigation::SetPosition))
                .SetEase(Easing())
                .SetTarget(this)
-               .OnComplete([self] {
-                 if (self) self->OnScrollEnd();
-               });
+               .OnComplete(eng::WhileAlive(this, &ScrollNavigation::OnScrollEnd));
 }
 
 void DeviceNavigation::FirstGuideShow() {
@@ -136,12 +122,12 @@ bool ReceiveFirstGuideStep(std::initializer_list<std::pair<int, bool*>> steps, c
 // ------------------------------------------------------------------ DeviceItem
 
 void DeviceItem::Awake() {
-  itemImage = Child<eng::Image>(this, "Background/ItemImage");
-  itemName = Child<eng::Text>(this, "Background/ItemName");
-  unlockedButton = Child<eng::Button>(this, "UnlockedButton");
-  upgradeButton = Child<eng::Button>(this, "UpgradeButton");
-  upgradePriceText = Child<eng::Text>(this, "UpgradeButton/Text");
-  itemMask = Child<eng::Image>(this, "ItemMask");
+  itemImage = Lookup<eng::Image>("Background/ItemImage");
+  itemName = Lookup<eng::Text>("Background/ItemName");
+  unlockedButton = Lookup<eng::Button>("UnlockedButton");
+  upgradeButton = Lookup<eng::Button>("UpgradeButton");
+  upgradePriceText = Lookup<eng::Text>("UpgradeButton/Text");
+  itemMask = Lookup<eng::Image>("ItemMask");
   // The bought mark only shows the state.
   if (unlockedButton) unlockedButton->interactable = false;
   if (upgradeButton) upgradeButton->onClick.AddListener([this] { OnUpgradeButtonBeClick(); });
@@ -165,12 +151,12 @@ void DeviceItem::SetData(int32_t currentLevel, std::shared_ptr<DeviceItemData> d
   popupParameter->itemData = d;
   _itemData = d;
   const bool next = d->gateLv == currentLevel + 1;
-  SetShown(unlockedButton, false);
-  SetShown(upgradeButton, next);
+  eng::Activate(unlockedButton, false);
+  eng::Activate(upgradeButton, next);
   if (d->mapIndex == 1 && d->gatePosition == 1 && d->gateLv == 1) {
     d->status = 1;
-    SetShown(unlockedButton, true);
-    SetShown(upgradeButton, false);
+    eng::Activate(unlockedButton, true);
+    eng::Activate(upgradeButton, false);
   }
   const int version = ++version_;
   if (d->itemImage.empty()) {
@@ -193,10 +179,10 @@ eng::Task<void> DeviceItem::Fill(eng::Ref<DeviceItem> self, std::shared_ptr<Devi
 void DeviceItem::Finish(const DeviceItemData& d) {
   if (itemName) itemName->text = d.itemName;
   SetConsumeTextColor(d);
-  SetShown(itemMask, d.status == 0);
+  eng::Activate(itemMask, d.status == 0);
   if (d.status == 1) {
-    SetShown(unlockedButton, true);
-    SetShown(upgradeButton, false);
+    eng::Activate(unlockedButton, true);
+    eng::Activate(upgradeButton, false);
   }
 }
 
@@ -215,19 +201,14 @@ void DeviceItem::OnUpgradeButtonBeClick() {
 // ------------------------------------------------------------------ DeviceChannel
 
 void DeviceChannel::Awake() {
-  channelName = Child<eng::Text>(this, "Channel/ChannelName");
-  if (eng::Transform* t = transform()->Find("ScrollView/Viewport/Content")) dataContent = t;
+  channelName = Lookup<eng::Text>("Channel/ChannelName");
+  if (eng::Transform* t = Lookup<eng::Transform>("ScrollView/Viewport/Content")) dataContent = t;
   navigation = gameObject()->GetComponentInChildren<DeviceNavigation>(true);
-  eng::Ref<DeviceChannel> self(this);
-  EventService::Instance().Listen(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor", [self] {
-    if (self) self->UpdateItemColor();
-  });
+  banknoteListener_ = EventService::Instance().Subscribe(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor",
+                                                         eng::WhileAlive(this, &DeviceChannel::UpdateItemColor));
 }
 
-void DeviceChannel::OnDestroy() {
-  if (EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor");
-}
+void DeviceChannel::OnDestroy() { banknoteListener_.Reset(); }
 
 void DeviceChannel::ClearItems() { DespawnChildren(dataContent); }
 
@@ -268,9 +249,9 @@ void DeviceChannel::UpdateItemColor() {
 
 void DevicePopup::OnInit() {
   BasePanel::OnInit();
-  sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
-  channelContent = transform()->Find("ChannelScrollView/Viewport/Content");
-  closeButton = Child<eng::Button>(this, "CloseButton");
+  sceneTabContent = Lookup<eng::Transform>("SceneTabScrollView/Viewport/Content");
+  channelContent = Lookup<eng::Transform>("ChannelScrollView/Viewport/Content");
+  closeButton = Lookup<eng::Button>("CloseButton");
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
   navigation = gameObject()->GetComponentInChildren<DeviceChannelNavigation>(true);
 }

@@ -11,6 +11,7 @@
 #include "app/base_panel.h"
 #include "economy/player_data.h"
 #include "engine/registry.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/tween.h"
 #include "engine/ui.h"
@@ -146,6 +147,7 @@ class DeviceChannel : public eng::Component {
  private:
   static eng::Task<void> Fill(eng::Ref<DeviceChannel> self, std::shared_ptr<GateData> gate, int version);
   int version_ = 0;
+  eng::Subscription banknoteListener_;
 };
 
 // ------------------------------------------------------------------ the screen

@@ -12,23 +12,15 @@
 
 namespace game {
 
-namespace {
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-}  // namespace
-
 void DeviceUnlockPopup::OnInit() {
   BasePanel::OnInit();
-  itemImage = Child<eng::Image>(this, "ItemImage");
-  itemName = Child<eng::Text>(this, "ItemName");
-  score = Child<eng::Text>(this, "ScoreText");
-  itemContent = Child<eng::RectTransform>(this, "ItemContent");
-  balance = Child<eng::Text>(this, "ItemContent/PaperText");
-  closeButton = Child<eng::Button>(this, "CloseButton");
-  unlockButton = Child<eng::Button>(this, "UnlockButton");
+  itemImage = Lookup<eng::Image>("ItemImage");
+  itemName = Lookup<eng::Text>("ItemName");
+  score = Lookup<eng::Text>("ScoreText");
+  itemContent = Lookup<eng::RectTransform>("ItemContent");
+  balance = Lookup<eng::Text>("ItemContent/PaperText");
+  closeButton = Lookup<eng::Button>("CloseButton");
+  unlockButton = Lookup<eng::Button>("UnlockButton");
   if (unlockButton) unlockButton->onClick.AddListener([this] { OnUnlockButtonBeClick(); });
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
 }

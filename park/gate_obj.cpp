@@ -6,6 +6,8 @@
 #include "app/asset_service.h"
 #include "app/pool_service.h"
 #include "economy/data_manager.h"
+#include "engine/alive.h"
+#include "engine/listeners.h"
 #include "engine/template.h"
 #include "engine/tween.h"
 #include "park/camera_control.h"
@@ -17,23 +19,6 @@ namespace game {
 namespace {
 
 std::string PartName(int k) { return std::string("Part0") + std::to_string(k); }
-
-eng::GameObject* ObjectAt(eng::Transform* root, const std::string& path) {
-  eng::Transform* t = root ? root->Find(path) : nullptr;
-  return t ? t->gameObject() : nullptr;
-}
-
-eng::SkeletonAnimation* SkeletonAt(eng::Transform* root, const std::string& path) {
-  eng::GameObject* go = ObjectAt(root, path);
-  return go ? go->GetComponent<eng::SkeletonAnimation>() : nullptr;
-}
-
-void SetActive(eng::GameObject* go, bool on) {
-  if (go) go->SetActive(on);
-}
-void SetActive(eng::SkeletonAnimation* s, bool on) {
-  if (s) s->gameObject()->SetActive(on);
-}
 
 // Loads a tutorial step's template and puts it under the canvas.
 eng::Task<void> SpawnGuideStep(std::string path) {
@@ -58,20 +43,19 @@ void AGateObjectBase::SetData(std::shared_ptr<GateData> gate, std::shared_ptr<Em
 
 void AStageGradeObject::OnInit() {
   virtualCamera = eng::GameObject::Find("VirtualCamera");
-  eng::Transform* root = transform();
   for (int k = 1; k <= kParts; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     const std::string part = PartName(k);
-    parts[i] = ObjectAt(root, part);
-    doorClosed[i] = ObjectAt(root, part + "/DoorClosed");
-    doorOpen[i] = ObjectAt(root, part + "/DoorOpen");
-    leftAnimation[i] = SkeletonAt(root, part + "/LeftAnim");
-    rightAnimation[i] = SkeletonAt(root, part + "/RightAnim");
-    starAnimation[i] = SkeletonAt(root, part + "/StarAnim");
+    parts[i] = Lookup<eng::GameObject>(part);
+    doorClosed[i] = Lookup<eng::GameObject>(part + "/DoorClosed");
+    doorOpen[i] = Lookup<eng::GameObject>(part + "/DoorOpen");
+    leftAnimation[i] = Lookup<eng::SkeletonAnimation>(part + "/LeftAnim");
+    rightAnimation[i] = Lookup<eng::SkeletonAnimation>(part + "/RightAnim");
+    starAnimation[i] = Lookup<eng::SkeletonAnimation>(part + "/StarAnim");
   }
-  npcPosition = ObjectAt(root, "NPCPosition");
-  npcAnimation = SkeletonAt(root, "NPCPosition/NpcSkeleton");
-  npcStarAnimation = SkeletonAt(root, "NPCPosition/StarAnim");
+  npcPosition = Lookup<eng::GameObject>("NPCPosition");
+  npcAnimation = Lookup<eng::SkeletonAnimation>("NPCPosition/NpcSkeleton");
+  npcStarAnimation = Lookup<eng::SkeletonAnimation>("NPCPosition/StarAnim");
   InitAnimation();
   HideAll();
 }
@@ -82,9 +66,7 @@ void AStageGradeObject::InitAnimation() {
   handlersAdded_ = true;
   auto add = [this](eng::SkeletonAnimation* s) {
     if (!s) return;
-    s->animationState().Complete.Add([self = eng::Ref<AStageGradeObject>(this)](eng::TrackEntry& e) {
-      if (self) self->EndAnimation(e);
-    });
+    s->animationState().Complete.Add(eng::WhileAlive(this, &AStageGradeObject::EndAnimation));
   };
   for (size_t i = 0; i < kParts; ++i) add(leftAnimation[i] ? leftAnimation[i] : starAnimation[i]);
   add(npcStarAnimation);
@@ -92,42 +74,32 @@ void AStageGradeObject::InitAnimation() {
 
 void AStageGradeObject::HideAll() {
   for (size_t i = 0; i < kParts; ++i) {
-    SetActive(parts[i], false);
-    SetActive(leftAnimation[i], false);
-    SetActive(rightAnimation[i], false);
-    SetActive(starAnimation[i], false);
+    eng::Activate(parts[i], false);
+    eng::Activate(leftAnimation[i], false);
+    eng::Activate(rightAnimation[i], false);
+    eng::Activate(starAnimation[i], false);
   }
-  SetActive(npcPosition, false);
-  SetActive(npcStarAnimation, false);
+  eng::Activate(npcPosition, false);
+  eng::Activate(npcStarAnimation, false);
 }
 
 void AStageGradeObject::Unsubscribe() {
-  if (auto g = subscribedGate_.lock(); g && gateHandle_) g->RemoveEvent(gateHandle_);
-  if (auto e = subscribedEmployee_.lock(); e && employeeHandle_) e->RemoveUnlockEvent(employeeHandle_);
-  gateHandle_ = employeeHandle_ = 0;
-  subscribedGate_.reset();
-  subscribedEmployee_.reset();
+  gateListener_.Reset();
+  employeeListener_.Reset();
 }
 
 void AStageGradeObject::SetData(std::shared_ptr<GateData> gate, std::shared_ptr<EmployeeData> employee) {
   AGateObjectBase::SetData(std::move(gate), std::move(employee));
   // One subscription per binding; the previous one goes first.
   Unsubscribe();
-  eng::Ref<AStageGradeObject> self(this);
-  if (gateData) {
-    gateHandle_ = gateData->AddEvent([self](int32_t level) {
-      if (self) self->LvChanged(level);
-    });
-    subscribedGate_ = gateData;
-  }
+  if (gateData)
+    gateListener_ = eng::Subscribe(gateData, &GateData::levelChanged, eng::WhileAlive(this, &AStageGradeObject::LvChanged));
   if (employeeData) {
-    employeeHandle_ = employeeData->AddUnlockEvent([self] {
-      if (self) self->OnEmployeeUnlock();
-    });
-    subscribedEmployee_ = employeeData;
+    employeeListener_ = eng::Subscribe(employeeData, &EmployeeData::onUnlockChange,
+                                       eng::WhileAlive(this, &AStageGradeObject::OnEmployeeUnlock));
     if (npcAnimation) npcAnimation->skeleton().SetSkin(std::to_string(employeeData->passagewayIndex));
   }
-  SetActive(npcPosition, employeeData && employeeData->isUnlock);
+  eng::Activate(npcPosition, employeeData && employeeData->isUnlock);
 }
 
 void AStageGradeObject::LvChanged(int32_t /*level*/) { UpdateGateObejctShow(); }
@@ -156,7 +128,7 @@ void AStageGradeObject::UpdateGateObejctShow() {
   if (level < 1 || level > kParts) return;
   const std::vector<int> shown = PartsShown(level);
   for (int k = 1; k <= kParts; ++k)
-    SetActive(parts[static_cast<size_t>(k - 1)], std::find(shown.begin(), shown.end(), k) != shown.end());
+    eng::Activate(parts[static_cast<size_t>(k - 1)], std::find(shown.begin(), shown.end(), k) != shown.end());
   const size_t door = static_cast<size_t>(DoorPart(level) - 1);
   closeGameObject = doorClosed[door];
   openGameObject = doorOpen[door];
@@ -168,9 +140,8 @@ void AStageGradeObject::UpdateGateObejctShow() {
   gates.virtualCameraMove = false;  // cleared at once; the flight runs on
   eng::Transform* cam = virtualCamera->transform();
   const eng::Vec3 to{target->transform()->position().x, target->transform()->position().y, cam->position().z};
-  eng::Tweens::Move(cam, to, kCameraFlight).OnComplete([self = eng::Ref<AStageGradeObject>(this), level] {
-    if (self) self->AfterCameraFlight(level);
-  });
+  eng::Tweens::Move(cam, to, kCameraFlight).OnComplete(
+      eng::WhileAlive(this, &AStageGradeObject::AfterCameraFlight, level));
 }
 
 void AStageGradeObject::AfterCameraFlight(int level) {
@@ -210,16 +181,16 @@ void AStageGradeObject::PlayAnimation(const std::vector<eng::SkeletonAnimation*>
 void AStageGradeObject::EndAnimation(const eng::TrackEntry& entry) {
   if (entry.name != "animation") return;
   for (size_t i = 0; i < kParts; ++i) {
-    SetActive(leftAnimation[i], false);
-    SetActive(rightAnimation[i], false);
-    SetActive(starAnimation[i], false);
+    eng::Activate(leftAnimation[i], false);
+    eng::Activate(rightAnimation[i], false);
+    eng::Activate(starAnimation[i], false);
   }
-  SetActive(npcStarAnimation, false);
+  eng::Activate(npcStarAnimation, false);
 }
 
 void AStageGradeObject::OnEmployeeUnlock() {
-  SetActive(npcPosition, true);
-  SetActive(npcAnimation, true);
+  eng::Activate(npcPosition, true);
+  eng::Activate(npcAnimation, true);
   if (npcPosition) {
     CameraControl& camera = CameraControl::Instance();
     const eng::Vec3 p = npcPosition->transform()->position();

@@ -10,6 +10,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/subscription.h"
 
 namespace game {
 
@@ -78,10 +79,8 @@ class AStageGradeObject : public AGateObjectBase {
   bool cumulative_;     // map 4: parts 1..L together
   bool tutorialSteps_;  // maps 1 and 4 hand the first-entry tutorial on
   bool handlersAdded_ = false;
-  int gateHandle_ = 0;
-  int employeeHandle_ = 0;
-  std::weak_ptr<GateData> subscribedGate_;
-  std::weak_ptr<EmployeeData> subscribedEmployee_;
+  eng::Subscription gateListener_;      // the gate's level, while bound
+  eng::Subscription employeeListener_;  // the employee's unlock, while bound
 };
 
 class Map01GradeObject final : public AStageGradeObject {

@@ -9,6 +9,8 @@
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/prop_item_system.h"
+#include "engine/countdown.h"
+#include "engine/alive.h"
 #include "engine/invoke.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -94,13 +96,9 @@ void ALineObjectBase::SetData(AMapObj* mapObj, std::shared_ptr<GateData> gateDat
   currentMapObj = mapObj;
   currentMapData = mapObj ? mapObj->currentMapData : nullptr;
   currentGateData = std::move(gateData);
-  auto& bus = EventService::Instance();
-  // One listener per binding, removed when the map is left.
-  if (listening_) bus.RemoveEvent<>(Events::onGateChange, this, kGateChangeOp);
-  bus.Listen(Events::onGateChange, this, kGateChangeOp, [self = eng::Ref<ALineObjectBase>(this)] {
-    if (self) self->UpdateShow();
-  });
-  listening_ = true;
+  // One listener per binding (a new one replaces the old), removed when the map is left.
+  gateListener_ = EventService::Instance().Subscribe(Events::onGateChange, this, kGateChangeOp,
+                                                     eng::WhileAlive(this, &ALineObjectBase::UpdateShow));
   eng::CancelInvoke(this, kAdmissionName);
   eng::InvokeRepeating(this, kAdmissionName, kAdmitFirst, kAdmitEvery, [this] { CheckAndEnterTourist(); });
   canWork = currentGateData && currentGateData->level > 0;
@@ -274,8 +272,7 @@ void ALineObjectBase::GetBankNoteRemoveCurrentGoingTourist() {
 
 void ALineObjectBase::UpdateGateShow() {
   if (!isGoing) return;
-  goingDestroyCounter -= eng::Time::fixedDeltaTime();
-  if (goingDestroyCounter >= 0) return;
+  if (!eng::Countdown::Down(goingDestroyCounter, eng::Time::fixedDeltaTime(), eng::Reach::Past)) return;
   isGoing = false;
   AMapObj* map = currentMapObj.get();
   if (!map) return;
@@ -336,16 +333,12 @@ void ALineObjectBase::OnExitMap() {
   queuePasses_.Clear();
   eng::CancelInvoke(this, kAdmissionName);
   RemoveTouris();
-  if (listening_ && EventService::Exists()) EventService::Instance().RemoveEvent<>(Events::onGateChange, this, kGateChangeOp);
-  listening_ = false;
+  gateListener_.Reset();
   currentGoingTourisObj = nullptr;
   if (crossBarTrans) crossBarTrans->SetHide();
 }
 
-void ALineObjectBase::OnDestroy() {
-  if (listening_ && EventService::Exists()) EventService::Instance().RemoveEvent<>(Events::onGateChange, this, kGateChangeOp);
-  listening_ = false;
-}
+void ALineObjectBase::OnDestroy() { gateListener_.Reset(); }
 
 // ------------------------------------------------------------------ maps 1 to 3
 
@@ -360,11 +353,8 @@ void APillarLineObj::OnInit() {
       gatewayColor->SetActive(false);
     }
   // Kept for the object's life, also while its map waits in the pool.
-  EventService::Instance().Listen(Events::onAmbienceChange, this, "OnUpdateShow",
-                                  [self = eng::Ref<APillarLineObj>(this)] {
-                                    if (self) self->OnUpdateShow();
-                                  });
-  ambienceListening_ = true;
+  ambienceListener_ = EventService::Instance().Subscribe(Events::onAmbienceChange, this, "OnUpdateShow",
+                                                         eng::WhileAlive(this, &APillarLineObj::OnUpdateShow));
 }
 
 void APillarLineObj::UpdateShow() {
@@ -387,9 +377,7 @@ void APillarLineObj::OnUpdateShow() {
 
 void APillarLineObj::OnDestroy() {
   ALineObjectBase::OnDestroy();
-  if (ambienceListening_ && EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onAmbienceChange, this, "OnUpdateShow");
-  ambienceListening_ = false;
+  ambienceListener_.Reset();
 }
 
 // ------------------------------------------------------------------ map 4

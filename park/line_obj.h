@@ -12,6 +12,7 @@
 #include "engine/object.h"
 #include "engine/physics2d.h"
 #include "engine/registry.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "park/steer_passes.h"
 #include "park/touris_obj.h"
@@ -95,7 +96,7 @@ class ALineObjectBase : public eng::Component {
 
  private:
   SteerPasses queuePasses_{"line queue pass"};
-  bool listening_ = false;
+  eng::Subscription gateListener_;  // onGateChange, while bound to a map
   bool glowOn_ = false;
 };
 
@@ -121,7 +122,7 @@ class APillarLineObj : public ALineObjectBase {
   const char* lv2Path_;
   const char* lv1Path_;
   bool hasGatewayColor_;
-  bool ambienceListening_ = false;
+  eng::Subscription ambienceListener_;  // onAmbienceChange, for the object's life
 };
 
 class Map01LineObj final : public APillarLineObj {

@@ -1,6 +1,7 @@
 #include "park/map_obj.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "app/pool_service.h"
@@ -183,6 +184,7 @@ void AMapObj::SetData(const std::shared_ptr<MapData>& mapData) {
       if (auto it = stallObjectDic.find(static_cast<int>(i) + 1); it != stallObjectDic.end())
         IDLE_FACILITY_BIND(it->second, mapData->stallDatas[i]);
   }
+  if (normalTourisObjCreater) normalTourisObjCreater->Release();
   normalTourisObjCreater = std::make_shared<NormalTourisObjCreater>();
   normalTourisObjCreater->OnInit(this);
   canWork = true;
@@ -281,7 +283,10 @@ void AMapObj::UpdateFps() {
   ++frameCount;
   deltaTime += eng::Time::unscaledDeltaTime();
   if (deltaTime > updateInterval) {
-    fps = static_cast<float>(frameCount) / deltaTime;
+    // Frame times in single precision are not exact (1/30 s is stored a little long), so the raw
+    // quotient of a steady 30 frames a second reads 29.999998 and would fail every ">= 30" rule;
+    // the rate is kept to a thousandth of a frame per second.
+    fps = std::round(static_cast<float>(frameCount) / deltaTime * 1000.0f) / 1000.0f;
     MainManager::Instance().fps = fps;
     frameCount = 0;
     deltaTime = 0;

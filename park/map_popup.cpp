@@ -14,9 +14,6 @@
 namespace game {
 
 namespace {
-void SetShown(eng::GameObject* go, bool on) {
-  if (go) go->SetActive(on);
-}
 std::string SceneName(int map) { return "Scene0" + std::to_string(map); }
 }  // namespace
 
@@ -52,7 +49,7 @@ void MapPopup::OnInit() {
     s.unlockScore = find(root + "UnlockScore");
     if (auto* go = find(root + "UnlockScore/Text")) s.unlockScoreText = go->GetComponent<eng::Text>();
     for (eng::GameObject* go : {s.skeletonEnabled, s.skeletonDisabled, s.unlockScore, s.comment, s.position})
-      SetShown(go, false);
+      eng::Activate(go, false);
   }
 }
 
@@ -100,7 +97,7 @@ void MapPopup::UpdateCommentData() {
     }
   // With only map 1 unlocked the comments stay as they are.
   if (shownUpTo == 0) return;
-  for (int map = 1; map <= kMaps; ++map) SetShown(scenes[static_cast<size_t>(map - 1)].comment, map <= shownUpTo);
+  for (int map = 1; map <= kMaps; ++map) eng::Activate(scenes[static_cast<size_t>(map - 1)].comment, map <= shownUpTo);
 }
 
 eng::Task<void> MapPopup::SetArt(int map, bool enabled) {
@@ -115,11 +112,11 @@ eng::Task<void> MapPopup::UpdateScoreData() {
   eng::Ref<MapPopup> self(this);
   for (int map = 2; map <= kMaps; ++map) {
     Scene& s = scenes[static_cast<size_t>(map - 1)];
-    SetShown(s.skeletonEnabled, false);
-    SetShown(s.skeletonDisabled, false);
-    SetShown(s.unlockScore, false);
+    eng::Activate(s.skeletonEnabled, false);
+    eng::Activate(s.skeletonDisabled, false);
+    eng::Activate(s.unlockScore, false);
     const bool unlocked = mapData[static_cast<size_t>(map - 1)]->isUnlock;
-    if (!unlocked) SetShown(s.skeletonEnabled, true);
+    if (!unlocked) eng::Activate(s.skeletonEnabled, true);
     co_await SetArt(map, unlocked);
     if (!self) co_return;
   }
@@ -130,9 +127,9 @@ eng::Task<void> MapPopup::UpdateScoreData() {
   if (first == 0) co_return;
   for (int map = first; map <= kMaps; ++map) {
     Scene& s = scenes[static_cast<size_t>(map - 1)];
-    SetShown(s.skeletonEnabled, false);
-    SetShown(s.skeletonDisabled, true);
-    SetShown(s.unlockScore, true);
+    eng::Activate(s.skeletonEnabled, false);
+    eng::Activate(s.skeletonDisabled, true);
+    eng::Activate(s.unlockScore, true);
     if (s.unlockScoreText) s.unlockScoreText->text = BadgeText(mapData[static_cast<size_t>(map - 1)]->unlockScore);
     co_await SetArt(map, false);
     if (!self) co_return;
@@ -144,7 +141,7 @@ void MapPopup::UpdatePositionData() {
   for (int map = 1; map <= kMaps; ++map)
     if (mapData[static_cast<size_t>(map - 1)]->isCurrentMap) current = map;
   if (current == 0) return;
-  for (int map = 1; map <= kMaps; ++map) SetShown(scenes[static_cast<size_t>(map - 1)].position, map == current);
+  for (int map = 1; map <= kMaps; ++map) eng::Activate(scenes[static_cast<size_t>(map - 1)].position, map == current);
 }
 
 void MapPopup::MapGuideShow() {

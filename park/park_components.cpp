@@ -1,5 +1,7 @@
 #include "park/park_components.h"
 
+#include "park/gate_cross_popup.h"
+
 namespace game {
 
 void RegisterParkComponents() {
@@ -18,6 +20,7 @@ void RegisterParkComponents() {
   ComponentRegistry::Register<Map04LineObj>("Map04LineObj");
   ComponentRegistry::Register<CrossBarFill>("CrossBarFill");
   ComponentRegistry::Register<CrossBar>("CrossBar");
+  ComponentRegistry::Register<GateCrossPopup>("GateCrossPopup");
   ComponentRegistry::Register<ExitArea>("ExitArea");
   ComponentRegistry::Register<NormalTourisObj>("NormalTourisObj");
   ComponentRegistry::Register<SpecialTouristObj>("SpecialTouristObj");

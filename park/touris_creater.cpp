@@ -2,6 +2,7 @@
 
 #include "app/pool_service.h"
 #include "economy/data_manager.h"
+#include "engine/countdown.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "park/map_obj.h"
@@ -10,7 +11,7 @@
 namespace game {
 
 void NormalTourisObjCreater::OnInit(AMapObj* map) {
-  currentMapObj = map;
+  TakeMap(map);
   createTourisObjInterval = 0.5f;
   createTourisObjIntervalCounter = 0.5f;
   canCreate = true;
@@ -27,10 +28,7 @@ void NormalTourisObjCreater::ReStart() {
 
 void NormalTourisObjCreater::UpdateCreateTouris() {
   if (!canCreate) return;
-  if (createTourisObjIntervalCounter > 0) {
-    createTourisObjIntervalCounter -= eng::Time::deltaTime();
-    return;
-  }
+  if (!eng::Countdown::Lapsed(createTourisObjIntervalCounter, eng::Time::deltaTime())) return;
   openWaitAddTourisEnters.clear();
   closeWaitAddTourisEnters.clear();
   createTourisObjIntervalCounter = createTourisObjInterval;
@@ -54,9 +52,7 @@ void NormalTourisObjCreater::CreateTouris(eng::Transform* enter) {
   if (!pd || pd->tourisDatas.empty() || !enter) return;
   auto type = pd->tourisDatas[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(pd->tourisDatas.size())))];
   if (!type) return;
-  ++spawnsStarted;
-  ++pendingSpawns;
-  eng::FireAndForget(Spawn(shared_from_this(), currentMapObj, enter->gameObject(), std::move(type)), "tourist spawn");
+  StartSpawn(enter, std::move(type), SpawnRules{}, "tourist spawn");
 }
 
 eng::Vec3 NormalTourisObjCreater::GetBornPoint() {
@@ -70,18 +66,34 @@ eng::Vec3 ATourisObjCreater::RandomPosition(const std::vector<eng::Transform*>& 
   return p ? p->position() : eng::Vec3{};
 }
 
-eng::Task<void> NormalTourisObjCreater::Spawn(std::shared_ptr<NormalTourisObjCreater> self, eng::Ref<AMapObj> mapRef,
-                                              eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type) {
+void ATourisObjCreater::TakeMap(AMapObj* map) {
+  currentMapObj = map;
+  mapStamp_ = map ? map->gameObject()->deactivationCount() : 0;
+}
+
+void ATourisObjCreater::StartSpawn(eng::Transform* enter, std::shared_ptr<TourisData> type, const SpawnRules& rules,
+                                   const char* what) {
+  ++spawnsStarted;
+  ++pendingSpawns;
+  eng::FireAndForget(Spawn(shared_from_this(), currentMapObj, enter->gameObject(), std::move(type), mapStamp_, rules),
+                     what);
+}
+
+eng::Task<void> ATourisObjCreater::Spawn(std::shared_ptr<ATourisObjCreater> self, eng::Ref<AMapObj> mapRef,
+                                         eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type,
+                                         uint32_t mapStamp, SpawnRules rules) {
   struct Pending {
-    NormalTourisObjCreater* s;
+    ATourisObjCreater* s;
     ~Pending() { --s->pendingSpawns; }
   } pending{self.get()};
-  const bool special = type->typeIndex != 1;
-  auto prefab = co_await TourisSystem::GetTouristGoByType(
-      static_cast<int32_t>(special ? TourisObjCreaterType::specialTouris : TourisObjCreaterType::normalTouris));
-  // The template may arrive after the map was left (or bound anew): then nothing spawns.
+  // The kind of this tourist (a spawner's own field belongs to its latest draw).
+  const TourisObjCreaterType kind =
+      type->typeIndex == 1 ? TourisObjCreaterType::normalTouris : TourisObjCreaterType::specialTouris;
+  auto prefab = co_await TourisSystem::GetTouristGoByType(static_cast<int32_t>(kind));
   AMapObj* map = mapRef.get();
-  if (!prefab || !map || !map->canWork || map->normalTourisObjCreater.get() != self.get() || !enter) co_return;
+  if (!prefab || !map || !map->canWork || !enter || map != self->currentMapObj.get() ||
+      map->gameObject()->deactivationCount() != mapStamp)
+    co_return;
   eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, map->touristArea);
   if (!go) co_return;
   TourisObjBase* tourist = go->GetComponent<TourisObjBase>();
@@ -89,18 +101,23 @@ eng::Task<void> NormalTourisObjCreater::Spawn(std::shared_ptr<NormalTourisObjCre
     PoolService::Instance().Despawn(go);
     co_return;
   }
+  self->Enlist(*tourist);
   tourist->OnInit();
   tourist->SetData(type, map);
+  if (rules.waveTourist) tourist->isGameGainEventTouris = true;
   tourist->SetExpression(TourisExpressionType::normal);
-  if (!tourist->isSpecialTouris) {
+  if (rules.bubbleByDrawnKind ? kind == TourisObjCreaterType::normalTouris : !tourist->isSpecialTouris) {
     tourist->SetChangeTime(20);
-    if (eng::Random::RangeInclusive(0, 100) <= tourist->crowdBubbleChangeNum) {
+    if (tourist->crowdBubbleChangeNum >= eng::Random::RangeInclusive(0, 100) && !self->bubbleExpressionType.empty()) {
       const auto& kinds = self->bubbleExpressionType;
-      if (!kinds.empty()) {
-        tourist->SetExpressionBubble(kinds[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(kinds.size())))]);
-        tourist->SetChangeBubbleTime(10);
-      }
+      self->ebubbleType = kinds[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(kinds.size())))];
+      tourist->SetExpressionBubble(self->ebubbleType);
+      tourist->SetChangeBubbleTime(10);
     }
+  }
+  if (rules.waveTourist) {
+    tourist->SetMoveSpeed(rules.moveSpeed);
+    tourist->SetMass(rules.mass);
   }
   self->SendToEntrance(tourist, enter.get(), map);
 }

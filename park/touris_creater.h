@@ -16,7 +16,7 @@ class AMapObj;
 
 enum class TourisObjCreaterType : int32_t { normalTouris = 0, specialTouris = 1 };
 
-class ATourisObjCreater {
+class ATourisObjCreater : public std::enable_shared_from_this<ATourisObjCreater> {
  public:
   static constexpr int kMaxPerEntrance = 20;  // live tourists an entrance takes
 
@@ -38,20 +38,49 @@ class ATourisObjCreater {
   virtual eng::Vec3 GetBornPoint() = 0;
   virtual void ReStart() = 0;
   void Stop() { canCreate = false; }
+  // The map let this spawner go (it bound a new one): spawns still waiting land nowhere.
+  void Release() {
+    canCreate = false;
+    currentMapObj = nullptr;
+  }
 
   int spawnsStarted = 0;  // CreateTouris calls that went ahead
   int pendingSpawns = 0;  // of those, spawns still waiting for their template
 
  protected:
+  // What sets one spawner's tourists apart.
+  struct SpawnRules {
+    bool waveTourist = false;        // marked as a wave's tourist, with the speed and mass below
+    bool bubbleByDrawnKind = false;  // the bubble goes with the drawn kind, else with the tourist's class
+    int32_t moveSpeed = 0;
+    int32_t mass = 0;
+  };
+
+  // Takes the map and the stamp a spawn checks it by.
+  void TakeMap(AMapObj* map);
+  // Counts the spawn and starts it towards the entrance (it awaits its template).
+  void StartSpawn(eng::Transform* enter, std::shared_ptr<TourisData> type, const SpawnRules& rules, const char* what);
+  // Before the tourist's own init: a spawner that keeps its tourists enlists it here.
+  virtual void Enlist(TourisObjBase& /*tourist*/) {}
+
   // One of the points, drawn uniformly; the origin when there are none.
   static eng::Vec3 RandomPosition(const std::vector<eng::Transform*>& points);
   // The last step of every spawn: under the entrance, at one of its born points, walking to the
   // entrance, in the map's walking list.
   void SendToEntrance(TourisObjBase* tourist, eng::GameObject* enter, AMapObj* map);
+
+ private:
+  // The one spawn: awaits the template of the drawn kind, then puts the tourist on the map only
+  // while the map is still the one the draw was for: alive, working, still this spawner's, and
+  // not left the active hierarchy since the spawner took it (a map left and entered again went
+  // through the pool, which hides it; a map bound anew releases its old spawner).
+  static eng::Task<void> Spawn(std::shared_ptr<ATourisObjCreater> self, eng::Ref<AMapObj> map,
+                               eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type, uint32_t mapStamp,
+                               SpawnRules rules);
+  uint32_t mapStamp_ = 0;  // the map's deactivation count when this spawner took it
 };
 
-class NormalTourisObjCreater final : public ATourisObjCreater,
-                                     public std::enable_shared_from_this<NormalTourisObjCreater> {
+class NormalTourisObjCreater final : public ATourisObjCreater {
  public:
   void OnInit(AMapObj* map) override;
   // The spawn clock and the entrance choice.
@@ -60,10 +89,6 @@ class NormalTourisObjCreater final : public ATourisObjCreater,
   void CreateTouris(eng::Transform* enter) override;
   eng::Vec3 GetBornPoint() override;
   void ReStart() override;
-
- private:
-  static eng::Task<void> Spawn(std::shared_ptr<NormalTourisObjCreater> self, eng::Ref<AMapObj> map,
-                               eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type);
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "app/asset_service.h"
 #include "app/pool_service.h"
 #include "config/config_service.h"
+#include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/skeleton.h"
@@ -349,15 +350,10 @@ void NormalTourisObj::ReturnPool() {
 
 void NormalTourisObj::Update() {
   const float dt = eng::Time::deltaTime();
-  if (changeTime_ > 0) {
-    changeTime_ -= dt;
-    if (changeTime_ <= 0 && !haveLine && eng::Random::RangeInclusive(1, 100) <= crowdChangeNum)
-      SetExpression(TourisExpressionType::crowd);
-  }
-  if (changeBubbleTime_ > 0) {
-    changeBubbleTime_ -= dt;
-    if (changeBubbleTime_ <= 0) RevertExpressionBubble();
-  }
+  if (changeTime_ > 0 && eng::Countdown::Down(changeTime_, dt) && !haveLine &&
+      eng::Random::RangeInclusive(1, 100) <= crowdChangeNum)
+    SetExpression(TourisExpressionType::crowd);
+  if (changeBubbleTime_ > 0 && eng::Countdown::Down(changeBubbleTime_, dt)) RevertExpressionBubble();
   if (changeTime_ <= 0 && changeBubbleTime_ <= 0) PauseUpdate(true);
 }
 
@@ -398,8 +394,7 @@ void SpecialTouristObj::SetExpression(TourisExpressionType type) {
 // ------------------------------------------------------------------ TouristLight
 
 void TouristLight::Update() {
-  lightDestroyTime -= eng::Time::deltaTime();
-  if (lightDestroyTime <= 0) PoolService::Instance().Despawn(gameObject());
+  if (eng::Countdown::Down(lightDestroyTime, eng::Time::deltaTime())) PoolService::Instance().Despawn(gameObject());
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "config/config_service.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "park/device_popup.h"
 #include "park/touris_system.h"
@@ -20,22 +21,6 @@
 namespace game {
 
 namespace {
-
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject() : nullptr;
-}
-void SetShown(eng::GameObject* go, bool on) {
-  if (go) go->SetActive(on);
-}
-void SetShown(const eng::Component* c, bool on) {
-  if (c) c->gameObject()->SetActive(on);
-}
 
 const config::TouristConfigData* RowOf(const std::string& id) {
   const auto& table = ConfigService::Instance().touristConfig;
@@ -79,24 +64,24 @@ void Place(TouristDetail* card, const std::shared_ptr<TourisData>& data, bool ow
 // ------------------------------------------------------------------ TouristDetail
 
 void TouristDetail::Awake() {
-  icon = Child<eng::Image>(this, "Icon");
-  effect = Child<eng::SkeletonGraphic>(this, "Icon/Effect");
-  nameText = Child<eng::Text>(this, "NameText");
-  levelIcon = Child<eng::Image>(this, "LevelIcon");
-  levelText = Child<eng::Text>(this, "LevelIcon/LevelText");
-  gateTollContent = Child<eng::RectTransform>(this, "GateTollContent");
-  gateTollText = Child<eng::Text>(this, "GateTollContent/GateTollText");
-  gateTimeText = Child<eng::Text>(this, "GateTimeText");
-  unlockArea = ChildObject(this, "UnlockArea");
-  needScoreText = Child<eng::Text>(this, "UnlockArea/NeedScoreText");
-  unlockGreyBtn = Child<eng::Button>(this, "UnlockArea/UnlockGreyBtn");
-  unlockBtn = Child<eng::Button>(this, "UnlockArea/UnlockBtn");
-  upgradeArea = ChildObject(this, "UpgradeArea");
-  reduceTimeText = Child<eng::Text>(this, "UpgradeArea/ReduceTimeText");
-  upgradeContent = Child<eng::RectTransform>(this, "UpgradeArea/UpgradeContent");
-  needDiamondText = Child<eng::Text>(this, "UpgradeArea/UpgradeContent/NeedDiamondText");
-  upgradeBtn = Child<eng::Button>(this, "UpgradeArea/UpgradeBtn");
-  SetShown(effect, false);
+  icon = Lookup<eng::Image>("Icon");
+  effect = Lookup<eng::SkeletonGraphic>("Icon/Effect");
+  nameText = Lookup<eng::Text>("NameText");
+  levelIcon = Lookup<eng::Image>("LevelIcon");
+  levelText = Lookup<eng::Text>("LevelIcon/LevelText");
+  gateTollContent = Lookup<eng::RectTransform>("GateTollContent");
+  gateTollText = Lookup<eng::Text>("GateTollContent/GateTollText");
+  gateTimeText = Lookup<eng::Text>("GateTimeText");
+  unlockArea = Lookup<eng::GameObject>("UnlockArea");
+  needScoreText = Lookup<eng::Text>("UnlockArea/NeedScoreText");
+  unlockGreyBtn = Lookup<eng::Button>("UnlockArea/UnlockGreyBtn");
+  unlockBtn = Lookup<eng::Button>("UnlockArea/UnlockBtn");
+  upgradeArea = Lookup<eng::GameObject>("UpgradeArea");
+  reduceTimeText = Lookup<eng::Text>("UpgradeArea/ReduceTimeText");
+  upgradeContent = Lookup<eng::RectTransform>("UpgradeArea/UpgradeContent");
+  needDiamondText = Lookup<eng::Text>("UpgradeArea/UpgradeContent/NeedDiamondText");
+  upgradeBtn = Lookup<eng::Button>("UpgradeArea/UpgradeBtn");
+  eng::Activate(effect, false);
   if (unlockGreyBtn) unlockGreyBtn->onClick.AddListener([this] { OnUnlockGreyBtnBeClick(); });
   if (unlockBtn) unlockBtn->onClick.AddListener([this] { OnUnlockBtnBeClick(); });
   if (upgradeBtn) upgradeBtn->onClick.AddListener([this] { OnUpgradeBtnBeClick(); });
@@ -141,15 +126,15 @@ eng::Task<void> TouristDetail::Fill(eng::Ref<TouristDetail> self, std::shared_pt
   const int32_t level = data->Level();
   if (self->nameText) self->nameText->text = row->name;
   if (self->levelText) self->levelText->text = std::to_string(level);
-  SetShown(self->levelIcon, level >= 1);
+  eng::Activate(self->levelIcon, level >= 1);
   if (self->gateTollText) self->gateTollText->text = std::to_string(tourists.GetCrossEarning(id, level));
   if (self->gateTimeText) self->gateTimeText->text = TimeText(tourists.GetCrossSpeed(id, level));
   if (self->gateTollContent) eng::LayoutRebuilder::ForceRebuildLayoutImmediate(self->gateTollContent);
 
   const int32_t maxLevel = tourists.GetMaxLevel(id);
   if (owned && level < maxLevel) {
-    SetShown(self->unlockArea, false);
-    SetShown(self->upgradeArea, true);
+    eng::Activate(self->unlockArea, false);
+    eng::Activate(self->upgradeArea, true);
     if (self->reduceTimeText)
       self->reduceTimeText->text = SavingText(tourists.GetCrossSpeed(id, level), tourists.GetCrossSpeed(id, level + 1));
     self->UpdateNeedDiamondTextColor();
@@ -158,18 +143,18 @@ eng::Task<void> TouristDetail::Fill(eng::Ref<TouristDetail> self, std::shared_pt
   } else if (owned) {
     co_await SetBadge(self, kLevelFullArt, version);
     if (!self || self->version_ != version) co_return;
-    SetShown(self->unlockArea, false);
-    SetShown(self->upgradeArea, false);
+    eng::Activate(self->unlockArea, false);
+    eng::Activate(self->upgradeArea, false);
   } else {
-    SetShown(self->unlockArea, true);
-    SetShown(self->upgradeArea, false);
+    eng::Activate(self->unlockArea, true);
+    eng::Activate(self->upgradeArea, false);
     const bool tooLow = Score() < row->unlockNeedScore;
-    SetShown(self->unlockGreyBtn, tooLow);
+    eng::Activate(self->unlockGreyBtn, tooLow);
     if (self->needScoreText) {
       self->needScoreText->text = NeedScoreText(row->unlockNeedScore);
-      SetShown(self->needScoreText, tooLow);
+      eng::Activate(self->needScoreText, tooLow);
     }
-    SetShown(self->unlockBtn, !tooLow);
+    eng::Activate(self->unlockBtn, !tooLow);
   }
 }
 
@@ -253,19 +238,14 @@ eng::Task<void> TouristDetail::OpenDevices(eng::Ref<TouristDetail> self) {
 
 void TouristChartPopup::OnInit() {
   BasePanel::OnInit();
-  content = Child<eng::RectTransform>(this, "MainArea/ScrollView/Viewport/Content");
-  closeButton = Child<eng::Button>(this, "MainArea/CloseBtn");
+  content = Lookup<eng::RectTransform>("MainArea/ScrollView/Viewport/Content");
+  closeButton = Lookup<eng::Button>("MainArea/CloseBtn");
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
-  eng::Ref<TouristChartPopup> self(this);
-  EventService::Instance().Listen(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor", [self] {
-    if (self) self->UpdateItemColor();
-  });
+  diamondListener_ = EventService::Instance().Subscribe(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor",
+                                                        eng::WhileAlive(this, &TouristChartPopup::UpdateItemColor));
 }
 
-void TouristChartPopup::OnDestroy() {
-  if (EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor");
-}
+void TouristChartPopup::OnDestroy() { diamondListener_.Reset(); }
 
 bool TouristChartPopup::IdLess(const std::shared_ptr<TourisData>& a, const std::shared_ptr<TourisData>& b) {
   if (!a || !b) return a && !b;

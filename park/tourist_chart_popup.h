@@ -12,6 +12,7 @@
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "park/tourist_get_popup.h"
@@ -109,6 +110,7 @@ class TouristChartPopup : public BasePanel {
   // A card from the pool at the end of the list; none when a later build took over meanwhile.
   static eng::Task<TouristDetail*> AddCard(eng::Ref<TouristChartPopup> self, int generation);
   int generation_ = 0;
+  eng::Subscription diamondListener_;
 };
 
 // What the main screen's tourist button does: the click, then the chart.

@@ -5,6 +5,7 @@
 #include "app/pool_service.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "park/camera_control.h"
@@ -17,19 +18,14 @@
 namespace game {
 
 namespace {
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
 AMapObj* MapInFront() { return MapController::Exists() ? MapController::Instance().currentMapObj.get() : nullptr; }
 }  // namespace
 
 void TouristGetPopup::OnInit() {
   BasePanel::OnInit();
-  nameText = Child<eng::Text>(this, "NameText");
-  icon = Child<eng::Image>(this, "Icon");
-  confirmBtn = Child<eng::Button>(this, "ConfirmBtn");
+  nameText = Lookup<eng::Text>("NameText");
+  icon = Lookup<eng::Image>("Icon");
+  confirmBtn = Lookup<eng::Button>("ConfirmBtn");
   if (confirmBtn) confirmBtn->onClick.AddListener([this] { OnConfirmBtnBeClick(); });
   bubbleExpressionType.clear();
   bubbleExpressionType = {TourisExpressionType::cry, TourisExpressionType::angry, TourisExpressionType::amazed};
@@ -77,15 +73,13 @@ void TouristGetPopup::OnConfirmBtnBeClick() {
   HidePanel();
   eng::GameObject* rig = eng::GameObject::Find("VirtualCamera");
   const float z = CameraControl::Exists() ? CameraControl::Instance().targetPostion.z : CameraControl::kStartPosition.z;
-  eng::Ref<TouristGetPopup> self(this);
   if (!rig) {
     // Without the camera rig the tourists still come.
     OnGuide16Complete();
     return;
   }
-  eng::Tweens::Move(rig->transform(), {kCameraTarget.x, kCameraTarget.y, z}, kCameraTime).OnComplete([self] {
-    if (self) self->OnGuide16Complete();
-  });
+  eng::Tweens::Move(rig->transform(), {kCameraTarget.x, kCameraTarget.y, z}, kCameraTime).OnComplete(
+      eng::WhileAlive(this, &TouristGetPopup::OnGuide16Complete));
 }
 
 void TouristGetPopup::OnGuide16Complete() {
@@ -140,7 +134,7 @@ eng::Task<void> TouristGetPopup::SendOne(eng::Ref<TouristGetPopup> self, std::sh
   auto light = co_await AssetService::Instance().GetAsset<eng::Template>(TouristLight::kPath);
   if (!self || !touris || !map || touris->inPool()) co_return;
   if (light) {
-    eng::Transform* showArea = touris->showArea ? touris->showArea : touris->transform()->Find("ShowArea");
+    eng::Transform* showArea = touris->showArea ? touris->showArea : touris->Lookup<eng::Transform>("ShowArea");
     if (eng::GameObject* glow = PoolService::Instance().Spawn(light, {0, 0, 0}, 0, showArea)) {
       glow->transform()->SetParent(showArea, false);
       glow->transform()->SetLocalPosition({0, 0, 0});

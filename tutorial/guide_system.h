@@ -29,6 +29,8 @@ class GuideSystem : public Singleton<GuideSystem> {
     mapGuideFlag = welfareGuide2Flag = welfareGuideFlag = false;
     employeeGuideFlag = stallGuideFlag = hospitalityGuideFlag = false;
     ambienceGuide2Flag = ambienceGuide3Flag = ambienceGuide4Flag = false;
+    advertisingGuideFlag = advertisingGuide2Flag = advertisingGuide3Flag = false;
+    advertisingGuide5Flag = advertisingGuide6Flag = advertisingGuide7Flag = false;
   }
   void CheckCanStartGuide() {}
 
@@ -62,6 +64,9 @@ class GuideSystem : public Singleton<GuideSystem> {
   bool firstGuide19Flag = false, mapGuideFlag = false, welfareGuide2Flag = false, welfareGuideFlag = false;
   bool employeeGuideFlag = false, stallGuideFlag = false, hospitalityGuideFlag = false;
   bool ambienceGuide2Flag = false, ambienceGuide3Flag = false, ambienceGuide4Flag = false;
+  // The advertising tutorial's hand-offs (the board object, the advertising and offer screens).
+  bool advertisingGuideFlag = false, advertisingGuide2Flag = false, advertisingGuide3Flag = false;
+  bool advertisingGuide5Flag = false, advertisingGuide6Flag = false, advertisingGuide7Flag = false;
   eng::Ref<eng::GameObject> currentGuideObj;  // the step that handed off by opening a screen
   eng::Ref<eng::GameObject> guideMask;        // the click-blocking mask of a running hand-off
   std::shared_ptr<GuideData> guideData;  // the record handed over by CreateOriData

@@ -12,6 +12,7 @@
 #include "economy/progress_ui.h"
 #include "economy/score_unlock_system.h"
 #include "economy/supervision_system.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "minigame/level_controller.h"
 #include "park/device_popup.h"
@@ -23,7 +24,6 @@ namespace game {
 
 namespace {
 
-using progress::SetShown;
 
 // Score-unlock row types that switch a button on.
 enum UnlockType : int32_t {
@@ -37,12 +37,6 @@ constexpr int64_t kAdvertisingFromMission = 1008;
 constexpr int64_t kEnvironmentFromMission = 1011;
 constexpr int64_t kTrainingFromMission = 1087;
 
-template <class T>
-T* Find(const eng::Component* root, const char* path) {
-  return progress::ChildComponent<T>(root, path);
-}
-
-eng::Transform* FindTransform(const eng::Component* root, const char* path) { return root->transform()->Find(path); }
 
 // The listeners of plain events: event, operation name, handler.
 struct PlainListener {
@@ -83,11 +77,8 @@ constexpr IntListener kIntListeners[] = {
     {Events::onMainPanelDiamondNumChange, "DiamondIncomeTextShow", &MainPanel::DiamondIncomeTextShow},
 };
 
-void Bind(eng::Button* button, eng::Ref<MainPanel> self, void (MainPanel::*fn)()) {
-  if (!button) return;
-  button->onClick.AddListener([self, fn] {
-    if (MainPanel* p = self.get()) (p->*fn)();
-  });
+void Bind(eng::Button* button, MainPanel* panel, void (MainPanel::*fn)()) {
+  if (button) button->onClick.AddListener(eng::WhileAlive(panel, fn));
 }
 
 void ShowIfChanged(const eng::Component* c, bool on) {
@@ -102,74 +93,74 @@ void MainPanel::OnInit() {
   BasePanel::OnInit();
   if (inited_) return;
   inited_ = true;
-  versionText = Find<eng::Text>(this, "VersionText");
-  setBtn = Find<eng::Button>(this, "SetBtn");
-  rankingBtn = Find<eng::Button>(this, "RankingBtn");
-  rankingText = Find<eng::Text>(this, "RankingBtn/RankingText");
-  rankingRedDot = Find<eng::Image>(this, "RankingBtn/RedDot");
-  achievementBtn = Find<eng::Button>(this, "AchievementBtn");
-  awardBtn = Find<eng::Button>(this, "AwardBtn");
-  awardText = Find<eng::Text>(this, "AwardBtn/AwardText");
-  welfareBtn = Find<eng::Button>(this, "WelfareBtn");
-  sponsoredBtn = Find<eng::Button>(this, "SponsoredBtn");
-  supervisionBtn = Find<eng::Button>(this, "SupervisionBtn");
-  trainingBtn = Find<eng::Button>(this, "TrainingBtn");
-  levelBtn = Find<eng::Button>(this, "LevelBtn");
-  welcomeBtn = Find<eng::Button>(this, "WelcomeBtn");
-  welcomeRedDot = Find<eng::Image>(this, "WelcomeBtn/RedDot");
-  boothBtn = Find<eng::Button>(this, "BoothBtn");
-  boothRedDot = Find<eng::Image>(this, "BoothBtn/RedDot");
-  deviceBtn = Find<eng::Button>(this, "DeviceBtn");
-  deviceRedDot = Find<eng::Image>(this, "DeviceBtn/RedDot");
-  employeeBtn = Find<eng::Button>(this, "EmployeeBtn");
-  advertisingBtn = Find<eng::Button>(this, "AdvertisingBtn");
-  advertisingRedDot = Find<eng::Image>(this, "AdvertisingBtn/RedDot");
-  environmentBtn = Find<eng::Button>(this, "EnvironmentBtn");
-  environmentRedDot = Find<eng::Image>(this, "EnvironmentBtn/RedDot");
-  childrenPlaygroundBtn = Find<eng::Button>(this, "ChildrenPlaygroundBtn");
-  mapIconRedDot = Find<eng::Image>(this, "ChildrenPlaygroundBtn/RedDot");
-  diamondLabel = Find<eng::Image>(this, "DiamondResourceFrame");
-  plusSignBtn = Find<eng::Button>(this, "DiamondResourceFrame/PlusSignBtn");
-  touristBtn = Find<eng::Button>(this, "CustomerBottomFrame/TouristBtn");
-  diamondText = Find<eng::Text>(this, "DiamondResourceFrame/DiamondText");
-  bankNoteText = Find<eng::Text>(this, "BankNoteResourceFrame/BankNoteText");
-  scoreText = Find<eng::Text>(this, "ScoreBg/ScoreText");
-  touristIcon = Find<eng::Image>(this, "CustomerBottomFrame/CustomerIcon");
-  mainPanelMissionArea = Find<MainPanelMissionArea>(this, "MissionArea");
-  touristRedDot = FindTransform(this, "CustomerBottomFrame/TouristRedDot");
-  achievementRedDot = FindTransform(this, "AchievementBtn/AchievementRedDot");
-  awardRedDot = FindTransform(this, "AwardBtn/AwardRedDot");
-  welfareRedDot = FindTransform(this, "WelfareBtn/WelfareRedDot");
-  levelRedDot = FindTransform(this, "LevelBtn/LevelRedDot");
-  employeeRedDot = FindTransform(this, "EmployeeBtn/EmployeeRedDot");
-  paperIncomeText = Find<eng::Text>(this, "PaperIncomeText");
-  diamondIncomeText = Find<eng::Text>(this, "DiamondIncomeText");
+  versionText = Lookup<eng::Text>("VersionText");
+  setBtn = Lookup<eng::Button>("SetBtn");
+  rankingBtn = Lookup<eng::Button>("RankingBtn");
+  rankingText = Lookup<eng::Text>("RankingBtn/RankingText");
+  rankingRedDot = Lookup<eng::Image>("RankingBtn/RedDot");
+  achievementBtn = Lookup<eng::Button>("AchievementBtn");
+  awardBtn = Lookup<eng::Button>("AwardBtn");
+  awardText = Lookup<eng::Text>("AwardBtn/AwardText");
+  welfareBtn = Lookup<eng::Button>("WelfareBtn");
+  sponsoredBtn = Lookup<eng::Button>("SponsoredBtn");
+  supervisionBtn = Lookup<eng::Button>("SupervisionBtn");
+  trainingBtn = Lookup<eng::Button>("TrainingBtn");
+  levelBtn = Lookup<eng::Button>("LevelBtn");
+  welcomeBtn = Lookup<eng::Button>("WelcomeBtn");
+  welcomeRedDot = Lookup<eng::Image>("WelcomeBtn/RedDot");
+  boothBtn = Lookup<eng::Button>("BoothBtn");
+  boothRedDot = Lookup<eng::Image>("BoothBtn/RedDot");
+  deviceBtn = Lookup<eng::Button>("DeviceBtn");
+  deviceRedDot = Lookup<eng::Image>("DeviceBtn/RedDot");
+  employeeBtn = Lookup<eng::Button>("EmployeeBtn");
+  advertisingBtn = Lookup<eng::Button>("AdvertisingBtn");
+  advertisingRedDot = Lookup<eng::Image>("AdvertisingBtn/RedDot");
+  environmentBtn = Lookup<eng::Button>("EnvironmentBtn");
+  environmentRedDot = Lookup<eng::Image>("EnvironmentBtn/RedDot");
+  childrenPlaygroundBtn = Lookup<eng::Button>("ChildrenPlaygroundBtn");
+  mapIconRedDot = Lookup<eng::Image>("ChildrenPlaygroundBtn/RedDot");
+  diamondLabel = Lookup<eng::Image>("DiamondResourceFrame");
+  plusSignBtn = Lookup<eng::Button>("DiamondResourceFrame/PlusSignBtn");
+  touristBtn = Lookup<eng::Button>("CustomerBottomFrame/TouristBtn");
+  diamondText = Lookup<eng::Text>("DiamondResourceFrame/DiamondText");
+  bankNoteText = Lookup<eng::Text>("BankNoteResourceFrame/BankNoteText");
+  scoreText = Lookup<eng::Text>("ScoreBg/ScoreText");
+  touristIcon = Lookup<eng::Image>("CustomerBottomFrame/CustomerIcon");
+  mainPanelMissionArea = Lookup<MainPanelMissionArea>("MissionArea");
+  touristRedDot = Lookup<eng::Transform>("CustomerBottomFrame/TouristRedDot");
+  achievementRedDot = Lookup<eng::Transform>("AchievementBtn/AchievementRedDot");
+  awardRedDot = Lookup<eng::Transform>("AwardBtn/AwardRedDot");
+  welfareRedDot = Lookup<eng::Transform>("WelfareBtn/WelfareRedDot");
+  levelRedDot = Lookup<eng::Transform>("LevelBtn/LevelRedDot");
+  employeeRedDot = Lookup<eng::Transform>("EmployeeBtn/EmployeeRedDot");
+  paperIncomeText = Lookup<eng::Text>("PaperIncomeText");
+  diamondIncomeText = Lookup<eng::Text>("DiamondIncomeText");
 
-  eng::Ref<MainPanel> self(this);
-  Bind(setBtn, self, &MainPanel::OnSetBtnBeClick);
-  Bind(rankingBtn, self, &MainPanel::OnRankingBtnBeClick);
-  Bind(achievementBtn, self, &MainPanel::OnAchievementBtnBeClick);
-  Bind(awardBtn, self, &MainPanel::OnAwardBtnBeClick);
-  Bind(welfareBtn, self, &MainPanel::OnWelfareBtnBeClick);
-  Bind(sponsoredBtn, self, &MainPanel::OnSponsoredBtnBeClick);
-  Bind(supervisionBtn, self, &MainPanel::OnSupervisionBtnBeClick);
-  Bind(trainingBtn, self, &MainPanel::OnTrainingBtnBeClick);
-  Bind(levelBtn, self, &MainPanel::OnLevelBtnBeClick);
-  Bind(welcomeBtn, self, &MainPanel::OnWelcomeBtnBeClick);
-  Bind(boothBtn, self, &MainPanel::OnBoothBtnBeClick);
-  Bind(deviceBtn, self, &MainPanel::OnDeviceBtnBeClick);
-  Bind(employeeBtn, self, &MainPanel::OnEmployeeBtnBeClick);
-  Bind(advertisingBtn, self, &MainPanel::OnAdvertisingBtnBeClick);
-  Bind(environmentBtn, self, &MainPanel::OnEnvironmentBtnBeClick);
-  Bind(childrenPlaygroundBtn, self, &MainPanel::OnChildrenPlaygroundBtnBeClick);
-  if (diamondLabel) Bind(diamondLabel->gameObject()->GetComponent<eng::Button>(), self, &MainPanel::OnPlusSignBtnBeClick);
-  Bind(plusSignBtn, self, &MainPanel::OnPlusSignBtnBeClick);
-  Bind(touristBtn, self, &MainPanel::OnTouristBtnBeClick);
+  Bind(setBtn, this, &MainPanel::OnSetBtnBeClick);
+  Bind(rankingBtn, this, &MainPanel::OnRankingBtnBeClick);
+  Bind(achievementBtn, this, &MainPanel::OnAchievementBtnBeClick);
+  Bind(awardBtn, this, &MainPanel::OnAwardBtnBeClick);
+  Bind(welfareBtn, this, &MainPanel::OnWelfareBtnBeClick);
+  Bind(sponsoredBtn, this, &MainPanel::OnSponsoredBtnBeClick);
+  Bind(supervisionBtn, this, &MainPanel::OnSupervisionBtnBeClick);
+  Bind(trainingBtn, this, &MainPanel::OnTrainingBtnBeClick);
+  Bind(levelBtn, this, &MainPanel::OnLevelBtnBeClick);
+  Bind(welcomeBtn, this, &MainPanel::OnWelcomeBtnBeClick);
+  Bind(boothBtn, this, &MainPanel::OnBoothBtnBeClick);
+  Bind(deviceBtn, this, &MainPanel::OnDeviceBtnBeClick);
+  Bind(employeeBtn, this, &MainPanel::OnEmployeeBtnBeClick);
+  Bind(advertisingBtn, this, &MainPanel::OnAdvertisingBtnBeClick);
+  Bind(environmentBtn, this, &MainPanel::OnEnvironmentBtnBeClick);
+  Bind(childrenPlaygroundBtn, this, &MainPanel::OnChildrenPlaygroundBtnBeClick);
+  if (diamondLabel)
+    Bind(diamondLabel->gameObject()->GetComponent<eng::Button>(), this, &MainPanel::OnPlusSignBtnBeClick);
+  Bind(plusSignBtn, this, &MainPanel::OnPlusSignBtnBeClick);
+  Bind(touristBtn, this, &MainPanel::OnTouristBtnBeClick);
   if (sponsoredBtn) sponsoredHomeX_ = sponsoredBtn->transform()->localPosition().x;
   if (supervisionBtn) supervisionHomeX_ = supervisionBtn->transform()->localPosition().x;
 
-  SetShown(paperIncomeText, false);
-  SetShown(diamondIncomeText, false);
+  eng::Activate(paperIncomeText, false);
+  eng::Activate(diamondIncomeText, false);
 
   // The strip listens to mission changes before the screen does, so it redraws first.
   if (mainPanelMissionArea) {
@@ -178,25 +169,15 @@ void MainPanel::OnInit() {
   }
 
   auto& bus = EventService::Instance();
-  for (const PlainListener& l : kPlainListeners) {
-    auto fn = l.fn;
-    bus.Listen(l.event, this, l.op, [self, fn] {
-      if (MainPanel* p = self.get()) (p->*fn)();
-    });
-  }
-  for (const IntListener& l : kIntListeners) {
-    auto fn = l.fn;
-    bus.Listen(l.event, this, l.op, [self, fn](int32_t n) {
-      if (MainPanel* p = self.get()) (p->*fn)(n);
-    });
-  }
+  listeners_.reserve(std::size(kPlainListeners) + std::size(kIntListeners));
+  for (const PlainListener& l : kPlainListeners)
+    listeners_.push_back(bus.Subscribe(l.event, this, l.op, eng::WhileAlive(this, l.fn)));
+  for (const IntListener& l : kIntListeners)
+    listeners_.push_back(bus.Subscribe(l.event, this, l.op, eng::WhileAlive(this, l.fn)));
 }
 
 void MainPanel::OnDestroy() {
-  if (!inited_ || !EventService::Exists()) return;
-  auto& bus = EventService::Instance();
-  for (const PlainListener& l : kPlainListeners) bus.RemoveEvent<>(l.event, this, l.op);
-  for (const IntListener& l : kIntListeners) bus.RemoveEvent<int32_t>(l.event, this, l.op);
+  listeners_.clear();
 }
 
 // ------------------------------------------------------------------ showing
@@ -244,12 +225,12 @@ void MainPanel::PlayPingPongAnimation() {
 }
 
 void MainPanel::CloseAllUnlockBtn() {
-  if (!GameSetting::openLevel) SetShown(levelBtn, false);
+  if (!GameSetting::openLevel) eng::Activate(levelBtn, false);
   if (!GameSetting::openIconUnlock) return;
   for (eng::Button* b : {rankingBtn, achievementBtn, awardBtn, welfareBtn, sponsoredBtn, supervisionBtn, trainingBtn,
                          levelBtn, welcomeBtn, boothBtn, employeeBtn, advertisingBtn, environmentBtn})
-    SetShown(b, false);
-  SetShown(mainPanelMissionArea, false);
+    eng::Activate(b, false);
+  eng::Activate(mainPanelMissionArea, false);
 }
 
 void MainPanel::ShowUnlockBtn() {
@@ -258,19 +239,19 @@ void MainPanel::ShowUnlockBtn() {
   const MissionData* mission = pd ? pd->missionData.get() : nullptr;
   for (const config::ScoreUnlockConfigData* row : ScoreUnlockSystem::Instance().GetScoreUnlockConfigDataList()) {
     switch (row->unlockType) {
-      case kRanking: SetShown(rankingBtn, true); break;
-      case kWelfare: SetShown(welfareBtn, true); break;
-      case kSponsor: SetShown(sponsoredBtn, true); break;
-      case kAchievement: SetShown(achievementBtn, true); break;
+      case kRanking: eng::Activate(rankingBtn, true); break;
+      case kWelfare: eng::Activate(welfareBtn, true); break;
+      case kSponsor: eng::Activate(sponsoredBtn, true); break;
+      case kAchievement: eng::Activate(achievementBtn, true); break;
       case kLevel:
-        if (GameSetting::openLevel) SetShown(levelBtn, true);
+        if (GameSetting::openLevel) eng::Activate(levelBtn, true);
         break;
-      case kAward: SetShown(awardBtn, true); break;
-      case kBooth: SetShown(boothBtn, true); break;
-      case kSupervision: SetShown(supervisionBtn, true); break;
-      case kWelcome: SetShown(welcomeBtn, true); break;
+      case kAward: eng::Activate(awardBtn, true); break;
+      case kBooth: eng::Activate(boothBtn, true); break;
+      case kSupervision: eng::Activate(supervisionBtn, true); break;
+      case kWelcome: eng::Activate(welcomeBtn, true); break;
       case kMissionStrip:
-        if (mission && mission->type != 0) SetShown(mainPanelMissionArea, true);
+        if (mission && mission->type != 0) eng::Activate(mainPanelMissionArea, true);
         break;
       default: break;
     }
@@ -278,10 +259,10 @@ void MainPanel::ShowUnlockBtn() {
   if (!mission) return;
   const auto id = MissionSystem::ParseMissionId(mission->currentID);
   if (!id) return;
-  if (*id >= kEmployeeFromMission) SetShown(employeeBtn, true);
-  if (*id >= kAdvertisingFromMission) SetShown(advertisingBtn, true);
-  if (*id >= kEnvironmentFromMission) SetShown(environmentBtn, true);
-  if (*id >= kTrainingFromMission) SetShown(trainingBtn, true);
+  if (*id >= kEmployeeFromMission) eng::Activate(employeeBtn, true);
+  if (*id >= kAdvertisingFromMission) eng::Activate(advertisingBtn, true);
+  if (*id >= kEnvironmentFromMission) eng::Activate(environmentBtn, true);
+  if (*id >= kTrainingFromMission) eng::Activate(trainingBtn, true);
 }
 
 // ------------------------------------------------------------------ counters and icons

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/base_panel.h"
 #include "economy/scene_parameter.h"
 #include "economy/sponsor_system.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/tween.h"
 #include "engine/ui.h"
@@ -151,6 +153,7 @@ class MainPanel : public BasePanel {
   void SetDot(eng::Transform* dot, bool on);
 
   bool inited_ = false;
+  std::vector<eng::Subscription> listeners_;  // the bus listeners, removed when the screen goes
   float sponsoredHomeX_ = 0, supervisionHomeX_ = 0;
   eng::TweenHandle sponsoredBob_, supervisionBob_;
   eng::TweenHandle paperPop_, diamondPop_;

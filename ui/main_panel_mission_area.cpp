@@ -7,6 +7,7 @@
 #include "economy/mission_popup.h"
 #include "economy/progress_ui.h"
 #include "economy/sponsor_system.h"
+#include "engine/alive.h"
 #include "park/map_system.h"
 
 namespace game {
@@ -16,35 +17,27 @@ void MainPanelMissionArea::OnInit() {
   if (inited_) return;
   inited_ = true;
   missionData = CurrentMission();
-  finishedSkeletonGo = progress::Child(this, "FinishedSkeleton");
-  notFinishedSkeletonGo = progress::Child(this, "NotFinishedSkeleton");
-  missionFrameSkeleton = progress::ChildComponent<eng::SkeletonGraphic>(this, "MissionFrameSkeleton");
-  missionNameText = progress::ChildComponent<eng::Text>(this, "MissionNameText");
-  finishedNumText = progress::ChildComponent<eng::Text>(this, "NumArea/FinishedNumText");
-  targetNumText = progress::ChildComponent<eng::Text>(this, "NumArea/TargetNumText");
-  finishMissionBtn = progress::ChildComponent<eng::Button>(this, "FinishButton");
-  unFinishButton = progress::ChildComponent<eng::Button>(this, "UnFinishButton");
-  missionPopupBtn = progress::ChildComponent<eng::Button>(this, "MissionPopupBtn");
-  if (eng::Transform* t = transform()->Find("CompleteText")) completeText = t;
-  eng::Ref<MainPanelMissionArea> self(this);
-  if (finishMissionBtn) finishMissionBtn->onClick.AddListener([self] {
-    if (self) self->MissionBtnBeClick();
-  });
-  if (unFinishButton) unFinishButton->onClick.AddListener([self] {
-    if (self) self->UnMissionBtnBeClick();
-  });
-  if (missionPopupBtn) missionPopupBtn->onClick.AddListener([self] {
-    if (self) self->OnMissionPopupBtnBeClick();
-  });
-  EventService::Instance().Listen(Events::onCurrentMissionChange, this, "UpdateShow", [self] {
-    if (self) self->UpdateShow();
-  });
+  finishedSkeletonGo = Lookup<eng::GameObject>("FinishedSkeleton");
+  notFinishedSkeletonGo = Lookup<eng::GameObject>("NotFinishedSkeleton");
+  missionFrameSkeleton = Lookup<eng::SkeletonGraphic>("MissionFrameSkeleton");
+  missionNameText = Lookup<eng::Text>("MissionNameText");
+  finishedNumText = Lookup<eng::Text>("NumArea/FinishedNumText");
+  targetNumText = Lookup<eng::Text>("NumArea/TargetNumText");
+  finishMissionBtn = Lookup<eng::Button>("FinishButton");
+  unFinishButton = Lookup<eng::Button>("UnFinishButton");
+  missionPopupBtn = Lookup<eng::Button>("MissionPopupBtn");
+  if (eng::Transform* t = Lookup<eng::Transform>("CompleteText")) completeText = t;
+  if (finishMissionBtn) finishMissionBtn->onClick.AddListener(
+      eng::WhileAlive(this, &MainPanelMissionArea::MissionBtnBeClick));
+  if (unFinishButton) unFinishButton->onClick.AddListener(
+      eng::WhileAlive(this, &MainPanelMissionArea::UnMissionBtnBeClick));
+  if (missionPopupBtn) missionPopupBtn->onClick.AddListener(
+      eng::WhileAlive(this, &MainPanelMissionArea::OnMissionPopupBtnBeClick));
+  missionListener_ = EventService::Instance().Subscribe(Events::onCurrentMissionChange, this, "UpdateShow",
+                                                        eng::WhileAlive(this, &MainPanelMissionArea::UpdateShow));
 }
 
-void MainPanelMissionArea::OnDestroy() {
-  if (inited_ && EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onCurrentMissionChange, this, "UpdateShow");
-}
+void MainPanelMissionArea::OnDestroy() { missionListener_.Reset(); }
 
 void MainPanelMissionArea::UpdateShow() {
   // The network layer may have stored a new record since the strip was created.
@@ -54,17 +47,17 @@ void MainPanelMissionArea::UpdateShow() {
     return;
   }
   const MissionData& m = *missionData;
-  progress::SetShown(missionNameText, true);
+  eng::Activate(missionNameText, true);
   if (missionNameText) missionNameText->text = m.name;
   const bool done = m.isFinish;
-  progress::SetShown(finishedSkeletonGo, done);
-  progress::SetShown(notFinishedSkeletonGo, !done);
-  progress::SetShown(finishMissionBtn, done);
-  progress::SetShown(unFinishButton, !done);
+  eng::Activate(finishedSkeletonGo, done);
+  eng::Activate(notFinishedSkeletonGo, !done);
+  eng::Activate(finishMissionBtn, done);
+  eng::Activate(unFinishButton, !done);
   if (completeText) completeText->gameObject()->SetActive(false);
-  progress::SetShown(missionPopupBtn, true);
-  progress::SetShown(finishedNumText, !done);
-  progress::SetShown(targetNumText, !done);
+  eng::Activate(missionPopupBtn, true);
+  eng::Activate(finishedNumText, !done);
+  eng::Activate(targetNumText, !done);
   if (done) {
     StartFrame();
     return;

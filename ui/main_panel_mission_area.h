@@ -8,6 +8,7 @@
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/subscription.h"
 #include "engine/ui.h"
 
 namespace game {
@@ -50,6 +51,7 @@ class MainPanelMissionArea : public eng::Component {
   void StartFrame();
   void StopFrame();
   bool inited_ = false;
+  eng::Subscription missionListener_;
 };
 
 }  // namespace game

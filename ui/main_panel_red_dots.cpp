@@ -39,7 +39,7 @@ bool AnyUnlockedMap(const PlayerData& pd, Rule rule) {
 
 }  // namespace
 
-bool BoardHasContract(const AdvertisingData& board) { return !board.contractImage.empty(); }
+bool BoardHasContract(const AdvertisingData& board) { return board.IsContract; }
 
 bool DeviceOnMap(const MapData& map, const BaseResourceData& res) {
   for (const auto& gate : map.gateDatas) {
@@ -171,7 +171,7 @@ bool Level(const PlayerData& pd) {
   const auto* table = cs ? TableOf(cs->quickspotConfig) : nullptr;
   if (!pd.ResouceData || !table) return false;
   for (const auto& l : pd.quickSpotLevelDatas) {
-    if (!l || l->state != 0) continue;
+    if (!l || l->stateNum != 0) continue;
     const auto* row = table->GetDataByID(l->id);
     if (row && row->needScore <= pd.ResouceData->scoreNum) return true;
   }

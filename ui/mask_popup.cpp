@@ -1,6 +1,8 @@
 #include "ui/mask_popup.h"
 
 #include "economy/main_manager.h"
+#include "engine/countdown.h"
+#include "engine/alive.h"
 #include "engine/time.h"
 
 namespace game {
@@ -9,9 +11,7 @@ void FPSMaskPopup::OnInit() {
   BasePanel::OnInit();
   waitImage = transform()->Find("WaitImage");
   if (auto* button = gameObject()->GetComponent<eng::Button>())
-    button->onClick.AddListener([self = eng::Ref<FPSMaskPopup>(this)] {
-      if (self) self->SelfBeClick();
-    });
+    button->onClick.AddListener(eng::WhileAlive(this, &FPSMaskPopup::SelfBeClick));
 }
 
 void FPSMaskPopup::ShowPanel(const PanelParameterPtr& param) {
@@ -33,10 +33,10 @@ void FPSMaskPopup::Update() {
   const float dt = eng::Time::deltaTime();
   if (needShowWaitImage && waitImage) waitImage->SetLocalRotationZ(waitImage->localRotationZ() + kDegreesPerSecond * dt);
   if (!counting) return;
-  showTimeLeft -= dt;
+  const bool shownLongEnough = eng::Countdown::Down(showTimeLeft, dt);
   MainManager& mm = MainManager::Instance();
   if (mm.fps >= kRecoveredFps) recoveredTime += dt;
-  if (recoveredTime >= kRecoveredFor && showTimeLeft <= 0) {
+  if (recoveredTime >= kRecoveredFor && shownLongEnough) {
     counting = false;
     HidePanel();
     mm.fpsFlag = false;

@@ -5,6 +5,7 @@
 #include "app/event_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "ui/main_panel_red_dots.h"
 
@@ -33,16 +34,11 @@ void SceneTab::Awake() {
   if (eng::Transform* t = transform()->Find("RedDot")) redDot = t->gameObject();
   if (button) button->onClick.AddListener([this] { OnButtonBeClick(); });
   // Kept for the object's whole life: a pooled tab keeps its dot up to date too.
-  eng::Ref<SceneTab> self(this);
-  EventService::Instance().Listen(Events::CallCommonMapRedDotUpdate, this, "RedDotShow", [self] {
-    if (self) self->RedDotShow();
-  });
+  redDotListener_ = EventService::Instance().Subscribe(Events::CallCommonMapRedDotUpdate, this, "RedDotShow",
+                                                       eng::WhileAlive(this, &SceneTab::RedDotShow));
 }
 
-void SceneTab::OnDestroy() {
-  if (EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::CallCommonMapRedDotUpdate, this, "RedDotShow");
-}
+void SceneTab::OnDestroy() { redDotListener_.Reset(); }
 
 void SceneTab::SetData(SceneTabType tabType, std::shared_ptr<MapData> map, int32_t selectedMapIndex) {
   if (!map) return;

@@ -9,6 +9,7 @@
 #include "economy/player_data.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 
@@ -71,6 +72,7 @@ class SceneTab : public eng::Component {
  private:
   static eng::Task<void> ApplyArt(eng::Ref<SceneTab> self, std::string path, int version);
   int version_ = 0;  // an art arriving after a newer binding is dropped
+  eng::Subscription redDotListener_;  // for the object's whole life
 };
 
 }  // namespace game

@@ -138,3 +138,18 @@ TEST(GameSettingTest, OptionsSetTheirSettingsAndRejectBadValues) {
   EXPECT_EQ(game::GameSetting::loginType, game::LoginType::deviceUID);
   EXPECT_TRUE(game::GameSetting::openGuide);
 }
+
+TEST_F(EventBusTest, ASubscriptionHandleRemovesItsOwnRegistrationOnlyAndSurvivesABusReset) {
+  {
+    eng::Subscription s = bus().Subscribe("X", &a, "op", [this](int v) { calls.push_back("a " + std::to_string(v)); });
+    bus().Listen("X", &b, "op", [this](int v) { calls.push_back("b " + std::to_string(v)); });
+    bus().CallEvent("X", 1);
+  }  // the handle goes with its holder
+  bus().CallEvent("X", 2);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a 1", "b 1", "b 2"}));
+
+  eng::Subscription late = bus().Subscribe("Y", &a, "op", [this] { calls.push_back("y"); });
+  game::SingletonRegistry::ResetAll();
+  late.Reset();  // the bus it came from is gone: nothing to remove, nothing created
+  EXPECT_FALSE(EventService::Exists());
+}

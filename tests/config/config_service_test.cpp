@@ -43,9 +43,14 @@ std::vector<FieldState> Fields(const ConfigService& c) {
 
 class ConfigServiceTest : public config_test::ConfigTest {
  protected:
-  // Every table present with headers only.
-  void AllEmpty() {
-    for (const auto& name : kOrder) texts.files[TablePath(name)] = "h0\nh1\nh2\nh3\n";
+  // Every table present with its shipped text.
+  void AllShipped() {
+    for (const auto& name : kOrder) texts.files[TablePath(name)] = config_test::ShippedText(name);
+  }
+  // The four header rows of a shipped table.
+  static std::string Headers(const std::string& name) {
+    const auto lines = config_test::Lines(config_test::ShippedText(name));
+    return config_test::Join({lines.begin(), lines.begin() + 4});
   }
   std::vector<std::string> OrderedPaths(size_t n) const {
     std::vector<std::string> p;
@@ -56,12 +61,12 @@ class ConfigServiceTest : public config_test::ConfigTest {
 };
 
 TEST_F(ConfigServiceTest, LoadsEveryTableOnceInOrderAndSetsEveryField) {
-  AllEmpty();
+  AllShipped();
   ConfigService& c = ConfigService::Instance();
   for (const FieldState& f : Fields(c)) EXPECT_FALSE(f.set) << "fields are empty before loading";
   c.LoadAll(texts.Source());
   EXPECT_EQ(texts.asked, OrderedPaths(27));
-  for (size_t i = 0; i < 27; ++i) EXPECT_TRUE(Fields(c)[i].set) << kOrder[i] << " is set even when empty";
+  for (size_t i = 0; i < 27; ++i) EXPECT_TRUE(Fields(c)[i].set) << kOrder[i];
   ASSERT_EQ(ConfigService::TableNames().size(), kOrder.size());
   for (size_t i = 0; i < kOrder.size(); ++i) EXPECT_EQ(ConfigService::TableNames()[i], kOrder[i]);
 }
@@ -73,15 +78,15 @@ TEST_F(ConfigServiceTest, AFailingTableStopsTheLoadingThere) {
     bool missing;  // the text is absent rather than malformed
   };
   const Case cases[] = {
-      {"GateDeviceConfig", "h0\nh1\nh2\nh3\n1,a,b,c,d,e,f,g,h\n2,a,b\n", false},
-      {"AchievementConfig", "h0\nh1\nh2\nh3\n1001,1,30,1.5\n", false},
+      {"GateDeviceConfig", Headers("GateDeviceConfig") + "1,a,b,c,d,e,f,g,h\n2,a,b\n", false},
+      {"AchievementConfig", Headers("AchievementConfig") + "1001,1,30,1.5\n", false},
       {"TestConfig", "", true},
-      {"WelfareConfig", "h0\nh1\nh2\nh3\n1001,100,30,3,10,6,20,10,x\n", false},
+      {"WelfareConfig", Headers("WelfareConfig") + "1001,100,30,3,10,6,20,10,x\n", false},
   };
   for (const Case& k : cases) {
     game::SingletonRegistry::ResetAll();
     texts = FakeTexts{};
-    AllEmpty();
+    AllShipped();
     if (k.missing)
       texts.files.erase(TablePath(k.table));
     else
@@ -103,8 +108,8 @@ TEST_F(ConfigServiceTest, AFailingTableStopsTheLoadingThere) {
 }
 
 TEST_F(ConfigServiceTest, TheFailingTableKeepsItsRowsBeforeTheBadOne) {
-  AllEmpty();
-  texts.files[TablePath("GateDeviceConfig")] = "h0\nh1\nh2\nh3\n1,a,b,c,d,e,f,g,h\n2,a,b\n";
+  AllShipped();
+  texts.files[TablePath("GateDeviceConfig")] = Headers("GateDeviceConfig") + "1,a,b,c,d,e,f,g,h\n2,a,b\n";
   ConfigService& c = ConfigService::Instance();
   EXPECT_THROW(c.LoadAll(texts.Source()), ConfigError);
   ASSERT_NE(c.gateDeviceConfig, nullptr);

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,17 @@ class CsvTest : public config_test::ConfigTest {};
 TEST_F(CsvTest, CarriageReturnsAreRemovedWherever) {
   EXPECT_EQ(game::config::StripCarriageReturns("a,b\r\nc\r\"d\r\ne\"\r\n"), "a,b\nc\"d\ne\"\n");
   EXPECT_EQ(ParseCsv(game::config::StripCarriageReturns("a\r\nb\r\n")), (Rows{{"a"}, {"b"}}));
+}
+
+TEST_F(CsvTest, AnUnclosedQuoteIsReportedWhereItOpened) {
+  std::optional<game::config::CsvPosition> open;
+  const Rows rows = ParseCsv("a,b\nc,\"d\",e\nf,g\"h\n,i\n", &open);
+  ASSERT_TRUE(open.has_value()) << "the quote before h is never closed";
+  EXPECT_EQ(open->row, 2u);
+  EXPECT_EQ(open->cell, 1u);
+  EXPECT_EQ(rows.back(), (std::vector<std::string>{"f", "gh\n,i\n"})) << "the parse itself goes on as before";
+  ParseCsv("a,\"b,c\"\n\"\"\n", &open);
+  EXPECT_FALSE(open.has_value()) << "balanced quotes, doubled ones included";
 }
 
 // --- conversions: one table per field type -------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "table_lint.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -547,6 +548,13 @@ class Linter {
       for (const auto* r : rows) {
         if (r->grade < 1 || r->grade > 6) Fail(C, r->id, ": grade ", r->grade);
         if (r->minute.empty() || r->income.size() < 4) Fail(C, r->id, ": needs a term and an income for 1 to 4 boards");
+        if (r->income.size() > 4) Fail(C, r->id, ": has ", r->income.size(), " incomes; a map has 4 boards");
+        if (r->ad != 0 && r->ad != 1) Fail(C, r->id, ": ad is ", r->ad, ", not 0 or 1");
+        if (r->probability < 0) Fail(C, r->id, ": a negative probability");
+        // The device record takes terms up to 100000 minutes; a whole term's pay on 4 boards is 32-bit.
+        for (int v : r->minute)
+          for (int rate : r->income)
+            if (v > 100000 || int64_t{v} * rate * 4 > INT32_MAX) Fail(C, r->id, ": a term of ", v, " minutes overflows");
         for (int v : r->minute)
           if (v <= 0) Fail(C, r->id, ": a term is not positive");
         for (int v : r->income)

@@ -9,88 +9,11 @@
 #include "config_test_util.h"
 #include "table_lint.h"
 
+using config_test::Edit;
 using config_test::FakeTexts;
 using config_test::TablePath;
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-std::string Join(const std::vector<std::string>& lines) {
-  std::string t;
-  for (const auto& l : lines) t += l + "\n";
-  return t;
-}
-std::vector<std::string> Cells(const std::string& line) {
-  std::vector<std::string> cells;
-  std::string cell;
-  for (char ch : line) {
-    if (ch == ',') {
-      cells.push_back(cell);
-      cell.clear();
-    } else {
-      cell.push_back(ch);
-    }
-  }
-  cells.push_back(cell);
-  return cells;
-}
-std::string Glue(const std::vector<std::string>& cells) {
-  std::string l;
-  for (size_t i = 0; i < cells.size(); ++i) l += (i ? "," : "") + cells[i];
-  return l;
-}
-
-// Edits of a shipped table text, by row id (the shipped tables hold no quoted cells).
-struct Edit {
-  std::string text;
-  int idColumn = 0;
-  bool missed = false;
-  Edit& Remove(const std::string& id) { return RemoveWhere(idColumn, id); }
-  // Drops the rows whose numeric id is at least `first`.
-  Edit& RemoveFrom(int first) {
-    auto lines = Lines(text);
-    const auto n = lines.size();
-    for (size_t i = lines.size(); i-- > 4;)
-      if (std::stoi(Cells(lines[i])[idColumn]) >= first) lines.erase(lines.begin() + static_cast<long>(i));
-    missed |= lines.size() == n;
-    text = Join(lines);
-    return *this;
-  }
-  Edit& RemoveWhere(int column, const std::string& value) {
-    auto lines = Lines(text);
-    const auto n = lines.size();
-    for (size_t i = lines.size(); i-- > 4;)
-      if (Cells(lines[i])[column] == value) lines.erase(lines.begin() + static_cast<long>(i));
-    missed |= lines.size() == n;
-    text = Join(lines);
-    return *this;
-  }
-  Edit& Set(const std::string& id, int column, const std::string& value) {
-    auto lines = Lines(text);
-    bool found = false;
-    for (size_t i = 4; i < lines.size(); ++i) {
-      auto cells = Cells(lines[i]);
-      if (cells[idColumn] != id) continue;
-      cells[column] = value;
-      lines[i] = Glue(cells);
-      found = true;
-    }
-    missed |= !found;
-    text = Join(lines);
-    return *this;
-  }
-  Edit& Replace(const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    missed |= at == std::string::npos;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return *this;
-  }
-};
 
 class TableLintTest : public config_test::ConfigTest {
  protected:
@@ -102,7 +25,12 @@ class TableLintTest : public config_test::ConfigTest {
   std::vector<std::string> LintTexts() {
     game::SingletonRegistry::ResetAll();
     game::ConfigService& c = game::ConfigService::Instance();
-    c.LoadAll(texts.Source());
+    // A table the loader refuses never reaches the lint; its load error is the one finding.
+    try {
+      c.LoadAll(texts.Source());
+    } catch (const game::config::ConfigError& e) {
+      return {e.what()};
+    }
     return config_lint::Lint(c, assets);
   }
   static std::string Show(const std::vector<std::string>& findings) {
@@ -144,6 +72,13 @@ TEST_F(TableLintTest, CatchesAuthoringFaults) {
        "map 3: the ad page can never be filled"},
       {"probabilities off", "AdvertisingContractConfig", [](Edit& e) { e.Set("1019", 7, "30"); },
        "map 4: the first six probabilities sum to"},
+      {"contract ad flag", "AdvertisingContractConfig", [](Edit& e) { e.Set("1003", 6, "2"); }, "1003: ad is 2, not 0 or 1"},
+      {"contract with a fifth income", "AdvertisingContractConfig", [](Edit& e) { e.Set("1002", 5, "1|2|3|4|5"); },
+       "1002: has 5 incomes"},
+      {"contract term that overflows", "AdvertisingContractConfig", [](Edit& e) { e.Set("1004", 4, "2000000"); },
+       "1004: a term of 2000000 minutes overflows"},
+      {"board out of position order", "AdvertisingConfig", [](Edit& e) { e.Set("1002", 2, "3"); },
+       "AdvertisingConfig: row 1002 stands at position 2 of map 1 but says 3"},
       {"mission id gap", "MissionConfig", [](Edit& e) { e.Remove("1050"); }, "MissionConfig: the chain ends after 1049"},
       {"chain too short", "MissionConfig",
        [](Edit& e) { e.RemoveFrom(1087); },
@@ -170,7 +105,7 @@ TEST_F(TableLintTest, CatchesAuthoringFaults) {
       {"employee order", "EmployeeConfig", [](Edit& e) { e.Set("1002", 5, "3"); }, "stands at position 2 of map 1"},
       {"grade S impossible", "EntryConfig", [](Edit& e) { e.Set("1001", 2, "60|40"); }, "grade S can never be drawn"},
       {"art missing", "StallConfig", [](Edit& e) { e.Set("1001", 7, "Assets/HotUpdate/Arts/Nope.png"); }, "is not in art.json"},
-      {"header typo", "TestConfig", [](Edit& e) { e.Replace("itemNum", "itemNumber"); }, "TestConfig: column 2 is headed"},
+      {"header typo", "TestConfig", [](Edit& e) { e.Replace("itemNum", "itemNumber"); }, "TestConfig.csv: row 1, column itemNumber: not a column of TestConfig"},
       {"hospitality tutorial", "HospitalityConfig", [](Edit& e) { e.Set("1001", 4, "200"); }, "the hospitality tutorial's post"},
       {"employee tutorial", "EmployeeConfig", [](Edit& e) { e.Set("1001", 6, "40"); }, "the employee tutorial (mission 1005)"},
       {"stall seventh price", "StallConfig", [](Edit& e) { e.Set("1001", 5, "0|10|20|30|45|60|80"); }, "more prices or incomes than six levels"},
@@ -178,7 +113,7 @@ TEST_F(TableLintTest, CatchesAuthoringFaults) {
       {"post hours overflow", "HospitalityConfig", [](Edit& e) { e.Set("1002", 5, "900000"); }, "overflow the countdown"},
       {"employee mission unaffordable", "EmployeeConfig", [](Edit& e) { e.Set("1001", 8, "0|30|40|50|60|70"); },
        "mission 1005's upgrades of employee 1001 cost 30"},
-      {"duplicate id", "StallConfig", [](Edit& e) { e.Set("1002", 0, "1001"); }, "StallConfig: duplicate id 1001"},
+      {"duplicate id", "StallConfig", [](Edit& e) { e.Set("1002", 0, "1001"); }, "StallConfig.csv: row 6, column id: id \"1001\" is already the id of row 5"},
       {"wave with unknown tourist", "GameGainConfig", [](Edit& e) { e.Set("1002", 4, "1003|2001"); }, "tourist \"2001\""},
       {"tourist upgrade saves nothing", "TouristConfig", [](Edit& e) { e.Set("1005", 6, "10|9|9|7|6|5"); },
        "1005: the upgrade to level 2 saves no time"},

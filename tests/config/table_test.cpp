@@ -47,32 +47,30 @@ TEST_F(ConfigTableTest, PathTextAndRowsInFileOrder) {
   EXPECT_EQ(t.GetDataByID("1"), &t.dataList[0]);
 }
 
-TEST_F(ConfigTableTest, DuplicateIdsAndExactLookup) {
+TEST_F(ConfigTableTest, ExactLookup) {
   game::config::TestConfig t;
-  Load(t, WithHeaders("id,a,1\nid,b,2\nx,c,3\n"));
-  ASSERT_EQ(t.dataList.size(), 3u) << "the list keeps both duplicates";
+  Load(t, WithHeaders<game::config::TestConfig>("id,b,2\nx,c,3\n"));
   ASSERT_NE(t.GetDataByID("id"), nullptr);
-  EXPECT_EQ(t.GetDataByID("id")->itemId, "b") << "the later duplicate wins in the dictionary";
+  EXPECT_EQ(t.GetDataByID("id")->itemId, "b");
   EXPECT_EQ(t.dataDic.size(), 2u);
   for (const char* miss : {"ID", " id", "id ", "", "y"}) EXPECT_EQ(t.GetDataByID(miss), nullptr) << '"' << miss << '"';
 }
 
 TEST_F(ConfigTableTest, HeaderRowsAndEmptyLines) {
   game::config::TestConfig t;
-  Load(t, "a\nb\nc\n");
-  EXPECT_TRUE(t.dataList.empty()) << "four rows or fewer: an empty table";
-  Load(t, "a\n\nc\nd\n");
-  EXPECT_TRUE(t.dataList.empty()) << "an empty line among the headers is a header row";
-  Load(t, "a\n\nc\nd\n1,x,2\n");
-  EXPECT_EQ(t.dataList.size(), 1u);
-  const ConfigError e = LoadFails(t, WithHeaders("1,x,2\n\n2,y,3\n"));
+  Load(t, "id,itemId,itemNum\nstring,string,int\n\n\n");
+  EXPECT_TRUE(t.dataList.empty()) << "a table that may be empty loads from its headers alone";
+  EXPECT_TRUE(t.dataDic.empty());
+  Load(t, "id,itemId,itemNum\nstring,string,int\n\n\n1,x,2\n");
+  EXPECT_EQ(t.dataList.size(), 1u) << "the two free header rows may be empty lines";
+  const ConfigError e = LoadFails(t, WithHeaders<game::config::TestConfig>("1,x,2\n\n2,y,3\n"));
   EXPECT_EQ(e.row(), 6) << e.what();
   EXPECT_EQ(e.column(), "itemId") << "an empty data line is a row of one cell";
 }
 
-TEST_F(ConfigTableTest, ExtraCellsAreIgnoredAndQuotedCellsHoldCommas) {
+TEST_F(ConfigTableTest, QuotedCellsHoldCommas) {
   game::config::GameEventConfig t;
-  Load(t, WithHeaders("1001,\"争吵, 打架\",1,30,extra,more\n"));
+  Load(t, WithHeaders<game::config::GameEventConfig>("1001,\"争吵, 打架\",1,30\n"));
   ASSERT_EQ(t.dataList.size(), 1u);
   EXPECT_EQ(t.dataList[0].name, "争吵, 打架");
   EXPECT_EQ(t.dataList[0].unlockScore, 30);
@@ -95,7 +93,7 @@ TEST_F(ConfigTableTest, FailuresNameTableRowAndColumnAndLeavePartialList) {
   };
   for (const Case& c : cases) {
     game::config::TestConfig t;
-    const ConfigError e = LoadFails(t, WithHeaders(c.data));
+    const ConfigError e = LoadFails(t, WithHeaders<game::config::TestConfig>(c.data));
     EXPECT_EQ(e.table(), "TestConfig") << c.what;
     EXPECT_EQ(e.row(), c.row) << c.what;
     EXPECT_EQ(e.column(), c.column) << c.what;
@@ -111,7 +109,7 @@ TEST_F(ConfigTableTest, FailuresNameTableRowAndColumnAndLeavePartialList) {
 
 TEST_F(ConfigTableTest, ArrayCellErrorsNameTheColumn) {
   game::config::StallConfig t;
-  const ConfigError e = LoadFails(t, WithHeaders("1001,摊,1,1,100,0|10|,5|6,p.png\n"));
+  const ConfigError e = LoadFails(t, WithHeaders<game::config::StallConfig>("1001,摊,1,1,100,0|10|,5|6,p.png\n"));
   EXPECT_EQ(e.column(), "unlockDiamond");
   EXPECT_NE(std::string(e.what()).find("element 2"), std::string::npos) << e.what();
 }
@@ -129,7 +127,7 @@ TEST_F(ConfigTableTest, MissingTextFailsNamingTheTable) {
 
 TEST_F(ConfigTableTest, AudioIsKeyedByItsSecondColumn) {
   game::config::AudioConfig t;
-  Load(t, WithHeaders("按钮点击,UIButtonClick,80,Assets/HotUpdate/Audio/UIButtonClick.mp3,1,0,0,0.25\n"));
+  Load(t, WithHeaders<game::config::AudioConfig>("按钮点击,UIButtonClick,80,Assets/HotUpdate/Audio/UIButtonClick.mp3,1,0,0,0.25\n"));
   ASSERT_NE(t.GetDataByID("UIButtonClick"), nullptr);
   EXPECT_EQ(t.GetDataByID("按钮点击"), nullptr);
   const auto& row = *t.GetDataByID("UIButtonClick");
@@ -140,20 +138,20 @@ TEST_F(ConfigTableTest, AudioIsKeyedByItsSecondColumn) {
 
 TEST_F(ConfigTableTest, DoubleAndArrayColumns) {
   game::config::MapIncomeConfig income;
-  Load(income, WithHeaders("3,13,0.1\n"));
+  Load(income, WithHeaders<game::config::MapIncomeConfig>("3,13,0.1\n"));
   EXPECT_EQ(income.dataList[0].employeeBaseValue, 0.1) << "double precision, not a widened float";
 
   game::config::GameGainConfig waves;
-  Load(waves, WithHeaders("1001,早高峰,描述,50,1001|1002|,10\n"));
+  Load(waves, WithHeaders<game::config::GameGainConfig>("1001,早高峰,描述,50,1001|1002|,10\n"));
   EXPECT_EQ(waves.dataList[0].touristType, (std::vector<std::string>{"1001", "1002", ""}));
 
   // Tables that nothing creates still load like the others.
   game::config::GateConfig gates;
-  Load(gates, WithHeaders("1,0.5|1,2,3,4,5,6,7,-8.25\n"));
+  Load(gates, WithHeaders<game::config::GateConfig>("1,0.5|1,2,3,4,5,6,7,-8.25\n"));
   EXPECT_EQ(gates.dataList[0].GateOnePostion, (std::vector<float>{0.5f, 1.0f}));
   EXPECT_EQ(gates.dataList[0].GateEightPostion, (std::vector<float>{-8.25f}));
   game::config::GateUnlockConfig unlock;
-  Load(unlock, WithHeaders("1,100|200,5|10\n"));
+  Load(unlock, WithHeaders<game::config::GateUnlockConfig>("1,100|200,5|10\n"));
   EXPECT_EQ(unlock.dataList[0].MapUnlockAddScore, (std::vector<int32_t>{5, 10}));
 }
 

@@ -58,6 +58,46 @@ TEST_F(EconomyTest, ThePlacementReachesTheProviderUnchanged) {
   EXPECT_EQ(seen->asked, (std::vector<AdType>{AdType::Null, AdType::Sponsor, AdType::CultivateFull}));
 }
 
+namespace {
+// A provider that keeps the callbacks for the test to answer later.
+class HeldAd : public game::IAdInterface {
+ public:
+  void Init() override {}
+  void PlayAd(AdType, std::function<void()> finished, std::function<void()> failed) override {
+    this->finished = std::move(finished);
+    this->failed = std::move(failed);
+  }
+  std::function<void()> finished, failed;
+};
+}  // namespace
+
+TEST_F(EconomyTest, ARecordsAdRewardsTheRecordOnlyWhileItLives) {
+  auto& ads = AdSystem::Instance();
+  auto provider = std::make_unique<HeldAd>();
+  HeldAd* held = provider.get();
+  ads._ad = std::move(provider);
+  struct Record {
+    int rewards = 0;
+  };
+  auto record = std::make_shared<Record>();
+  int failures = 0;
+  auto reward = [](Record& r) { ++r.rewards; };
+  ads.PlayAdForRecord(AdType::UpgradeStall, record, reward, [&] { ++failures; });
+  held->finished();
+  EXPECT_EQ(record->rewards, 1);
+  held->failed();
+  EXPECT_EQ(failures, 1);
+
+  // Dropped while the ad runs: the reward finds nothing; without a failure callback a failure is harmless.
+  ads.PlayAdForRecord(AdType::UpgradeStall, record, reward, nullptr);
+  std::weak_ptr<Record> weak = record;
+  record.reset();
+  EXPECT_TRUE(weak.expired());
+  held->finished();
+  held->failed();
+  EXPECT_EQ(failures, 1);
+}
+
 // ------------------------------------------------------------------ diamonds for ads
 
 namespace {

@@ -215,6 +215,113 @@ TEST_F(AssetStoreTest, MalformedTemplateYieldsNullAndAnErrorNamingItsPath) {
   EXPECT_TRUE(named);
 }
 
+// A template that is there but cannot be used fails its load with one error naming the file and,
+// where it helps, the JSON pointer of the node; the failure is remembered, so loading it again
+// (every spawn does) says nothing more, and nothing of the trial build stays in the scene.
+TEST_F(AssetStoreTest, AnUnusableTemplateIsReportedOnceWithItsPathAndPointer) {
+  const std::string dir = "Assets/HotUpdate/Prefabs/";
+  const std::string deep = "{\"name\": \"D\", \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  struct Case {
+    std::string file, text;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {kBad, "", {kBad + ": malformed JSON: parse error at line 1"}},
+      {dir + "Empty.prefab", " \n", {dir + "Empty.prefab: the file is empty"}},
+      {dir + "List.prefab", "[1]", {dir + "List.prefab: expected a JSON object, found array"}},
+      {dir + "Deep.prefab", deep, {dir + "Deep.prefab: nested deeper than"}},
+      {dir + "Field.prefab", R"({"name": "F", "children": [{"name": "C", "position": ["x", 1]}]})",
+       {dir + "Field.prefab: /children/0: position[0] is not a number"}},
+      {dir + "Huge.prefab", R"({"name": "H", "rotation": 1e300})", {dir + "Huge.prefab: rotation is outside"}},
+      {dir + "Comp.prefab", R"({"name": "K", "components": [{"type": "Transform2"}]})",
+       {dir + "Comp.prefab: /components/0: unknown component type 'Transform2'"}},
+      {dir + "Outer.prefab", R"({"name": "O", "children": [{"name": "a"}, {"prefab": ")" + dir + R"(Field.prefab"}]})",
+       {dir + "Outer.prefab: /children/1: ", dir + "Field.prefab: /children/0: position[0]"}},
+      {dir + "Self.prefab", R"({"name": "S", "children": [{"prefab": ")" + dir + R"(Self.prefab"}]})",
+       {dir + "Self.prefab: /children/0: nested template " + dir + "Self.prefab contains itself"}},
+  };
+  for (const Case& c : cases)
+    if (c.file != kBad) Write(root / c.file, c.text);
+  auto& store = AssetStore::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Log::StartCapture();
+    EXPECT_EQ(store.LoadSync<Template>(c.file), nullptr);
+    auto again = store.Load<Template>(c.file);
+    Step();
+    EXPECT_TRUE(again.isDone());
+    EXPECT_EQ(again.asset(), nullptr);
+    EXPECT_EQ(store.LoadSync<Template>(c.file), nullptr);
+    Log::StopCapture();
+    ASSERT_EQ(Log::Entries().size(), 1u) << "reported once";
+    const std::string& line = Log::Entries()[0].text;
+    EXPECT_EQ(Log::Entries()[0].level, LogLevel::Error);
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    for (const std::string& part : c.says) EXPECT_NE(line.find(part), std::string::npos) << line;
+    EXPECT_EQ(store.LoadError(AssetKind::Template, c.file), line);
+    EXPECT_TRUE(Scene::Get().roots().empty()) << "the trial build leaves nothing";
+  }
+  // The usable ones still load, and what only the checks pulled in is not kept.
+  EXPECT_NE(store.LoadSync<Template>(kA), nullptr);
+  EXPECT_EQ(store.Cached<Template>(kB), nullptr);
+}
+
+// A component's own fields are read when it is built: the first build fails naming the file and the
+// component, and from then on the template is refused at once, without another build or report.
+TEST_F(AssetStoreTest, ATemplateThatFailsToBuildIsNotBuiltAgain) {
+  const std::string file = "Assets/HotUpdate/Prefabs/Color.prefab";
+  Write(root / file, R"({"name": "C", "children": [{"name": "I", "components": [{"type": "Image", "color": [1, "red", 0]}]}]})");
+  auto& store = AssetStore::Get();
+  Log::StartCapture();
+  auto t = store.LoadSync<Template>(file);
+  ASSERT_NE(t, nullptr) << "the component's fields are not read before a build";
+  std::string first;
+  try {
+    Instantiate(*t);
+  } catch (const AssetError& e) {
+    first = e.what();
+  }
+  EXPECT_NE(first.find(file + ": /children/0/components/0: color[1] is not a number"), std::string::npos) << first;
+  EXPECT_TRUE(Scene::Get().roots().empty());
+  try {
+    Instantiate(*t);
+    ADD_FAILURE() << "built again";
+  } catch (const AssetError& e) {
+    EXPECT_EQ(e.what(), first);
+  }
+  EXPECT_EQ(store.LoadSync<Template>(file), nullptr);
+  auto later = store.Load<Template>(file);
+  Step();
+  EXPECT_EQ(later.asset(), nullptr);
+  Log::StopCapture();
+  EXPECT_TRUE(Log::Entries().empty()) << "its builder had the one report";
+  EXPECT_EQ(store.LoadError(AssetKind::Template, file), first);
+}
+
+// A manifest that is there but unusable contributes nothing and keeps its reason for the start-up.
+TEST_F(AssetStoreTest, AnUnusableManifestIsKeptAsAnErrorNamingItsEntry) {
+  const std::string art = "Assets/HotUpdate/art.json";
+  const std::pair<std::string, std::string> cases[] = {
+      {"[]", art + ": expected a JSON object, found array"},
+      {R"({"a.png": 5})", art + ": /a.png: expected an object, found number"},
+      {R"({"a.png": {"width": "wide"}})", art + ": /a.png/width: expected a number, found string"},
+      {R"({"a.png": {"pixelsPerUnit": 0}})", art + ": /a.png/pixelsPerUnit: "},
+      {R"({"a.png": {"width": 1e300}})", art + ": /a.png/width: "},
+      {R"({"a.png": {"width": )", art + ": malformed JSON"},
+  };
+  for (const auto& [text, says] : cases) {
+    SCOPED_TRACE(text);
+    Write(root / art, text);
+    AssetStore::Get().SetRoot(root);
+    EXPECT_NE(AssetStore::Get().manifestError().find(says), std::string::npos) << AssetStore::Get().manifestError();
+    EXPECT_EQ(AssetStore::Get().LoadSync<Sprite>(kIcon), nullptr);
+  }
+  Write(root / art, R"({")" + kIcon + R"(": {"width": 64, "height": 32}})");
+  AssetStore::Get().SetRoot(root);
+  EXPECT_EQ(AssetStore::Get().manifestError(), "");
+  EXPECT_NE(AssetStore::Get().LoadSync<Sprite>(kIcon), nullptr);
+}
+
 TEST_F(AssetStoreTest, ReleaseUnusedDropsOnlyAssetsNobodyHolds) {
   auto& store = AssetStore::Get();
   auto held = store.LoadSync<Template>(kA);

@@ -210,3 +210,82 @@ TEST_F(SceneTest, ProjectSettingsSetTheStepAndSolverPassesOrKeepDefaults) {
   EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
   EXPECT_EQ(Physics2D::velocityIterations, 8);
 }
+
+// Each setting has a range the frame loop can live with; anything outside it, or a fraction where
+// a count belongs, is refused by its key and the default stays. The bounds themselves are accepted.
+TEST_F(SceneTest, ProjectSettingsOutsideTheirRangesKeepTheDefaultsAndNameTheKey) {
+  struct Case {
+    const char* text;
+    float step;
+    int velocity, position;
+    const char* refusedKey;  // nullptr: accepted without a word
+  };
+  const Case cases[] = {
+      {R"({"time":{"fixedTimestep":0.001}})", 0.001f, 8, 3, nullptr},
+      {R"({"time":{"fixedTimestep":0.25}})", 0.25f, 8, 3, nullptr},
+      {R"({"time":{"fixedTimestep":1e-12}})", 0.02f, 8, 3, "time.fixedTimestep"},
+      {R"({"time":{"fixedTimestep":0.0009}})", 0.02f, 8, 3, "time.fixedTimestep"},
+      {R"({"time":{"fixedTimestep":0.2501}})", 0.02f, 8, 3, "time.fixedTimestep"},
+      {R"({"time":{"fixedTimestep":1e300}})", 0.02f, 8, 3, "time.fixedTimestep"},
+      {R"({"time":{"fixedTimestep":true}})", 0.02f, 8, 3, "time.fixedTimestep"},
+      {R"({"physics2d":{"velocityIterations":1,"positionIterations":50}})", 0.02f, 1, 50, nullptr},
+      {R"({"physics2d":{"velocityIterations":51}})", 0.02f, 8, 3, "physics2d.velocityIterations"},
+      {R"({"physics2d":{"velocityIterations":100000000}})", 0.02f, 8, 3, "physics2d.velocityIterations"},
+      {R"({"physics2d":{"velocityIterations":18446744073709551615}})", 0.02f, 8, 3, "physics2d.velocityIterations"},
+      {R"({"physics2d":{"positionIterations":0}})", 0.02f, 8, 3, "physics2d.positionIterations"},
+      {R"({"physics2d":{"positionIterations":3.5}})", 0.02f, 8, 3, "physics2d.positionIterations"},
+      {R"({"physics2d":{"positionIterations":2.0}})", 0.02f, 8, 3, "physics2d.positionIterations"},
+      {R"({"physics2d":{"positionIterations":1e30}})", 0.02f, 8, 3, "physics2d.positionIterations"},
+      {R"({"physics2d":[4]})", 0.02f, 8, 3, "physics2d"},
+      // One refused value leaves the others in force.
+      {R"({"time":{"fixedTimestep":0.05},"physics2d":{"velocityIterations":-3,"positionIterations":2}})", 0.05f, 8, 2,
+       "physics2d.velocityIterations"},
+  };
+  const std::string path = ::testing::TempDir() + "idlepark-project-settings-ranges.json";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetEngine();
+    std::ofstream(path) << c.text;
+    Log::StartCapture();
+    EXPECT_TRUE(LoadProjectSettings(path));
+    Log::StopCapture();
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), c.step);
+    EXPECT_EQ(Physics2D::velocityIterations, c.velocity);
+    EXPECT_EQ(Physics2D::positionIterations, c.position);
+    if (c.refusedKey) {
+      ASSERT_EQ(Log::Entries().size(), 1u);
+      EXPECT_NE(Log::Entries()[0].text.find(c.refusedKey), std::string::npos) << Log::Entries()[0].text;
+      EXPECT_NE(Log::Entries()[0].text.find(path), std::string::npos) << Log::Entries()[0].text;
+    } else {
+      EXPECT_TRUE(Log::Entries().empty());
+    }
+  }
+  std::remove(path.c_str());
+  ResetEngine();
+}
+
+// A settings file that is there but unusable changes nothing and says why, naming the file, to a
+// caller that asks (the start-up stops on it).
+TEST_F(SceneTest, AnUnusableSettingsFileIsReportedToTheCaller) {
+  const std::string path = ::testing::TempDir() + "idlepark-project-settings-unusable.json";
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "empty"},
+      {R"({"time": {"fixedTimestep": 0.05)", "malformed JSON"},
+      {"[0.05]", "expected a JSON object"},
+      {"{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}", "nested deeper than"},
+  };
+  for (const auto& [text, says] : cases) {
+    SCOPED_TRACE(says);
+    ResetEngine();
+    std::ofstream(path, std::ios::trunc) << text;
+    std::string error;
+    Log::StartCapture();
+    EXPECT_FALSE(LoadProjectSettings(path, &error));
+    Log::StopCapture();
+    EXPECT_TRUE(Log::Entries().empty()) << "the caller reports it";
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(says), std::string::npos) << error;
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
+  }
+  std::remove(path.c_str());
+}

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "host/host_run.h"
@@ -46,4 +47,57 @@ TEST(ConsoleTest, AdvanceRunsGameTimeAtTheFrameRate) {
   HostRun r = RunHost({"--fps", "30"}, "advance 2\n");
   EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(ConsoleTest, NumbersMustBeFiniteAndWithinTheirRanges) {
+  for (const char* bad : {"nan", "-nan", "inf", "-inf", "1e300", "-1", "86401", "1e5", "5s", ""}) {
+    HostRun r = RunHost({}, std::string("advance ") + bad + "\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "error: advance needs SECONDS (a finite number from 0 to 86400)\n") << bad;
+  }
+  EXPECT_TRUE(RunHost({}, "advance 0\nadvance 0.5\n").err.empty());
+  const std::vector<std::pair<std::string, std::string>> options = {
+      {"--fps", "nan"}, {"--fps", "inf"}, {"--fps", "1e300"}, {"--fps", "0"},      {"--fps", "1001"},
+      {"--fps", "2.5"}, {"--seed", "nan"}, {"--seed", "-1"},   {"--seed", "1e3"}, {"--seed", "18446744073709551616"},
+  };
+  for (const auto& [flag, value] : options) {
+    HostRun r = RunHost({flag, value}, "");
+    EXPECT_EQ(r.code, 2) << flag << " " << value;
+    EXPECT_EQ(r.err.find("error: bad value '" + value + "' for " + flag + " ("), 0u) << r.err;
+  }
+}
+
+TEST(ConsoleTest, ShortPathsIndexedRowsAndTheControlListing) {
+  // The feature buttons show from the start, so the timed-prize list is one tap away.
+  HostRun r = RunHost({"--open-icon-unlock", "0"},
+                      "dump\ncontrols\ntap StartGameButton\nadvance 2\ndump\ndump MainPanel/DeviceBtn\n"
+                      "tap MainPanel/AwardBtn\nadvance 1\ndump AwardPopup/ScrollView/Viewport/Content\ncontrols\n"
+                      "dump ReceiveBtn\ndump AwardDetail[1]/ReceiveBtn\ntap AwardDetail[1]/ReceiveBtn\nstatus\n"
+                      "tap AwardDetail/ReceiveBtn\nadvance 1\nstatus\ndump Title\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto shows = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  // The roots, before and after the park is built.
+  EXPECT_TRUE(shows("scene roots:\n  GameController : GameController")) << r.out;
+  EXPECT_TRUE(shows("\n  SceneArea")) << r.out;
+  // The listing names each shown control by the shortest path that reaches it.
+  EXPECT_TRUE(shows("StartGameButton  button \"开始游戏\"\nAgreementToggle  toggle\n")) << r.out;
+  EXPECT_TRUE(shows("tapped GameController/Canvas/LoginPanel/StartGameButton\n"));
+  EXPECT_TRUE(shows("GameController/Canvas/MainPanel/DeviceBtn\n  DeviceBtn : ")) << "a path from the canvas";
+  // Eight rows of one name, told apart by their index; only the first can be claimed yet.
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(shows("    AwardDetail[" + std::to_string(i) + "] : ")) << i;
+  EXPECT_TRUE(shows("\nReceiveBtn  button \"领取\"\nCloseBtn  button\n")) << "the popup covers the main screen: " << r.out;
+  EXPECT_TRUE(shows("Content/AwardDetail[0]/ReceiveBtn\n  ReceiveBtn : ")) << "of eight, the one shown";
+  EXPECT_TRUE(shows("Content/AwardDetail[1]/ReceiveBtn\n  ReceiveBtn (inactive) : "));
+  EXPECT_NE(r.err.find("error: no active object at AwardDetail[1]/ReceiveBtn\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(shows("tapped GameController/Canvas/AwardPopup/ScrollView/Viewport/Content/AwardDetail[0]/ReceiveBtn\n"))
+      << "hidden rows do not count: " << r.out;
+  // An ambiguous path lists the shown objects it fits.
+  const std::string rows = "GameController/Canvas/AwardPopup/ScrollView/Viewport/Content/AwardDetail";
+  EXPECT_NE(r.err.find("error: 'Title' fits "), std::string::npos) << r.err;
+  for (int i = 0; i < 8; ++i) EXPECT_NE(r.err.find("\n  " + rows + "[" + std::to_string(i) + "]/Title\n"), std::string::npos) << r.err;
+  static const std::regex diamonds(R"(diamonds (\d+))");
+  std::vector<int> seen;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), diamonds); it != std::sregex_iterator(); ++it)
+    seen.push_back(std::stoi((*it)[1]));
+  EXPECT_EQ(seen, (std::vector<int>{0, 5})) << "the first prize, 5 diamonds, once";
 }

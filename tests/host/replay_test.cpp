@@ -100,8 +100,8 @@ TEST(ReplayTest, IncidentsAndAWaveReplayUnderOneSeed) {
                        host_test::BuyDevice(2, 3) + "screens\n";
   for (int minute = 0; minute < 12; ++minute) script += "advance 60\nstatus\nscreens\n";
   script += "dump GameController/ObjectPools\nstate\n";
-  // A wave needs a measured frame rate of 30 or more; frames of exactly 1/30 s measure a hair under.
-  const std::vector<std::string> seeded{"--fps", "31", "--seed", kSeed};
+  // A wave needs a measured frame rate of 30 or more.
+  const std::vector<std::string> seeded{"--fps", "30", "--seed", kSeed};
   auto runs = host_test::RunHostsAtOnce({{seeded, script}, {seeded, script}});
   ASSERT_EQ(runs[0].code, 0) << runs[0].err;
   ASSERT_EQ(runs[1].code, 0) << runs[1].err;

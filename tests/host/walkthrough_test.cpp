@@ -215,3 +215,80 @@ TEST(WalkthroughTest, GateOnesEmployeeHiredAndUpgradedFromItsScreenShortensGateO
   const long crossedWithout = base.back().crossings - base[n - 2].crossings;
   EXPECT_GT(crossed, crossedWithout) << r.out;
 }
+
+TEST(WalkthroughTest, AnIncidentsMarkerIsFoundInTheControlListingAndTappedForItsDiamonds) {
+  // Six devices give the 30 score that unlocks the first incident; incidents come every 180 s.
+  std::string buy = std::string(kEnter);
+  for (int device = 2; device <= 7; ++device) buy += BuyDevice(1, device);
+  HostRun look = RunHost(buy + "advance 195\ncontrols\ndump\n", {"--fps", "25"});
+  ASSERT_EQ(look.code, 0) << look.err;
+  // The player looks for something in the park to tap: the marker is listed as a world object.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(look.out, m, std::regex(R"(\n([^\n ]*GameEventButton)  world\n)"))) << look.out;
+  const std::string marker = m[1];
+  EXPECT_TRUE(Shows(look.out, "\n  MapGameEvent")) << "the marker is a root of the scene";
+
+  // The same game again (same seed), now tapping what the listing showed.
+  HostRun r = RunHost(buy + "advance 195\nstatus\ntap " + marker + "\nadvance 1\nstatus\ncontrols\n", {"--fps", "25"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  EXPECT_TRUE(Shows(r.out, "tapped MapGameEvent/GameEventButton\n")) << r.out;
+  auto st = StatusLines(r.out);
+  ASSERT_GE(st.size(), 2u) << r.out;
+  EXPECT_EQ(st.back().diamonds - st[st.size() - 2].diamonds, 3) << "the incident's reward";
+  EXPECT_FALSE(Shows(r.out.substr(r.out.rfind("banknotes")), "GameEventButton  world")) << "the incident is over";
+}
+
+TEST(WalkthroughTest, AnAdvertisingContractSignedFromTheScreensPaysEachMinuteAndOutlivesARestart) {
+  const std::string store =
+      (std::filesystem::temp_directory_path() / ("idlepark-walk-adv-" + std::to_string(::getpid()) + ".db")).string();
+  auto removeStore = [&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+  };
+  removeStore();
+  // 32 frames a second sum to whole seconds exactly; every feature button is shown from the start.
+  const std::vector<std::string> args = {"--fps", "32", "--open-icon-unlock", "0", "--save-path", store};
+  const std::string adv = "GameController/Canvas/AdvertisingPopup/";
+  const std::string offer = "GameController/Canvas/AdvertisingInvestmentPopup/ScrollView/Viewport/Content/AdvertisingInvestmentItem1/";
+  std::string script = host_test::kEnter;
+  for (int device = 2; device <= 5; ++device) script += host_test::BuyDevice(1, device);  // 20 score: board 1's
+  script += "tap " + host_test::kMain + "AdvertisingBtn\nadvance 1\ntap " + adv +
+            "DataScrollView/Viewport/Content/AdvertisingItem1/UnlockButton\nadvance 1\nscreens\n"
+            "tap GameController/Canvas/AdvertisingUnlockPopup/ConfirmButton\nadvance 1\n"
+            "tap " + host_test::kMain + "AdvertisingBtn\nadvance 1\ntap " + adv + "ViewButton\nadvance 1\ndump " + offer +
+            "\ntap " + offer + "ContractButton\nadvance 0.5\nstatus\nadvance 180\nstatus\ndump " + adv + "AdvertisingObj\nquit\n";
+  HostRun first = RunHost(script, args);
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.err.find("error"), std::string::npos) << first.err;
+  EXPECT_TRUE(Shows(first.out, "AdvertisingUnlockPopup\n")) << "the score reached opens the confirmation";
+  std::smatch term, income, left;
+  ASSERT_TRUE(std::regex_search(first.out, term, std::regex(R"re(ContractValue : RectTransform, Text\["(\d+)分钟"\])re"))) << first.out;
+  ASSERT_TRUE(std::regex_search(first.out, income, std::regex(R"re(IncomeValue : RectTransform, Text\["(\d+)"\])re")));
+  const long minutes = std::stol(term[1]), perMinute = std::stol(income[1]) / minutes;  // one board
+  ASSERT_GT(perMinute, 0);
+  auto st = StatusLines(first.out);
+  ASSERT_GE(st.size(), 2u) << first.out;
+  const Status& signedAt = st[st.size() - 2];
+  const Status& after = st.back();
+  EXPECT_EQ(after.NonFeeChangeSince(signedAt), 3 * perMinute) << "three minutes, three payouts";
+  const std::regex countdown(R"re(CountdownText : RectTransform, Text\["(\d\d):(\d\d)"\])re");
+  ASSERT_TRUE(std::regex_search(first.out, left, countdown)) << first.out;
+  EXPECT_EQ(std::stol(left[1]) * 60 + std::stol(left[2]), minutes * 60 - 180);
+
+  // A new session on the same store: the contract is still running, and it counts on.
+  HostRun second = RunHost(std::string(host_test::kEnter) + "tap " + host_test::kMain + "AdvertisingBtn\nadvance 1\ndump " +
+                               adv + "AdvertisingObj\ndump " + adv + "ViewButton\nadvance 60\ndump " + adv +
+                               "AdvertisingObj/CountdownText\nquit\n",
+                           args);
+  removeStore();
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_TRUE(Shows(second.out, "  AdvertisingObj : ")) << "the running contract is shown\n" << second.out;
+  EXPECT_TRUE(Shows(second.out, "ViewButton (inactive)")) << second.out;
+  std::vector<long> shown;
+  for (auto it = std::sregex_iterator(second.out.begin(), second.out.end(), countdown); it != std::sregex_iterator(); ++it)
+    shown.push_back(std::stol((*it)[1]) * 60 + std::stol((*it)[2]));
+  ASSERT_EQ(shown.size(), 2u) << second.out;
+  EXPECT_LE(shown[0], minutes * 60 - 180);
+  EXPECT_GE(shown[0], minutes * 60 - 180 - 10) << "it goes on from the last payout";
+  EXPECT_EQ(shown[0] - shown[1], 60);
+}

@@ -112,6 +112,8 @@ TEST_F(GameEntryTest, TheOfflineRevenueIsOfferedFromScoreFiftyACapAndOneWholeMin
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // On a whole second, so the stored start (whole seconds) is exactly awayMs back.
+    eng::Clock::SetUtcNowMs((eng::Clock::UtcNowMs() / 1000 + 1) * 1000);
     Player().ResouceData->scoreNum = c.score;
     Player().offlineMaxTime = c.cap;
     Player().offlineStartTime =

@@ -30,6 +30,21 @@ TEST_F(MapObjTest, TheRateIsPublishedOnlyAfterMoreThanHalfASecond) {
   EXPECT_EQ(map.fps, 32.0f);
 }
 
+TEST_F(MapObjTest, ASteadyRateIsPublishedAsThatRate) {
+  // 1/30 s in single precision is a little long: the raw quotient reads just under 30, which
+  // would keep the ">= 30" rules (the tourist wave) from ever holding at a steady 30.
+  ASSERT_TRUE(QuietPark());
+  for (int rate : {25, 30, 32, 60}) {
+    SCOPED_TRACE(rate);
+    AMapObj& map = Map();
+    map.frameCount = 0;
+    map.deltaTime = 0;
+    MM().fps = 0;
+    for (int frame = 0; frame < rate && MM().fps == 0.0f; ++frame) eng::Application::Get().Step(1.0f / static_cast<float>(rate));
+    EXPECT_EQ(MM().fps, static_cast<float>(rate));
+  }
+}
+
 TEST_F(MapObjTest, ASteadyLowRateCleansUpAndReentersAtEightSecondsAndEndsTheGameAtEighteen) {
   ASSERT_TRUE(QuietPark());
   auto& app = eng::Application::Get();

@@ -123,6 +123,34 @@ TEST_F(TouristTest, TheSpawnClockRunsHalfASecondAndTheSpawningCallCountsNoTime) 
   EXPECT_FLOAT_EQ(spawner->createTourisObjIntervalCounter, 0.5f);
 }
 
+TEST_F(TouristTest, ASpawnWaitingForItsTemplateLandsOnlyWhileItsSpawnerStillHoldsTheMapAsItWas) {
+  ASSERT_TRUE(QuietPark());
+  AMapObj& map = Map();
+  struct Case {
+    const char* what;
+    void (*meanwhile)(AMapObj&);
+    bool lands;
+  };
+  const Case cases[] = {
+      {"nothing happens", [](AMapObj&) {}, true},
+      {"the map is bound anew", [](AMapObj& m) { m.SetData(m.currentMapData); }, false},
+      {"the map is hidden and shown again", [](AMapObj& m) {
+         m.gameObject()->SetActive(false);
+         m.gameObject()->SetActive(true);
+       }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Quiet();
+    std::shared_ptr<NormalTourisObjCreater> spawner = map.normalTourisObjCreater;
+    spawner->CreateTouris(map.normalEnters[0]);
+    ASSERT_EQ(spawner->pendingSpawns, 1) << "the template is awaited";
+    c.meanwhile(map);
+    ASSERT_TRUE(RunUntil([&] { return spawner->pendingSpawns == 0; }, 64));
+    EXPECT_EQ(map.tourisObjs.size(), c.lands ? 1u : 0u);
+  }
+}
+
 TEST_F(TouristTest, AnOpenedGateTakesTwentyLiveTouristsBeforeTheClosedEntrancesGetAny) {
   ASSERT_TRUE(QuietPark());
   AMapObj& map = Map();

@@ -589,8 +589,12 @@ TEST_F(MainPanelTest, RedDotRulesOnThePlayersRecords) {
          res.scoreNum = 0;
        },
        onMap(dot::AdvertisingOnMap), true},
-      {"unlocked board with a contract", [&] { board->contractImage = "contract.png"; }, onMap(dot::AdvertisingOnMap),
-       false},
+      {"unlocked board with a contract",
+       [&] {
+         board->IsContract = true;
+         board->contractImage = "contract.png";
+       },
+       onMap(dot::AdvertisingOnMap), false},
       {"board offered at its score",
        [&] {
          board->status = 1;
@@ -684,7 +688,7 @@ TEST_F(MainPanelTest, RedDotRulesOfThePlayerWideRecords) {
       {"a finished level at its score",
        [&] {
          Res().scoreNum = level0->needScore;
-         for (auto& l : pd.quickSpotLevelDatas) l->state = 1;
+         for (auto& l : pd.quickSpotLevelDatas) l->stateNum = 1;
        },
        dot::Level, false},
       {"a locked map at its score", [&] { Res().scoreNum = Map(2)->unlockScore; }, dot::MapIcon, true},

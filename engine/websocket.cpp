@@ -1,0 +1,364 @@
+// Boost 1.74's asio needs <utility> ahead of it under C++20.
+#include <utility>
+
+#include "engine/websocket.h"
+
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <charconv>
+#include <chrono>
+#include <deque>
+
+#include "engine/log.h"
+
+namespace eng {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+bool ParseWebSocketUrl(const std::string& url, WebSocketUrl& out) {
+  static constexpr std::string_view scheme = "wss://";
+  if (url.compare(0, scheme.size(), scheme) != 0) return false;
+  std::string_view rest(url);
+  rest.remove_prefix(scheme.size());
+  size_t slash = rest.find('/');
+  std::string_view authority = rest.substr(0, slash);
+  WebSocketUrl u;
+  u.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
+  if (authority.empty()) return false;
+  std::string_view host = authority, port;
+  if (authority.front() == '[') {  // [v6]:port
+    size_t close = authority.find(']');
+    if (close == std::string_view::npos) return false;
+    host = authority.substr(1, close - 1);
+    std::string_view after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') return false;
+      port = after.substr(1);
+      if (port.empty()) return false;
+    }
+  } else if (size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon + 1);
+    if (port.empty()) return false;
+  }
+  if (host.empty() || host.find_first_of("@ /?#") != std::string_view::npos) return false;
+  if (!port.empty()) {
+    unsigned p = 0;
+    auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), p);
+    if (ec != std::errc() || end != port.data() + port.size() || p == 0 || p > 65535) return false;
+    u.port = static_cast<uint16_t>(p);
+  }
+  u.host = std::string(host);
+  out = std::move(u);
+  return true;
+}
+
+namespace {
+struct Event {
+  enum class Kind { Open, Message, Close, Error } kind;
+  std::vector<uint8_t> data;
+  int code = 0;
+  std::error_code ec;
+  std::string stage, text;
+};
+constexpr int kAbnormalClose = 1006;
+}  // namespace
+
+struct WebSocketClient::Impl {
+  using Stream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+
+  std::string url;
+  WebSocketOptions options;
+  WebSocketUrl parts;
+  // Declared first so it outlives every I/O object below.
+  asio::io_context ioc;
+  // An idle poll() would otherwise stop the context and later work would never run.
+  asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(ioc);
+  ssl::context ctx{ssl::context::tls_client};
+  std::unique_ptr<tcp::resolver> resolver;
+  std::unique_ptr<Stream> stream;
+  beast::flat_buffer readBuffer;
+  std::deque<std::vector<uint8_t>> outbox;
+  bool writing = false;
+  bool started = false;
+  bool shuttingDown = false;
+  WebSocketState state = WebSocketState::Closed;
+  std::string verifyFailure;
+  std::deque<Event> events;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+  void Push(Event e) {
+    if (!shuttingDown) events.push_back(std::move(e));
+  }
+  void PushError(std::error_code ec, std::string stage, std::string text) {
+    Event e{Event::Kind::Error, {}, 0, ec, std::move(stage), std::move(text)};
+    Push(std::move(e));
+  }
+  void PushClose(int code, std::string reason) {
+    Event e{Event::Kind::Close, {}, code, {}, {}, std::move(reason)};
+    Push(std::move(e));
+  }
+  void DropTransport() {
+    boost::system::error_code ignored;
+    if (resolver) resolver->cancel();
+    if (stream) beast::get_lowest_layer(*stream).socket().close(ignored);
+  }
+  // A failure of the attempt or of the open connection: error, then close.
+  void Fail(const boost::system::error_code& ec, const std::string& stage) {
+    if (state == WebSocketState::Closed) return;
+    std::string text = ec.message();
+    if (stage == "tls" && !verifyFailure.empty()) text = verifyFailure;
+    state = WebSocketState::Closed;
+    DropTransport();
+    PushError(ec, stage, text);
+    PushClose(kAbnormalClose, {});
+  }
+  // Failures found before any I/O started.
+  void FailEarly(std::error_code ec, const std::string& stage, const std::string& text) {
+    state = WebSocketState::Closed;
+    PushError(ec, stage, text);
+    PushClose(kAbnormalClose, {});
+  }
+
+  bool PrepareTls() {
+    boost::system::error_code ec;
+    ctx.set_verify_mode(ssl::verify_peer, ec);
+    if (options.caFile.empty()) {
+      ctx.set_default_verify_paths(ec);
+      if (ec) {
+        FailEarly(ec, "tls", "cannot load the system trust store: " + ec.message());
+        return false;
+      }
+    } else {
+      ctx.load_verify_file(options.caFile, ec);
+      if (ec) {
+        FailEarly(ec, "tls", "cannot load CA file '" + options.caFile + "': " + ec.message());
+        return false;
+      }
+    }
+    if (!options.caPem.empty()) {
+      ctx.add_certificate_authority(asio::buffer(options.caPem), ec);
+      if (ec) {
+        FailEarly(ec, "tls", "cannot load the given CA certificate: " + ec.message());
+        return false;
+      }
+    }
+    return true;
+  }
+
+  void Start() {
+    if (!ParseWebSocketUrl(url, parts)) {
+      FailEarly(std::make_error_code(std::errc::invalid_argument), "url", "not a wss:// URL: '" + url + "'");
+      return;
+    }
+    if (!PrepareTls()) return;
+    stream = std::make_unique<Stream>(ioc, ctx);
+    stream->read_message_max(options.maxMessageBytes);
+    stream->binary(true);
+    SSL* native = stream->next_layer().native_handle();
+    boost::system::error_code addrEc;
+    asio::ip::address address = asio::ip::make_address(parts.host, addrEc);
+    bool numeric = !addrEc;
+    // SNI carries names only, never address literals.
+    if (!numeric) SSL_set_tlsext_host_name(native, parts.host.c_str());
+    stream->next_layer().set_verify_callback(
+        [this, check = ssl::host_name_verification(parts.host)](bool preverified, ssl::verify_context& vc) mutable {
+          if (!preverified) {
+            int err = X509_STORE_CTX_get_error(vc.native_handle());
+            verifyFailure = std::string("certificate verify failed: ") + X509_verify_cert_error_string(err);
+            return false;
+          }
+          if (!check(preverified, vc)) {
+            verifyFailure = "certificate verify failed: the certificate does not match host '" + parts.host + "'";
+            return false;
+          }
+          return true;
+        });
+    state = WebSocketState::Connecting;
+    if (numeric) {
+      // A numeric endpoint needs no resolver (and so no resolver thread).
+      Connect({tcp::endpoint(address, parts.port)});
+      return;
+    }
+    resolver = std::make_unique<tcp::resolver>(ioc);
+    resolver->async_resolve(parts.host, std::to_string(parts.port),
+                            [this](const boost::system::error_code& ec, tcp::resolver::results_type results) {
+                              if (state != WebSocketState::Connecting) return;
+                              if (ec) return Fail(ec, "resolve");
+                              std::vector<tcp::endpoint> eps;
+                              for (auto& r : results) eps.push_back(r.endpoint());
+                              Connect(eps);
+                            });
+  }
+
+  void Connect(const std::vector<tcp::endpoint>& endpoints) {
+    auto& tcpStream = beast::get_lowest_layer(*stream);
+    tcpStream.expires_after(std::chrono::seconds(30));
+    tcpStream.async_connect(endpoints, [this](const boost::system::error_code& ec, const tcp::endpoint&) {
+      if (state != WebSocketState::Connecting) return;
+      if (ec) return Fail(ec, "connect");
+      stream->next_layer().async_handshake(ssl::stream_base::client, [this](const boost::system::error_code& ec) {
+        if (state != WebSocketState::Connecting) return;
+        if (ec) return Fail(ec, "tls");
+        beast::get_lowest_layer(*stream).expires_never();
+        stream->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        std::string hostHeader = parts.host.find(':') != std::string::npos ? "[" + parts.host + "]" : parts.host;
+        if (parts.port != 443) hostHeader += ":" + std::to_string(parts.port);
+        stream->async_handshake(hostHeader, parts.path, [this](const boost::system::error_code& ec) {
+          if (state != WebSocketState::Connecting) return;
+          if (ec) return Fail(ec, "handshake");
+          state = WebSocketState::Open;
+          Push(Event{Event::Kind::Open, {}, 0, {}, {}, {}});
+          Read();
+        });
+      });
+    });
+  }
+
+  void Read() {
+    stream->async_read(readBuffer, [this](const boost::system::error_code& ec, size_t) {
+      if (ec == websocket::error::closed) {
+        if (state == WebSocketState::Closed) return;
+        state = WebSocketState::Closed;
+        auto reason = stream->reason();
+        PushClose(reason.code, std::string(reason.reason.data(), reason.reason.size()));
+        DropTransport();
+        return;
+      }
+      if (ec) {
+        // Our own close aborts the read; the close handler reports it.
+        if (state != WebSocketState::Open) return;
+        return Fail(ec, "read");
+      }
+      if (state != WebSocketState::Open) return;
+      auto data = readBuffer.data();
+      const auto* p = static_cast<const uint8_t*>(data.data());
+      Event e{Event::Kind::Message, std::vector<uint8_t>(p, p + data.size()), 0, {}, {}, {}};
+      readBuffer.consume(readBuffer.size());
+      Push(std::move(e));
+      Read();
+    });
+  }
+
+  void Write() {
+    writing = true;
+    stream->async_write(asio::buffer(outbox.front()), [this](const boost::system::error_code& ec, size_t) {
+      writing = false;
+      if (ec) {
+        outbox.clear();
+        if (state == WebSocketState::Open) Fail(ec, "write");
+        return;
+      }
+      outbox.pop_front();
+      if (!outbox.empty() && state == WebSocketState::Open) Write();
+    });
+  }
+
+  void BeginClose() {
+    if (state == WebSocketState::Connecting) {
+      state = WebSocketState::Closed;
+      DropTransport();
+      PushClose(kAbnormalClose, {});
+      return;
+    }
+    if (state != WebSocketState::Open) return;
+    state = WebSocketState::Closing;
+    // The message being written stays alive until its write completes.
+    if (writing) {
+      outbox.erase(outbox.begin() + 1, outbox.end());
+    } else {
+      outbox.clear();
+    }
+    stream->async_close(websocket::close_code::normal, [this](const boost::system::error_code&) {
+      if (state == WebSocketState::Closed) return;
+      state = WebSocketState::Closed;
+      auto reason = stream->reason();
+      DropTransport();
+      PushClose(reason.code ? reason.code : 1000, std::string(reason.reason.data(), reason.reason.size()));
+    });
+  }
+};
+
+WebSocketClient::WebSocketClient(std::string url, WebSocketOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->url = std::move(url);
+  impl_->options = std::move(options);
+}
+
+WebSocketClient::~WebSocketClient() {
+  Impl& m = *impl_;
+  *m.alive = false;
+  m.shuttingDown = true;
+  m.state = WebSocketState::Closed;
+  m.DropTransport();
+  m.guard.reset();
+  // Let the aborted operations finish while every object they refer to still exists.
+  if (m.ioc.stopped()) m.ioc.restart();
+  for (int i = 0; i < 64 && m.ioc.poll() > 0; ++i) {
+  }
+}
+
+void WebSocketClient::Connect() {
+  if (impl_->started) return;
+  impl_->started = true;
+  impl_->Start();
+}
+
+void WebSocketClient::Close() { impl_->BeginClose(); }
+
+WebSocketState WebSocketClient::state() const { return impl_->state; }
+
+const std::string& WebSocketClient::url() const { return impl_->url; }
+
+void WebSocketClient::Send(std::vector<uint8_t> message) {
+  Impl& m = *impl_;
+  if (m.state != WebSocketState::Open) return;
+  m.outbox.push_back(std::move(message));
+  if (!m.writing) m.Write();
+}
+
+void WebSocketClient::Poll() {
+  Impl& m = *impl_;
+  if (m.ioc.stopped()) m.ioc.restart();
+  m.ioc.poll();
+  std::shared_ptr<bool> alive = m.alive;
+  while (*alive && !m.events.empty()) {
+    Event e = std::move(m.events.front());
+    m.events.pop_front();
+    try {
+      switch (e.kind) {
+        case Event::Kind::Open:
+          if (onOpen) onOpen();
+          break;
+        case Event::Kind::Message:
+          if (onMessage) onMessage(e.data);
+          break;
+        case Event::Kind::Close:
+          if (onClose) onClose(e.code, e.text);
+          break;
+        case Event::Kind::Error:
+          if (onError) onError(e.ec, e.stage, e.text);
+          break;
+      }
+    } catch (const std::exception& ex) {
+      Log::Error(std::string("websocket: an event handler threw: ") + ex.what());
+      return;
+    } catch (...) {
+      Log::Error("websocket: an event handler threw");
+      return;
+    }
+  }
+}
+
+}  // namespace eng

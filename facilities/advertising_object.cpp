@@ -1,0 +1,154 @@
+#include "facilities/advertising_object.h"
+
+#include "app/asset_service.h"
+#include "app/event_service.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "economy/main_manager.h"
+#include "economy/prop_item_system.h"
+#include "engine/alive.h"
+#include "engine/listeners.h"
+#include "engine/log.h"
+#include "engine/template.h"
+#include "engine/tween.h"
+#include "facilities/advertising_system.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+// Step 4 of the advertising tutorial, once the camera has reached the new board.
+eng::Task<void> SpawnAdvertisingGuideFour() {
+  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(
+      "Assets/HotUpdate/Prefabs/Popup/GuidPopups/AdvertisingGuide/AdvertisingGuide4.prefab");
+  eng::GameObject* canvas = eng::GameObject::Find("Canvas");
+  if (prefab && canvas)
+    if (eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas->transform())) {
+      go->transform()->SetLocalPosition({0, 0, 0});
+      if (auto* step = go->GetComponent<GuideStepBase>()) step->OnInit();
+    }
+  auto& guide = GuideSystem::Instance();
+  if (eng::GameObject* mask = guide.guideMask.get()) eng::Object::Destroy(mask);
+  guide.guideMask = nullptr;
+}
+
+}  // namespace
+
+void AdvertisingObject::Awake() {
+  virtualCamera = eng::GameObject::Find("VirtualCamera");
+  advertisingBoard = Lookup<eng::GameObject>("AdvertisingBoard");
+  spriteRenderer = Lookup<eng::SpriteRenderer>("AdvertisingBoard");
+  leftAnimation = Lookup<eng::SkeletonAnimation>("AdvertisingBoard/LeftStarAnim");
+  rightAnimation = Lookup<eng::SkeletonAnimation>("AdvertisingBoard/RightStarAnim");
+  bubbleAnimation = Lookup<eng::SkeletonAnimation>("AdvertisingBoard/BubbleAnimation");
+  eng::Activate(bubbleAnimation, false);
+  eng::Activate(leftAnimation, false);
+  eng::Activate(rightAnimation, false);
+}
+
+void AdvertisingObject::Unsubscribe() {
+  dataListener_.Reset();
+  bubbleListener_.Reset();
+}
+
+void AdvertisingObject::SetData(std::shared_ptr<AdvertisingData> data) {
+  Unsubscribe();
+  advertisingData = std::move(data);
+  if (!advertisingData) return;
+  if (advertisingBoard) advertisingBoard->SetActive(advertisingData->status == 2);
+  CheckAndSetBordImage();
+  dataListener_ = eng::Subscribe(advertisingData, &AdvertisingData::onAdvertisingDataChange,
+                                 eng::WhileAlive(this, &AdvertisingObject::OnDataChanged));
+  bubbleListener_ = eng::Subscribe(advertisingData, &AdvertisingData::onBubbleChanged,
+                                   eng::WhileAlive(this, &AdvertisingObject::UpdateBubble));
+}
+
+void AdvertisingObject::OnExitMap() { Unsubscribe(); }
+
+void AdvertisingObject::CheckAndSetBordImage() {
+  if (!advertisingData || !AssetService::Instance().loader()) return;
+  eng::FireAndForget(LoadPicture(eng::Ref<AdvertisingObject>(this), advertisingData->contractImage, ++pictureVersion_),
+                     "AdvertisingObject picture");
+}
+
+eng::Task<void> AdvertisingObject::LoadPicture(eng::Ref<AdvertisingObject> self, std::string path, int version) {
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
+  // A picture that fails to load leaves the one shown.
+  if (!self || self->pictureVersion_ != version || !sprite || !self->spriteRenderer) co_return;
+  self->spriteRenderer->SetSprite(sprite);
+}
+
+void AdvertisingObject::OnDataChanged() {
+  if (!advertisingData) return;
+  if (advertisingData->status == 2 && advertisingBoard && !advertisingBoard->activeSelf()) {
+    advertisingBoard->SetActive(true);
+    PlayAnimation();
+    EventService::Instance().CallEvent(Events::CallAdvertisingRedDotUpdate);
+  }
+  CheckAndSetBordImage();
+}
+
+void AdvertisingObject::PlayStar(eng::SkeletonAnimation* star) {
+  if (!star) return;
+  star->gameObject()->SetActive(true);
+  // Twice in all: the second run is queued behind the first and hides the star when it ends.
+  star->animationState().SetAnimation(0, "animation", false);
+  if (auto again = star->animationState().AddAnimation(0, "animation", false, 0))
+    again->Complete.Add([go = eng::Ref<eng::GameObject>(star->gameObject())](eng::TrackEntry&) {
+      if (go) go->SetActive(false);
+    });
+}
+
+void AdvertisingObject::PlayAnimation() {
+  auto& system = AdvertisingSystem::Instance();
+  if (!system.virtualCameraMove) return;
+  if (virtualCamera && advertisingBoard) {
+    eng::Transform* cam = virtualCamera->transform();
+    const eng::Vec3 board = advertisingBoard->transform()->position();
+    eng::Tweens::Move(cam, {board.x, board.y, cam->position().z}, kCameraFlight).OnComplete([] {
+      const auto& pd = DataManager::Instance().playerData;
+      auto& guide = GuideSystem::Instance();
+      if (!pd || !pd->guideData || pd->guideData->advertisingSystemGuide != 2 || !guide.advertisingGuideFlag) return;
+      guide.advertisingGuideFlag = false;
+      eng::FireAndForget(SpawnAdvertisingGuideFour(), "advertising tutorial step 4");
+    });
+  }
+  PlayStar(leftAnimation);
+  PlayStar(rightAnimation);
+  system.virtualCameraMove = false;
+}
+
+void AdvertisingObject::UpdateBubble() {
+  if (!advertisingData || !bubbleAnimation) return;
+  if (MainManager::Instance().currentMapIndex != advertisingData->mapIndex || advertisingData->status != 2) return;
+  bubbleAnimation->gameObject()->SetActive(advertisingData->bubbleStatus != 0);
+  if (advertisingData->bubbleStatus == 1) eng::StartSequence(this, AutoHideBubble(eng::Ref<AdvertisingObject>(this)), "AutoHideBubble");
+}
+
+eng::Task<void> AdvertisingObject::AutoHideBubble(eng::Ref<AdvertisingObject> self) {
+  co_await eng::Delay(kBubbleWait);
+  if (!self || !self->bubbleAnimation) co_return;
+  eng::Transform* bubble = self->bubbleAnimation->transform();
+  eng::Tweens::Scale(bubble, 0.8f, 0.1f)
+      .SetEase(eng::Ease::OutCirc)
+      .OnComplete(eng::WhileAlive(self.get(), &AdvertisingObject::RestoreBubble, bubble));
+}
+
+void AdvertisingObject::RestoreBubble(eng::Transform* bubble) {
+  eng::Tweens::Scale(bubble, 1.0f, 0.1f)
+      .SetEase(eng::Ease::OutCirc)
+      .OnComplete(eng::WhileAlive(this, &AdvertisingObject::CollectBubble));
+}
+
+void AdvertisingObject::CollectBubble() {
+  if (!bubbleAnimation) return;
+  if (advertisingData) advertisingData->SetBubbleStatus(0);
+  bubbleAnimation->gameObject()->SetActive(false);
+  eng::Vec3 from = bubbleAnimation->transform()->position();
+  from.y -= 3;
+  PropItemSystem::Instance().PlayFlyAnimation(from, PropItemType::Paper, 3);
+}
+
+}  // namespace game

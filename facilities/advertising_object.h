@@ -1,0 +1,54 @@
+#pragma once
+// One advertising board spot of a map scene: shows the board once it is unlocked, with the map's
+// contract picture, flies the camera to a board just unlocked and plays its stars, and shows the
+// board's income bubble, which flies three banknote icons to the counter (the bubble pays nothing).
+#include <memory>
+
+#include "economy/player_data.h"
+#include "engine/object.h"
+#include "engine/registry.h"
+#include "engine/skeleton.h"
+#include "engine/sprite.h"
+#include "engine/subscription.h"
+#include "engine/task.h"
+
+namespace game {
+
+class AdvertisingObject final : public eng::Component {
+ public:
+  ENG_COMPONENT(AdvertisingObject)
+  static constexpr float kCameraFlight = 0.5f;
+  static constexpr float kBubbleWait = 1.5f;
+
+  eng::GameObject* virtualCamera = nullptr;     // "VirtualCamera"
+  std::shared_ptr<AdvertisingData> advertisingData;
+  eng::GameObject* advertisingBoard = nullptr;  // "AdvertisingBoard"
+  eng::SpriteRenderer* spriteRenderer = nullptr;
+  eng::SkeletonAnimation* leftAnimation = nullptr;    // "AdvertisingBoard/LeftStarAnim"
+  eng::SkeletonAnimation* rightAnimation = nullptr;   // "AdvertisingBoard/RightStarAnim"
+  eng::SkeletonAnimation* bubbleAnimation = nullptr;  // "AdvertisingBoard/BubbleAnimation"
+
+  void Awake() override;
+  void OnDestroy() override { Unsubscribe(); }
+  // Binds the board: one data listener and one bubble listener per binding.
+  void SetData(std::shared_ptr<AdvertisingData> data);
+  void OnExitMap();
+  void CheckAndSetBordImage();
+  void OnDataChanged();
+  void PlayAnimation();
+  void UpdateBubble();
+
+ private:
+  static eng::Task<void> LoadPicture(eng::Ref<AdvertisingObject> self, std::string path, int version);
+  static eng::Task<void> AutoHideBubble(eng::Ref<AdvertisingObject> self);
+  // The bubble's shrink is followed by its return to size, and then by its collection.
+  void RestoreBubble(eng::Transform* bubble);
+  void CollectBubble();
+  void PlayStar(eng::SkeletonAnimation* star);
+  void Unsubscribe();
+  eng::Subscription dataListener_;    // the record's status and picture, while bound
+  eng::Subscription bubbleListener_;  // the record's bubble, while bound
+  int pictureVersion_ = 0;  // a picture arriving after a newer one was asked for is dropped
+};
+
+}  // namespace game

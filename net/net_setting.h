@@ -1,0 +1,25 @@
+#pragma once
+// Build settings of the game-server connection that the general settings do not hold.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+struct NetSetting {
+  // PEM file of the authorities trusted for the game server; empty: the system trust store.
+  static inline std::string socketCaFile;
+
+  static void Reset();
+
+  struct Option {
+    std::string flag;  // without the leading dashes
+    std::string help;
+  };
+  static std::vector<Option> Options();
+  // False when the flag is not one of these options; `error` is set only for a bad value.
+  static bool SetOption(std::string_view flag, std::string_view value, std::string& error);
+  static bool HasOption(std::string_view flag);
+};
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#include "net/net_system.h"
+
+#include "engine/time.h"
+#include "net/my_socket_base.h"
+#include "pb_cs_login.pb.h"
+
+namespace game {
+
+NetSystem::NetSystem() = default;
+NetSystem::~NetSystem() = default;
+
+void NetSystem::OnUpdate() {
+  if (socketBase) socketBase->Update(eng::Time::deltaTime());
+}
+
+void NetSystem::SendLogin(const std::string& user, uint32_t platform, const std::string& code,
+                          const std::string& anonymousCode, uint32_t isReconnect) {
+  if (!socketBase) return;
+  pb_cs_login::ReqLogin req;
+  req.set_sdkid(pb_cs_login::Test);
+  req.set_user(user);
+  req.set_platform(platform);
+  req.set_code(code);
+  req.set_anonymouscode(anonymousCode);
+  req.set_isreconnect(isReconnect);
+  std::string body = req.SerializeAsString();
+  socketBase->Send(100, {reinterpret_cast<const uint8_t*>(body.data()), body.size()});
+}
+
+}  // namespace game

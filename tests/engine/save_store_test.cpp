@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/save_store.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SaveStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("idlepark-store-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    eng::Log::StartCapture();
+    eng::Log::Clear();
+  }
+  void TearDown() override {
+    eng::Log::StopCapture();
+    fs::remove_all(dir_);
+  }
+  std::string File(const std::string& name = "save.db") const { return (dir_ / name).string(); }
+
+  // After a fault the store still answers, empty, and keeps values only in memory.
+  static void ExpectEmptyFallback(eng::SaveStore& s) {
+    EXPECT_TRUE(s.isOpen());
+    EXPECT_FALSE(s.persistent());
+    EXPECT_FALSE(s.Has("k"));
+    EXPECT_TRUE(s.Set("k", "v"));
+    EXPECT_EQ(s.Get("k"), "v");
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SaveStoreTest, KeysAndValuesRoundTripVerbatimAndSurviveAReopen) {
+  const std::string nul("a\0b", 3);
+  const std::string injection = "x'); DROP TABLE kv; --";
+  {
+    eng::SaveStore s;
+    ASSERT_TRUE(s.Open(File()));
+    EXPECT_TRUE(s.persistent());
+    EXPECT_FALSE(s.Has("missing"));
+    EXPECT_EQ(s.Get("missing"), std::nullopt);
+    EXPECT_TRUE(s.Set("k", "one"));
+    EXPECT_TRUE(s.Set("k", "two"));  // overwrite
+    EXPECT_TRUE(s.Set("", "empty key"));
+    EXPECT_TRUE(s.Set("nul", nul));
+    EXPECT_TRUE(s.Set(injection, injection));
+    EXPECT_TRUE(s.Set("gone", "x"));
+    EXPECT_TRUE(s.Delete("gone"));
+    EXPECT_FALSE(s.Delete("gone"));  // a second delete removes nothing
+    EXPECT_TRUE(s.Set("empty value", ""));
+  }
+  eng::SaveStore s;
+  ASSERT_TRUE(s.Open(File()));
+  EXPECT_EQ(s.Get("k"), "two");
+  EXPECT_EQ(s.Get(""), "empty key");
+  EXPECT_EQ(s.Get("nul"), nul);
+  EXPECT_EQ(s.Get(injection), injection);
+  EXPECT_FALSE(s.Has("gone"));
+  EXPECT_EQ(s.Get("empty value"), "");
+  EXPECT_TRUE(s.Has("empty value"));
+  EXPECT_TRUE(eng::Log::Entries().empty());
+}
+
+TEST_F(SaveStoreTest, AProcessThatDiesWithoutClosingLeavesItsLastSavedValue) {
+  {
+    eng::SaveStore s;
+    ASSERT_TRUE(s.Open(File()));
+    ASSERT_TRUE(s.Set("k", "before"));
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    eng::SaveStore s;
+    s.Open(File());
+    s.Set("k", "last");
+    ::_exit(0);  // no close, no destructors
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  eng::SaveStore s;
+  ASSERT_TRUE(s.Open(File()));
+  EXPECT_EQ(s.Get("k"), "last");
+}
+
+TEST_F(SaveStoreTest, AFileThatCannotServeIsReportedAndTheStoreGoesOnEmpty) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;  // returns the path to open
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"not a database",
+       [&] {
+         std::ofstream(File("junk.db"), std::ios::binary) << std::string(4096, 'J');
+         return File("junk.db");
+       },
+       "is not a database"},
+      {"missing folder", [&] { return (dir_ / "no" / "such" / "folder" / "save.db").string(); }, "its folder missing"},
+      {"read-only",
+       [&] {
+         {
+           eng::SaveStore s;
+           s.Open(File("ro.db"));
+           s.Set("k", "saved");
+         }
+         // The system refuses writes to the file (root ignores file modes, so the URI says it).
+         return "file:" + File("ro.db") + "?mode=ro";
+       },
+       "is read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Log::Clear();
+    const std::string path = c.prepare();
+    eng::SaveStore s;
+    EXPECT_FALSE(s.Open(path));
+    EXPECT_TRUE(eng::Log::Contains(path)) << "the log line names the file";
+    EXPECT_TRUE(eng::Log::Contains(c.reason));
+    EXPECT_TRUE(eng::Log::Contains("empty store"));
+    ExpectEmptyFallback(s);
+  }
+  // The junk file is left as it was.
+  std::ifstream junk(File("junk.db"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(junk), {}), std::string(4096, 'J'));
+}
+
+TEST_F(SaveStoreTest, AFileLockedByAnotherProgramIsReportedAndNeitherSideIsHurt) {
+  {
+    eng::SaveStore s;
+    ASSERT_TRUE(s.Open(File()));
+    ASSERT_TRUE(s.Set("k", "theirs"));
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    eng::SaveStore s;
+    EXPECT_FALSE(s.Open(File()));
+    EXPECT_TRUE(eng::Log::Contains("is locked by another program"));
+    ExpectEmptyFallback(s);
+  }
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  eng::SaveStore s;
+  ASSERT_TRUE(s.Open(File()));
+  EXPECT_EQ(s.Get("k"), "theirs") << "the fallback's writes never reached the file";
+}
+
+TEST(UserDataFolderTest, FollowsXdgDataHomeElseHome) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const std::string savedXdg = xdg ? xdg : "", savedHome = home ? home : "";
+  ::setenv("XDG_DATA_HOME", "/x/data", 1);
+  ::setenv("HOME", "/h", 1);
+  EXPECT_EQ(eng::UserDataFolder("idlepark"), "/x/data/idlepark");
+  ::setenv("XDG_DATA_HOME", "", 1);
+  EXPECT_EQ(eng::UserDataFolder("idlepark"), "/h/.local/share/idlepark");
+  ::unsetenv("XDG_DATA_HOME");
+  ::unsetenv("HOME");
+  EXPECT_EQ(eng::UserDataFolder("idlepark"), "");
+  if (xdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+  if (home) ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+}  // namespace
