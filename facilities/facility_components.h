@@ -1,7 +1,6 @@
 #pragma once
 // The facility scene components that the map templates name (environment, advertising boards,
-// hospitality posts, stalls). The posts and stalls draw their records' state; the environment
-// and board objects, and the stalls' art and camera flights, come with their scene objects.
+// hospitality posts, stalls): each draws its records' state on the map on show.
 #include <memory>
 #include <string>
 
