@@ -152,7 +152,7 @@ bool AmbienceSystem::Unlock(AmbienceData& item) {
     if (MapData* map = facility::MapOf(item.mapIndex); map && item.positionIndex < static_cast<int32_t>(map->ambienceDatas.size()))
       if (auto& next = map->ambienceDatas[static_cast<size_t>(item.positionIndex)]; next && next->status == 0)
         next->status = 1;
-  // AmbiencePopup::SetData(mapIndex) rebuilds the open environment screen here once it exists.
+  // The environment screen rebuilds itself after the unlock it asked for.
   facility::Raise(Events::onAmbienceInfoChange, item.mapIndex);
   facility::Raise(Events::aOnAmbienceUnlockOrLvUp);
   facility::Raise(Events::mOnAmbienceLvUp);

@@ -1,5 +1,6 @@
 #include "facilities/employee_system.h"
 
+#include "app/common_manager.h"
 #include "app/ui_system.h"
 #include "economy/ad_system.h"
 #include "economy/data_manager.h"
@@ -215,24 +216,31 @@ bool EmployeeSystem::Cultivate(EmployeeData& e) {
   }
   SetAllEntries(e, true);
   facility::Raise(Events::onEmployeeInfoChange, e.mapIndex);
-  // CultivatePopup and CultivateSubPopup redraw here once the training screens exist.
   facility::Raise(Events::mOnEmployeeChange);
   return true;
 }
 
-void EmployeeSystem::CultivateFull(const std::shared_ptr<EmployeeData>& e, std::function<void()> failed) {
+void EmployeeSystem::ShowTips(const std::string& message, eng::Vec3 position) {
+  auto& param = CommonManager::Instance().tipsPanelParam;
+  param->message = message;
+  param->position = position;
+  UISystem::Instance().OpenPanelDetached(PanelType::EntryTipPopup, param);
+}
+
+void EmployeeSystem::CultivateFull(const std::shared_ptr<EmployeeData>& e, std::function<void()> failed,
+                                   std::function<void()> done) {
   if (!e || e->cultivateStatus == 2) {
     if (e) eng::Log::Warning(Who(*e) + " is fully trained already");
     return;
   }
   AdSystem::Instance().PlayAdForRecord(
       AdType::CultivateFull, e,
-      [this](EmployeeData& rec) {
+      [this, done = std::move(done)](EmployeeData& rec) {
         if (rec.cultivateStatus == 2) return;
         SetAllEntries(rec, false);
         facility::Raise(Events::onEmployeeInfoChange, rec.mapIndex);
-        // CultivatePopup and CultivateSubPopup redraw here once the training screens exist.
         facility::Raise(Events::mOnEmployeeChange);
+        if (done) done();
       },
       std::move(failed));
 }

@@ -10,6 +10,7 @@
 #include "app/singleton.h"
 #include "config/config_service.h"
 #include "economy/player_data.h"
+#include "engine/math.h"
 
 namespace game {
 
@@ -56,8 +57,12 @@ class EmployeeSystem : public Singleton<EmployeeSystem> {
   // employee at the top level that is not fully trained; a shortfall opens the diamonds popup.
   bool Cultivate(EmployeeData& e);
   // Every entry at S for a rewarded ad; offered while not fully trained. A failed ad changes
-  // nothing and runs failed.
-  void CultivateFull(const std::shared_ptr<EmployeeData>& e, std::function<void()> failed = nullptr);
+  // nothing and runs failed; a rewarded one runs done after the events.
+  void CultivateFull(const std::shared_ptr<EmployeeData>& e, std::function<void()> failed = nullptr,
+                     std::function<void()> done = nullptr);
+  // The entry tip (EntryTipPopup) with a message at a world position, through the shared tip
+  // parameter. Not awaited.
+  void ShowTips(const std::string& message, eng::Vec3 position);
 
   // The grade of one draw r (1 to 100): r <= P0 gives B, r > P0 + P1 gives S, else A.
   static int32_t GetEntryLevle(const config::EntryConfigData& row, int32_t r);

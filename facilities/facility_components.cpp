@@ -1,11 +1,24 @@
 #include "facilities/facility_components.h"
 
+#include "app/asset_service.h"
 #include "app/event_service.h"
+#include "economy/main_manager.h"
+#include "economy/prop_item_system.h"
 #include "engine/alive.h"
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/physics2d.h"
+#include "engine/sprite.h"
+#include "engine/ui_events.h"
 #include "engine/invoke.h"
 #include "engine/listeners.h"
 #include "engine/tween.h"
 #include "facilities/advertising_popups.h"
+#include "facilities/ambience_popup.h"
+#include "facilities/cultivate_popup.h"
+#include "facilities/employee_popup.h"
+#include "facilities/hospitality_popup.h"
+#include "facilities/stall_popup.h"
 #include "facilities/game_event_popups.h"
 #include "facilities/hospitality_system.h"
 #include "facilities/stall_system.h"
@@ -67,9 +80,18 @@ void HospitalityObject::OnDestroy() { Unsubscribe(); }
 // ------------------------------------------------------------------ AStallsObject
 
 void AStallsObject::Awake() {
+  virtualCamera = eng::GameObject::Find("VirtualCamera");
   stallImage = Lookup<eng::GameObject>("Stall");
   bubbleAnimation = Lookup<eng::GameObject>("BubbleAnimation");
   frame = Lookup<eng::GameObject>("Frame");
+  leftAnimation = Lookup<eng::SkeletonAnimation>("LeftStarAnim");
+  rightAnimation = Lookup<eng::SkeletonAnimation>("RightStarAnim");
+  eng::Activate(bubbleAnimation, false);
+  if (leftAnimation) eng::Activate(leftAnimation->gameObject(), false);
+  if (rightAnimation) eng::Activate(rightAnimation->gameObject(), false);
+  // One tap handler serves the map's stalls.
+  if (eng::Transform* stalls = transform()->parent())
+    if (!stalls->gameObject()->GetComponent<StallBubbleEvent>()) stalls->gameObject()->AddComponent<StallBubbleEvent>();
 }
 
 void AStallsObject::Unsubscribe() {
@@ -91,29 +113,135 @@ void AStallsObject::SetData(const std::shared_ptr<StallData>& data) {
       eng::Subscribe(stallData, &StallData::onBubbleChanged, eng::WhileAlive(this, &AStallsObject::UpdateBubble));
 }
 
+std::string AStallsObject::ArtPath(int32_t level) const {
+  const char* file = level >= 1 && level <= 2 ? "StallLv1" : level >= 3 && level <= 5 ? "StallLv2" : level == 6 ? "StallLv3" : nullptr;
+  if (!file) return {};
+  return "Assets/HotUpdate/Arts/Scene0" + std::to_string(SceneNumber()) + "/MapStall/" + file + ".png";
+}
+
 void AStallsObject::UpdateShow() {
-  const bool unlocked = stallData && stallData->status == 2;
+  const bool unlocked = stallData && stallData->isUnlock;
   eng::Activate(stallImage, unlocked);
-  eng::Activate(frame, !unlocked);
-  // The level art and the camera flight after an unlock or upgrade come with the stall art.
+  if (unlocked) {
+    eng::Activate(frame, false);
+    // The flight is decided now: the flag is the upgrade's that just happened.
+    StallSystem& system = StallSystem::Instance();
+    const bool fly = system.virtualCameraMove;
+    system.virtualCameraMove = false;
+    eng::FireAndForget(ShowArt(eng::Ref<AStallsObject>(this), ArtPath(stallData->level), fly), "AStallsObject.UpdateShow");
+  } else {
+    eng::Activate(frame, true);
+  }
+  EventService::Instance().CallEvent(Events::CallStallRedDotUpdate);
+}
+
+eng::Task<void> AStallsObject::ShowArt(eng::Ref<AStallsObject> self, std::string path, bool fly) {
+  const int version = ++self->artVersion_;
+  if (!path.empty()) {
+    auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
+    if (!self || self->artVersion_ != version) co_return;
+    if (auto* r = self->stallImage ? self->stallImage->GetComponent<eng::SpriteRenderer>() : nullptr) {
+      if (sprite) {
+        r->SetSprite(sprite);
+      } else {
+        r->SetSpritePath(path);
+      }
+    }
+  }
+  if (!fly || !self->stallImage) co_return;
+  if (!self->virtualCamera) self->virtualCamera = eng::GameObject::Find("VirtualCamera");
+  if (self->virtualCamera) {
+    eng::Transform* cam = self->virtualCamera->transform();
+    const eng::Vec3 at = self->stallImage->transform()->position();
+    eng::Ref<eng::GameObject> image(self->stallImage);
+    eng::Tweens::Move(cam, {at.x, at.y, cam->position().z}, kCameraFlight).OnComplete([image] {
+      if (!image) return;
+      eng::Transform* t = image->transform();
+      eng::Tweens::Scale(t, kPopScale, kPopTime).SetEase(eng::Ease::OutCirc).OnComplete([image] {
+        if (image) eng::Tweens::Scale(image->transform(), 1.0f, kPopTime).SetEase(eng::Ease::OutCirc);
+      });
+    });
+  }
+  self->PlayStars();
+}
+
+void AStallsObject::PlayStars() {
+  for (eng::SkeletonAnimation* star : {leftAnimation, rightAnimation}) {
+    if (!star) continue;
+    star->gameObject()->SetActive(true);
+    auto first = star->animationState().SetAnimation(0, "animation", false);
+    if (!first) continue;
+    eng::Ref<eng::SkeletonAnimation> ref(star);
+    // Played twice, then hidden.
+    first->Complete.Add([ref](eng::TrackEntry&) {
+      if (!ref) return;
+      auto second = ref->animationState().SetAnimation(0, "animation", false);
+      if (!second) return;
+      second->Complete.Add([ref](eng::TrackEntry&) {
+        if (ref) ref->gameObject()->SetActive(false);
+      });
+    });
+  }
 }
 
 void AStallsObject::UpdateBubble() {
-  const bool waiting = stallData && stallData->bubbleStatus == 1;
-  eng::Activate(bubbleAnimation, waiting);
   eng::CancelInvoke(this, "AutoHideBubble");
-  if (!waiting) return;
+  if (!stallData || !stallData->isUnlock) {
+    eng::Activate(bubbleAnimation, false);
+    return;
+  }
+  // Only the map on show draws its bubbles.
+  if (stallData->mapIndex != MainManager::Instance().currentMapIndex) return;
+  eng::Activate(bubbleAnimation, stallData->bubbleStatus != 0);
+  if (stallData->bubbleStatus != 1) return;
   // A timed wait on the scaled clock.
   eng::Invoke(this, "AutoHideBubble", kAutoCollect, eng::WhileAlive(this, &AStallsObject::CollectBubble));
 }
 
 void AStallsObject::CollectBubble() {
-  if (stallData) StallSystem::Instance().HandleBubble(*stallData);
+  if (stallData) Collect(*stallData, bubbleAnimation ? bubbleAnimation->transform() : nullptr);
+}
+
+void AStallsObject::Collect(StallData& stall, eng::Transform* bubble) {
+  if (stall.bubbleStatus != 1) return;
+  const eng::Vec3 from = bubble ? bubble->position() : eng::Vec3{};
+  if (!StallSystem::Instance().HandleBubble(stall)) return;
+  PropItemSystem::Instance().PlayFlyAnimation(eng::Vec3{from.x, from.y - 3, from.z}, PropItemType::Paper, kFlyIcons);
 }
 
 void AStallsObject::OnExitMap() { Unsubscribe(); }
 
 void AStallsObject::OnDestroy() { Unsubscribe(); }
+
+// ------------------------------------------------------------------ StallBubbleEvent
+
+void StallBubbleEvent::Update() {
+  if (!eng::Input::GetPointerDown()) return;
+  PressAt(eng::Input::pointerPosition());
+}
+
+bool StallBubbleEvent::PressAt(eng::Vec2 screen) {
+  // A press on the screen interface is the interface's, also over a bubble.
+  if (eng::EventSystem::IsPointerOverUI(screen)) return false;
+  const eng::Camera* camera = eng::Camera::main();
+  if (!camera) return false;
+  // The ray from the main camera through the pointer: with the camera looking along +z, the
+  // first hit is the topmost collider under the point; the ignore-raycast layer is left out.
+  const eng::Ray ray = camera->ScreenPointToRay(screen);
+  eng::GameObject* hit = eng::Physics2D::PickGameObject({ray.origin.x, ray.origin.y}, eng::Physics2D::kDefaultRaycastLayers);
+  if (!hit || hit->name() != "BubbleAnimation") return false;
+  eng::Ref<eng::GameObject> bubble(hit);
+  eng::Tweens::Scale(hit->transform(), kPulseScale, kPulseTime).SetEase(eng::Ease::OutCirc).OnComplete([bubble] {
+    if (!bubble) return;
+    eng::Tweens::Scale(bubble->transform(), 1.0f, kPulseTime).SetEase(eng::Ease::OutCirc).OnComplete([bubble] {
+      if (!bubble) return;
+      eng::Transform* parent = bubble->transform()->parent();
+      auto* stall = parent ? parent->gameObject()->GetComponent<AStallsObject>() : nullptr;
+      if (stall && stall->stallData) AStallsObject::Collect(*stall->stallData, bubble->transform());
+    });
+  });
+  return true;
+}
 
 // ------------------------------------------------------------------ registration
 
@@ -129,8 +257,14 @@ void RegisterFacilityComponents() {
   ComponentRegistry::Register<Map03StallsObject>("Map03StallsObject");
   ComponentRegistry::Register<Map04StallsObject>("Map04StallsObject");
   ComponentRegistry::Register<StallTask>("StallTask");
+  ComponentRegistry::Register<StallBubbleEvent>("StallBubbleEvent");
   RegisterGameEventComponents();
   RegisterAdvertisingComponents();
+  RegisterEmployeeScreens();
+  RegisterCultivateScreens();
+  RegisterAmbienceScreens();
+  RegisterStallScreens();
+  RegisterHospitalityScreens();
 }
 
 }  // namespace game

@@ -1,24 +1,19 @@
 #pragma once
 // The facility scene components that the map templates name (environment, advertising boards,
-// hospitality posts, stalls). The posts and stalls draw their records' state; the environment
-// and board objects, and the stalls' art and camera flights, come with their scene objects.
+// hospitality posts, stalls): each draws its records' state on the map on show.
 #include <memory>
+#include <string>
 
 #include "economy/player_data.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
 #include "engine/subscription.h"
+#include "engine/task.h"
+#include "facilities/ambience_object.h"
 #include "facilities/advertising_object.h"
 
 namespace game {
-
-// Environment object of a map ("MapBG").
-class AAmbienceObject : public eng::Component {};
-class Map01AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map01AmbienceObject) };
-class Map02AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map02AmbienceObject) };
-class Map03AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map03AmbienceObject) };
-class Map04AmbienceObject final : public AAmbienceObject { public: ENG_COMPONENT(Map04AmbienceObject) };
 
 // Hospitality post ("MapGreetGuests/MapGreetGuests..."): the greeter is hidden until the post is
 // set up and loops its animation once the post is completed. Bound while its map is shown.
@@ -43,15 +38,22 @@ class HospitalityObject final : public eng::Component {
   eng::Subscription statusListener_;  // the record's status, while bound
 };
 
-// Stall ("MapStalls/Stalls..."): shows the stall once unlocked and its income bubble while one
-// waits, also a bubble that came due while the map was not shown; collects it 5 s after it shows.
+// Stall ("MapStalls/Stalls..."): shows the stall's art by level once unlocked and its income
+// bubble while one waits, also a bubble that came due while the map was not shown; collects it
+// 5 s after it shows. After an unlock or upgrade the camera flies to it and it pops with stars.
 class AStallsObject : public eng::Component {
  public:
   static constexpr float kAutoCollect = 5.0f;
+  static constexpr float kCameraFlight = 0.3f;
+  static constexpr float kPopScale = 1.15f, kPopTime = 0.25f;
+  static constexpr int kFlyIcons = 3;
 
   std::shared_ptr<StallData> stallData;
+  eng::GameObject* virtualCamera = nullptr;
   eng::GameObject* stallImage = nullptr;       // "Stall"
   eng::GameObject* bubbleAnimation = nullptr;  // "BubbleAnimation"
+  eng::SkeletonAnimation* leftAnimation = nullptr;   // "LeftStarAnim"
+  eng::SkeletonAnimation* rightAnimation = nullptr;  // "RightStarAnim"
   eng::GameObject* frame = nullptr;            // "Frame", hidden once unlocked
 
   void Awake() override;
@@ -61,17 +63,59 @@ class AStallsObject : public eng::Component {
   void UpdateBubble();
   void OnExitMap();
   void OnDestroy() override;
+  // "Assets/HotUpdate/Arts/Scene0<n>/MapStall/StallLv<1|2|3>.png" by level; empty outside 1 to 6.
+  std::string ArtPath(int32_t level) const;
+  // Pays a waiting bubble and flies its icons from below the bubble; nothing without one.
+  static void Collect(StallData& stall, eng::Transform* bubble);
+
+ protected:
+  virtual int SceneNumber() const = 0;
 
  private:
   void Unsubscribe();
   void CollectBubble();  // the bubble's timed collection
+  void PlayStars();
+  static eng::Task<void> ShowArt(eng::Ref<AStallsObject> self, std::string path, bool fly);
   eng::Subscription changeListener_;  // the record's level and status, while bound
   eng::Subscription bubbleListener_;  // the record's bubble, while bound
+  int artVersion_ = 0;
 };
-class Map01StallsObject final : public AStallsObject { public: ENG_COMPONENT(Map01StallsObject) };
-class Map02StallsObject final : public AStallsObject { public: ENG_COMPONENT(Map02StallsObject) };
-class Map03StallsObject final : public AStallsObject { public: ENG_COMPONENT(Map03StallsObject) };
-class Map04StallsObject final : public AStallsObject { public: ENG_COMPONENT(Map04StallsObject) };
+class Map01StallsObject final : public AStallsObject {
+ public:
+  ENG_COMPONENT(Map01StallsObject)
+ protected:
+  int SceneNumber() const override { return 1; }
+};
+class Map02StallsObject final : public AStallsObject {
+ public:
+  ENG_COMPONENT(Map02StallsObject)
+ protected:
+  int SceneNumber() const override { return 2; }
+};
+class Map03StallsObject final : public AStallsObject {
+ public:
+  ENG_COMPONENT(Map03StallsObject)
+ protected:
+  int SceneNumber() const override { return 3; }
+};
+class Map04StallsObject final : public AStallsObject {
+ public:
+  ENG_COMPONENT(Map04StallsObject)
+ protected:
+  int SceneNumber() const override { return 4; }
+};
+
+// The tap on a stall's bubble, for every stall of the map ("MapStalls" carries it): a press this
+// frame that is not over the screen interface picks the scene object under the pointer; on a
+// "BubbleAnimation" it pops and then pays that stall's waiting bubble.
+class StallBubbleEvent final : public eng::Component {
+ public:
+  ENG_COMPONENT(StallBubbleEvent)
+  static constexpr float kPulseScale = 0.8f, kPulseTime = 0.1f;
+  void Update() override;
+  // The pick and collection of a press at a screen point; false when it hit no bubble.
+  static bool PressAt(eng::Vec2 screen);
+};
 
 void RegisterFacilityComponents();
 

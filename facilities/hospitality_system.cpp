@@ -97,7 +97,7 @@ bool HospitalitySystem::SetUp(HospitalityData& post) {
         map && post.positionIndex < static_cast<int32_t>(map->hospitalityDatas.size()))
       if (auto& next = map->hospitalityDatas[static_cast<size_t>(post.positionIndex)]; next && next->status == 0)
         next->SetStatus(1);
-  // HospitalityPopup::SetData(mapIndex) rebuilds the open hospitality screen here once it exists.
+  // The hospitality screen rebuilds itself after the set-up it asked for.
   facility::Raise(Events::onHospitalityInfoChange, post.mapIndex);
   return true;
 }

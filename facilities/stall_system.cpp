@@ -123,7 +123,7 @@ bool StallSystem::Unlock(StallData& stall) {
     if (MapData* map = facility::MapOf(stall.mapIndex); map && stall.positionIndex < static_cast<int32_t>(map->stallDatas.size()))
       if (auto& next = map->stallDatas[static_cast<size_t>(stall.positionIndex)]; next && next->status == 0)
         next->SetStatus(1);
-  // StallPopup::SetData(mapIndex) rebuilds the open stall screen here once it exists.
+  // The stall screen closes after every change and rebuilds when it is shown again.
   facility::Raise(Events::onStallInfoChange, stall.mapIndex);
   return true;
 }
@@ -140,22 +140,24 @@ bool StallSystem::Upgrade(StallData& stall, int32_t diamondNum) {
   virtualCameraMove = true;
   stall.SetLevel(std::min(stall.level + 1, kTopLevel));
   facility::Raise(Events::onStallInfoChange, stall.mapIndex);
-  // StallPopup::SetData(mapIndex) rebuilds the open stall screen here once it exists.
+  // The stall screen closes after every change and rebuilds when it is shown again.
   return true;
 }
 
-void StallSystem::UpgradeByAd(const std::shared_ptr<StallData>& stall, std::function<void()> failed) {
+void StallSystem::UpgradeByAd(const std::shared_ptr<StallData>& stall, std::function<void()> failed,
+                              std::function<void()> done) {
   if (!stall || !stall->isUnlock || stall->level != kTopLevel - 1) {
     if (stall) eng::Log::Warning(Who(*stall) + " is not offered the ad upgrade");
     return;
   }
   AdSystem::Instance().PlayAdForRecord(
       AdType::UpgradeStall, stall,
-      [this](StallData& s) {
+      [this, done = std::move(done)](StallData& s) {
         if (s.level != kTopLevel - 1) return;
         virtualCameraMove = true;
         s.SetLevel(kTopLevel);
         facility::Raise(Events::onStallInfoChange, s.mapIndex);
+        if (done) done();
       },
       std::move(failed));
 }

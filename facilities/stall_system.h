@@ -61,8 +61,10 @@ class StallSystem : public Singleton<StallSystem> {
   // One level up for diamondNum diamonds. At the top level nothing is charged or changed; a
   // shortfall opens the diamonds-for-ads popup and changes nothing.
   bool Upgrade(StallData& stall, int32_t diamondNum);
-  // The last level for a rewarded ad, free of diamonds; offered at the level below the top.
-  void UpgradeByAd(const std::shared_ptr<StallData>& stall, std::function<void()> failed = nullptr);
+  // The last level for a rewarded ad, free of diamonds; offered at the level below the top. A
+  // rewarded ad runs done after the change.
+  void UpgradeByAd(const std::shared_ptr<StallData>& stall, std::function<void()> failed = nullptr,
+                   std::function<void()> done = nullptr);
   // Collects a waiting bubble: clears it and pays the level's earnings. No bubble, no pay.
   bool HandleBubble(StallData& stall);
   // The background income: every map not on show with unlocked stalls is paid their bubbles'

@@ -27,6 +27,8 @@ class GuideSystem : public Singleton<GuideSystem> {
     firstGuide10Flag = firstGuide11Flag = firstGuide12Flag = firstGuide13Flag = false;
     firstGuide15Flag = firstGuide16Flag = firstGuide17Flag = firstGuide19Flag = false;
     mapGuideFlag = welfareGuide2Flag = welfareGuideFlag = false;
+    employeeGuideFlag = stallGuideFlag = hospitalityGuideFlag = false;
+    ambienceGuide2Flag = ambienceGuide3Flag = ambienceGuide4Flag = false;
     advertisingGuideFlag = advertisingGuide2Flag = advertisingGuide3Flag = false;
     advertisingGuide5Flag = advertisingGuide6Flag = advertisingGuide7Flag = false;
   }
@@ -60,6 +62,8 @@ class GuideSystem : public Singleton<GuideSystem> {
   bool firstGuide9Flag = false, firstGuide10Flag = false, firstGuide11Flag = false, firstGuide12Flag = false;
   bool firstGuide13Flag = false, firstGuide15Flag = false, firstGuide16Flag = false, firstGuide17Flag = false;
   bool firstGuide19Flag = false, mapGuideFlag = false, welfareGuide2Flag = false, welfareGuideFlag = false;
+  bool employeeGuideFlag = false, stallGuideFlag = false, hospitalityGuideFlag = false;
+  bool ambienceGuide2Flag = false, ambienceGuide3Flag = false, ambienceGuide4Flag = false;
   // The advertising tutorial's hand-offs (the board object, the advertising and offer screens).
   bool advertisingGuideFlag = false, advertisingGuide2Flag = false, advertisingGuide3Flag = false;
   bool advertisingGuide5Flag = false, advertisingGuide6Flag = false, advertisingGuide7Flag = false;

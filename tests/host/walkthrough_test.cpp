@@ -111,8 +111,10 @@ TEST(WalkthroughTest, MissionsAndAnAchievementPayAsTheTablesSayAndALaterMapIsRef
   EXPECT_TRUE(Shows(r.out, "评分不足")) << r.out;
 }
 
-TEST(WalkthroughTest, TheEmployeeMissionOpensTheEmployeeScreenWhileGateOnesEmployeeWaitsToBeHired) {
-  // The way to the employee mission (1005): gate 1's devices 2 to 6 and the tourist missions.
+namespace {
+
+// The way to the employee mission (1005): gate 1's devices 2 to 6 and the tourist missions.
+std::string ToEmployeeMissionScript() {
   const std::string cards = "GameController/Canvas/TouristChartPopup/MainArea/ScrollView/Viewport/Content/TouristDetail1003/";
   std::string script = std::string(kEnter) + "dump " + kMain + "EmployeeBtn\n";
   for (int device = 2; device <= 5; ++device) script += BuyDevice(1, device);
@@ -125,8 +127,34 @@ TEST(WalkthroughTest, TheEmployeeMissionOpensTheEmployeeScreenWhileGateOnesEmplo
             "advance 1\n" + kClaimMission;  // 1003
   script += BuyDevice(1, 6) + kClaimMission;  // 1004 "解锁[指示牌]"
   // Mission 1005 asks for gate 1's employee at level 2: the employee button shows and opens its screen.
-  script += "dump " + kMain + "EmployeeBtn\ntap " + kMain + "EmployeeBtn\nadvance 1\nscreens\nstate\nstatus\n";
-  HostRun r = RunHost(script, {"--fps", "30"});
+  return script + "dump " + kMain + "EmployeeBtn\ntap " + kMain + "EmployeeBtn\nadvance 1\nscreens\nstate\nstatus\n";
+}
+
+const std::string kEmployeeRow =
+    "GameController/Canvas/EmployeePopup/MainArea/EmployeeScrollView/Viewport/Content/EmployeeDetail1001/";
+
+// From the open employee screen: hire gate 1's employee, reopen the screen, upgrade it, close,
+// claim the mission; then ten minutes of crossings. Without hire, every step but the taps that
+// change the employee is played the same, so both runs see the same park.
+std::string HireAndUpgradeScript(bool hire) {
+  std::string s;
+  s += "dump " + kEmployeeRow + "UnlockArea\n";
+  if (hire) s += "tap " + kEmployeeRow + "UnlockArea/UnlockBtn\n";
+  s += "advance 1\nscreens\n";
+  s += hire ? "dump GameController/Canvas/EmployeeGetPopup/NameText\ntap GameController/Canvas/EmployeeGetPopup/ConfirmBtn\n"
+            : "tap GameController/Canvas/EmployeePopup/MainArea/CloseBtn\n";
+  s += "advance 1\nscreens\nstatus\ntap " + kMain + "EmployeeBtn\nadvance 1\n";
+  if (hire) s += "dump " + kEmployeeRow + "UpgradeArea\ntap " + kEmployeeRow + "UpgradeArea/UpgradeBtn\n";
+  s += "advance 1\ntap GameController/Canvas/EmployeePopup/MainArea/CloseBtn\nadvance 1\nstatus\n";
+  if (hire) s += "tap " + kMain + "MissionArea/FinishButton\n";
+  s += "advance 1\nstatus\nstate\n";
+  return s + "advance 600\nstatus\n";
+}
+
+}  // namespace
+
+TEST(WalkthroughTest, TheEmployeeMissionOpensTheEmployeeScreenWhileGateOnesEmployeeWaitsToBeHired) {
+  HostRun r = RunHost(ToEmployeeMissionScript(), {"--fps", "30"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
   EXPECT_TRUE(Shows(r.out, kMain + "EmployeeBtn\n  EmployeeBtn (inactive)")) << "hidden for a new player";
@@ -142,6 +170,50 @@ TEST(WalkthroughTest, TheEmployeeMissionOpensTheEmployeeScreenWhileGateOnesEmplo
   ASSERT_FALSE(st.empty());
   EXPECT_GE(st.back().score, 10);
   EXPECT_GE(st.back().diamonds, 10);
+}
+
+TEST(WalkthroughTest, GateOnesEmployeeHiredAndUpgradedFromItsScreenShortensGateOnesCrossings) {
+  const std::vector<std::string> args = {"--fps", "30"};
+  auto runs = host_test::RunHostsAtOnce({{args, ToEmployeeMissionScript() + HireAndUpgradeScript(true)},
+                                         {args, ToEmployeeMissionScript() + HireAndUpgradeScript(false)}});
+  const HostRun& r = runs[0];
+  const HostRun& same = runs[1];
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(same.code, 0) << same.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+  const size_t from = r.out.find(kEmployeeRow + "UnlockArea\n");
+  ASSERT_NE(from, std::string::npos) << r.out;
+  const std::string out = r.out.substr(from);
+  // The row offers the hire; the confirmation names the employee and closes both screens.
+  EXPECT_TRUE(Shows(out, kEmployeeRow + "UnlockArea\n  UnlockArea : ")) << out;
+  EXPECT_TRUE(Shows(out, "EmployeeGetPopup\n")) << "the confirmation opens";
+  EXPECT_TRUE(Shows(out, "NameText : RectTransform, Text[\"小王\"]")) << out;
+  EXPECT_TRUE(Shows(out, "UpgradeArea\n  UpgradeArea : ")) << "the hired row offers the upgrade";
+  EXPECT_TRUE(Shows(out, "NeedDiamondText : RectTransform, Text[\"<color=#786464>10</color>\"]")) << out;
+
+  auto st = StatusLines(r.out);
+  auto base = StatusLines(same.out);
+  ASSERT_EQ(st.size(), base.size()) << r.out;
+  ASSERT_GE(st.size(), 4u);
+  const size_t n = st.size();
+  // Hiring is free; the upgrade costs the table's 10 diamonds; mission 1005 pays 10.
+  const Status& afterHire = st[n - 4];
+  const Status& afterUpgrade = st[n - 3];
+  const Status& afterClaim = st[n - 2];
+  EXPECT_EQ(afterHire.diamonds, base[n - 4].diamonds);
+  EXPECT_EQ(afterUpgrade.diamonds - afterHire.diamonds, -10);
+  EXPECT_EQ(afterClaim.diamonds - afterUpgrade.diamonds, 10) << "mission 1005";
+  // The player data: hired, level 2, the second level's gain.
+  static const std::regex upgraded(
+      R"re("crossSpeedGain": 7,\s*"cultivateStatus": 0,\s*"entryList": \[\],\s*"id": "1001",\s*"isUnlock": true,\s*"level": 2,\s*"mapIndex": 1,\s*"passagewayIndex": 1)re");
+  EXPECT_TRUE(std::regex_search(r.out, upgraded)) << r.out;
+  // Gate 1 is the only open gate and its line stays full, so in the same ten minutes its
+  // shorter crossings let more tourists through than in the run without the employee.
+  ASSERT_EQ(st.back().lines, " 1:8") << "gate 1 alone, with a full line";
+  ASSERT_EQ(base.back().lines, " 1:8");
+  const long crossed = st.back().crossings - afterClaim.crossings;
+  const long crossedWithout = base.back().crossings - base[n - 2].crossings;
+  EXPECT_GT(crossed, crossedWithout) << r.out;
 }
 
 TEST(WalkthroughTest, AnIncidentsMarkerIsFoundInTheControlListingAndTappedForItsDiamonds) {

@@ -1,0 +1,372 @@
+#include "facilities/ambience_popup.h"
+
+#include "app/asset_service.h"
+#include "app/audio_service.h"
+#include "app/event_service.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "engine/log.h"
+#include "park/device_popup.h"
+#include "park/map_system.h"
+#include "park/tourist_chart_popup.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+T* Child(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject() : nullptr;
+}
+void SetShown(eng::GameObject* go, bool on) {
+  if (go) go->SetActive(on);
+}
+void SetShown(const eng::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+
+PlayerData* Player() { return DataManager::Instance().playerData.get(); }
+int32_t Score() {
+  PlayerData* pd = Player();
+  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
+}
+
+void DespawnChildren(eng::Transform* container) {
+  if (!container) return;
+  for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
+}
+
+AmbiencePopup* EnvironmentScreen() {
+  auto& panels = UISystem::Instance().panelDic;
+  auto it = panels.find(PanelType::AmbiencePopup);
+  return it == panels.end() ? nullptr : dynamic_cast<AmbiencePopup*>(it->second.get());
+}
+
+std::string StepPath(int step) {
+  return "Assets/HotUpdate/Prefabs/Popup/GuidPopups/AmbienceGuide/AmbienceGuide" + std::to_string(step) + ".prefab";
+}
+
+// The environment tutorial's receivers: while it is pending and the flag is set, clears the
+// flag (and the mask flag when asked) and spawns the step.
+void ReceiveAmbienceStep(bool& flag, bool clearMask, int step, const char* where) {
+  PlayerData* pd = Player();
+  if (!pd || !pd->guideData || pd->guideData->ambienceSystemGuide != 2 || !flag) return;
+  flag = false;
+  if (clearMask) GuideSystem::Instance().guideMaskFlag = false;
+  eng::FireAndForget(SpawnGuideStep(StepPath(step)), where);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ AmbienceItem
+
+void AmbienceItem::Awake() {
+  levelImage = Child<eng::Image>(this, "LevelImage");
+  levelText = Child<eng::Text>(this, "LevelImage/LevelText");
+  itemImage = Child<eng::Image>(this, "ItemImage");
+  skeletonGraphic = Child<eng::SkeletonGraphic>(this, "ItemImage/SkeletonGraphic");
+  itemName = Child<eng::Text>(this, "ItemName");
+  itemDesc = Child<eng::Text>(this, "ItemDesc");
+  percent01 = Child<eng::Text>(this, "Percent01");
+  itemTips = Child<eng::Text>(this, "ItemTips");
+  percent02 = Child<eng::Text>(this, "Percent02");
+  lockPanel = ChildObject(this, "LockPanel");
+  lockText = Child<eng::Text>(this, "LockPanel/Text");
+  lockButton = Child<eng::Button>(this, "LockPanel/Button");
+  unlockPanel = ChildObject(this, "UnlockPanel");
+  unlockButton = Child<eng::Button>(this, "UnlockPanel/Button");
+  upgradePanel = ChildObject(this, "UpgradePanel");
+  upgradePanelContent = Child<eng::RectTransform>(this, "UpgradePanel/Content");
+  upgradeText = Child<eng::Text>(this, "UpgradePanel/Content/Text");
+  upgradeButton = Child<eng::Button>(this, "UpgradePanel/Button");
+  SetShown(levelImage, false);
+  SetShown(skeletonGraphic, false);
+  if (lockButton) lockButton->onClick.AddListener([this] { OnLockButtonBeClick(); });
+  if (unlockButton) unlockButton->onClick.AddListener([this] { OnUnlockButtonBeClick(); });
+  if (upgradeButton) upgradeButton->onClick.AddListener([this] { OnUpgradeButtonBeClick(); });
+}
+
+bool AmbienceItem::CanUpgrade(int32_t banknotes) {
+  PlayerData* pd = Player();
+  return pd && pd->ResouceData && pd->ResouceData->bankNoteNum >= banknotes;
+}
+
+std::string AmbienceItem::PriceText(int32_t price, bool affordable) {
+  return std::string(affordable ? "<color=#786464>" : "<color=#b93434>") + std::to_string(price) + "</color>";
+}
+
+void AmbienceItem::SetConsumeTextColor(const AmbienceItemData& v) {
+  if (upgradeText) upgradeText->text = PriceText(v.unlockPaper, CanUpgrade(v.unlockPaper));
+}
+
+void AmbienceItem::UpdateConsumeTextColor() {
+  if (!ambienceData) return;
+  if (!itemData) itemData = AmbienceSystem::Instance().ConvertItemData(*ambienceData);
+  if (itemData) SetConsumeTextColor(*itemData);
+}
+
+AmbienceUnlockData AmbienceItem::ConvertUnlockData() const {
+  AmbienceUnlockData d;
+  if (!ambienceData) return d;
+  d.mapIndex = ambienceData->mapIndex;
+  d.itemName = ambienceData->name;
+  d.spriteImage = ambienceData->spriteBigImage;
+  return d;
+}
+
+void AmbienceItem::SetData(std::shared_ptr<AmbienceData> record) {
+  if (!record) return;
+  ambienceData = record;
+  itemData = AmbienceSystem::Instance().ConvertItemData(*record);
+  if (!itemData) return;
+  eng::FireAndForget(Fill(eng::Ref<AmbienceItem>(this), std::move(record), ++version_), "AmbienceItem.SetData");
+}
+
+eng::Task<void> AmbienceItem::Fill(eng::Ref<AmbienceItem> self, std::shared_ptr<AmbienceData> record, int version) {
+  const AmbienceItemData v = *self->itemData;
+  if (!v.itemImage.empty()) {
+    auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(v.itemImage);
+    if (!self || self->version_ != version) co_return;
+    if (sprite && self->itemImage) {
+      self->itemImage->SetSprite(sprite);
+      self->itemImage->SetNativeSize();
+    }
+  }
+  const int32_t level = v.level;
+  if (self->levelText) self->levelText->text = std::to_string(level);
+  if (level >= 1 && level <= 5) {
+    auto badge = co_await AssetService::Instance().GetAsset<eng::Sprite>(level == 5 ? kLevel5Art : kLevelArt);
+    if (!self || self->version_ != version) co_return;
+    if (badge && self->levelImage) self->levelImage->SetSprite(badge);
+    SetShown(self->levelImage, true);
+    if (level == 5 && self->levelText) self->levelText->text = "<color=#A83422>" + std::to_string(level) + "</color>";
+  } else {
+    SetShown(self->levelImage, false);
+  }
+  if (self->itemName) self->itemName->text = v.itemName;
+  if (self->itemDesc) self->itemDesc->text = v.itemDesc;
+  if (self->percent01) self->percent01->text = v.percent01;
+  if (self->itemTips) self->itemTips->text = v.itemTips;
+  if (self->percent02) self->percent02->text = v.percent02;
+  if (self->lockText) self->lockText->text = v.lockText;
+  if (self->upgradeText) self->upgradeText->text = v.upgradeText;
+  self->SetConsumeTextColor(v);
+  if (v.status == 1) {
+    const bool reached = Score() >= v.unlockScore;
+    SetShown(self->lockPanel, !reached);
+    SetShown(self->unlockPanel, reached);
+    SetShown(self->upgradePanel, false);
+  } else if (v.status == 2) {
+    SetShown(self->lockPanel, false);
+    SetShown(self->unlockPanel, false);
+    SetShown(self->upgradePanel, true);
+  }
+  if (self->upgradePanelContent) eng::LayoutRebuilder::ForceRebuildLayoutImmediate(self->upgradePanelContent);
+  if (level > 4) {
+    SetShown(self->lockPanel, false);
+    SetShown(self->unlockPanel, false);
+    SetShown(self->upgradePanel, false);
+  }
+}
+
+void AmbienceItem::OnLockButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (EnvironmentScreen()) UISystem::Instance().ClosePanel(PanelType::AmbiencePopup);
+  sceneParameter->mapIndex = TouristDetail::MapForScore(Score());
+  UISystem::Instance().OpenPanelDetached(PanelType::DevicePopup, sceneParameter);
+}
+
+void AmbienceItem::OnUnlockButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!ambienceData) return;
+  parameter->unlockData = ConvertUnlockData();
+  if (!AmbienceSystem::Instance().Unlock(*ambienceData)) return;
+  // The list is rebuilt at once: this row goes back to the pool.
+  if (AmbiencePopup* screen = EnvironmentScreen())
+    eng::FireAndForget(screen->SetData(ambienceData->mapIndex), "AmbienceItem.OnUnlockButtonBeClick rebuild");
+  UISystem::Instance().OpenPanelDetached(PanelType::AmbienceUnlockPopup, parameter);
+}
+
+void AmbienceItem::OnUpgradeButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!ambienceData) return;
+  // The rule opens the sponsor offer when the banknotes fall short and then changes nothing.
+  if (!AmbienceSystem::Instance().Upgrade(*ambienceData)) return;
+  if (skeletonGraphic) {
+    skeletonGraphic->gameObject()->SetActive(true);
+    skeletonGraphic->animationState().SetAnimation(0, "eff_up", false);
+  }
+  AudioService::Instance().PlayDetached("SystemUpgrade");
+  SetData(ambienceData);
+}
+
+// ------------------------------------------------------------------ AmbiencePopup
+
+void AmbiencePopup::OnInit() {
+  BasePanel::OnInit();
+  sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
+  dataContent = transform()->Find("DataScrollView/Viewport/Content");
+  closeButton = Child<eng::Button>(this, "CloseButton");
+  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+  eng::Ref<AmbiencePopup> self(this);
+  EventService::Instance().Listen(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor", [self] {
+    if (self) self->UpdateItemColor();
+  });
+}
+
+void AmbiencePopup::OnDestroy() {
+  if (EventService::Exists())
+    EventService::Instance().RemoveEvent<>(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor");
+}
+
+void AmbiencePopup::ShowPanel(const PanelParameterPtr& param) {
+  if (!param) return;
+  eng::FireAndForget(ShowSequence(eng::Ref<AmbiencePopup>(this), param), "AmbiencePopup.ShowPanel");
+}
+
+eng::Task<void> AmbiencePopup::ShowSequence(eng::Ref<AmbiencePopup> self, PanelParameterPtr param) {
+  // mapIndex holds a list place after a build; another kind of parameter reopens the map shown
+  // last by its number.
+  int32_t map = self->shownMap_;
+  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) map = self->mapIndex = scene->mapIndex;
+  co_await self->SetData(map);
+  if (!self) co_return;
+  self->BasePanel::ShowPanel(param);
+  self->AmbienceGuideShow();
+}
+
+void AmbiencePopup::SwitchToMap(int32_t mapNumber) {
+  mapIndex = mapNumber;
+  eng::FireAndForget(SetData(mapNumber), "AmbiencePopup map tab");
+}
+
+eng::Task<void> AmbiencePopup::SetData(int32_t n) { return Build(eng::Ref<AmbiencePopup>(this), n, ++generation_); }
+
+eng::Task<void> AmbiencePopup::Build(eng::Ref<AmbiencePopup> self, int32_t n, int generation) {
+  auto current = [&] { return self && self->generation_ == generation; };
+  self->ClearLandTabItems();
+  self->ClearPageData();
+  PlayerData* pd = Player();
+  if (!pd) co_return;
+  self->sceneTabDataList = pd->mapDatas;
+  const auto maps = self->sceneTabDataList;
+  for (const auto& map : maps) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->sceneTabContent || !map) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->sceneTabContent);
+    if (!go) continue;
+    go->SetName("SceneTab" + std::to_string(map->mapIndex));
+    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(SceneTabType::Ambience, map, n);
+  }
+  self->mapIndex = n - 1;
+  self->shownMap_ = n;
+  std::shared_ptr<MapData> shown = MapSystem::GetMapData(n, maps);
+  const auto rows = shown ? AmbienceSystem::SortData(shown->ambienceDatas) : std::vector<std::shared_ptr<AmbienceData>>{};
+  for (const auto& item : rows) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(AmbienceItem::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->dataContent || !item) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->dataContent);
+    if (!go) continue;
+    go->SetName("AmbienceItem" + std::to_string(item->positionIndex));
+    go->transform()->SetLocalPosition({0, 0, 0});
+    if (auto* row = go->GetComponent<AmbienceItem>()) row->SetData(item);
+  }
+  ReceiveAmbienceStep(GuideSystem::Instance().ambienceGuide4Flag, false, 4, "AmbiencePopup.SetData");
+}
+
+std::vector<AmbienceItem*> AmbiencePopup::Rows() const {
+  std::vector<AmbienceItem*> out;
+  if (!dataContent) return out;
+  for (int i = 0; i < dataContent->childCount(); ++i)
+    if (auto* row = dataContent->GetChild(i)->gameObject()->GetComponent<AmbienceItem>()) out.push_back(row);
+  return out;
+}
+
+void AmbiencePopup::OnCloseButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+}
+
+void AmbiencePopup::UpdateItemColor() {
+  const auto rows = Rows();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) (*it)->UpdateConsumeTextColor();
+}
+
+void AmbiencePopup::ClearLandTabItems() { DespawnChildren(sceneTabContent); }
+void AmbiencePopup::ClearPageData() { DespawnChildren(dataContent); }
+
+void AmbiencePopup::AmbienceGuideShow() {
+  ReceiveAmbienceStep(GuideSystem::Instance().ambienceGuide2Flag, true, 2, "AmbiencePopup.AmbienceGuideShow");
+}
+
+// ------------------------------------------------------------------ AmbienceUnlockPopup
+
+void AmbienceUnlockPopup::OnInit() {
+  BasePanel::OnInit();
+  itemImage = Child<eng::Image>(this, "BgAnimation/ItemImage");
+  itemName = Child<eng::Text>(this, "ItemName");
+  confirmButton = Child<eng::Button>(this, "ConfirmButton");
+  if (confirmButton) confirmButton->onClick.AddListener([this] { OnConfirmButtonBeClick(); });
+}
+
+void AmbienceUnlockPopup::ShowPanel(const PanelParameterPtr& param) {
+  if (!param) return;
+  eng::FireAndForget(ShowSequence(eng::Ref<AmbienceUnlockPopup>(this), param), "AmbienceUnlockPopup.ShowPanel");
+}
+
+eng::Task<void> AmbienceUnlockPopup::ShowSequence(eng::Ref<AmbienceUnlockPopup> self, PanelParameterPtr param) {
+  if (auto* p = dynamic_cast<const AmbienceUnlockPopupParameter*>(param.get())) {
+    self->unlockData = p->unlockData;
+    AudioService::Instance().PlayDetached("GetItemPopup");
+  }
+  co_await self->SetData();
+  if (!self) co_return;
+  self->BasePanel::ShowPanel(param);
+  self->AmbienceGuideShow();
+}
+
+eng::Task<void> AmbienceUnlockPopup::SetData() {
+  eng::Ref<AmbienceUnlockPopup> self(this);
+  const AmbienceUnlockData d = unlockData;
+  if (!d.spriteImage.empty()) {
+    auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(d.spriteImage);
+    if (!self) co_return;
+    if (sprite && self->itemImage) {
+      self->itemImage->SetSprite(sprite);
+      self->itemImage->SetNativeSize();
+    }
+  }
+  if (self->itemName) self->itemName->text = d.itemName;
+}
+
+void AmbienceUnlockPopup::OnConfirmButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  eng::FireAndForget(Confirm(eng::Ref<AmbienceUnlockPopup>(this)), "AmbienceUnlockPopup.OnConfirmButtonBeClick");
+}
+
+eng::Task<void> AmbienceUnlockPopup::Confirm(eng::Ref<AmbienceUnlockPopup> self) {
+  if (AmbiencePopup* screen = EnvironmentScreen()) co_await screen->SetData(self->unlockData.mapIndex);
+  if (self) self->HidePanel();
+}
+
+void AmbienceUnlockPopup::AmbienceGuideShow() {
+  ReceiveAmbienceStep(GuideSystem::Instance().ambienceGuide3Flag, true, 3, "AmbienceUnlockPopup.AmbienceGuideShow");
+}
+
+void RegisterAmbienceScreens() {
+  using eng::ComponentRegistry;
+  ComponentRegistry::Register<AmbiencePopup>("AmbiencePopup");
+  ComponentRegistry::Register<AmbienceItem>("AmbienceItem");
+  ComponentRegistry::Register<AmbienceUnlockPopup>("AmbienceUnlockPopup");
+}
+
+}  // namespace game

@@ -1,0 +1,370 @@
+#include "facilities/cultivate_popup.h"
+
+#include <algorithm>
+
+#include "app/asset_service.h"
+#include "app/audio_service.h"
+#include "app/common_manager.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "engine/log.h"
+#include "facilities/employee_popup.h"
+#include "facilities/employee_system.h"
+#include "park/map_system.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+T* Child(const eng::Component* c, const std::string& path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject() : nullptr;
+}
+void SetShown(eng::GameObject* go, bool on) {
+  if (go) go->SetActive(on);
+}
+void SetShown(const eng::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+
+int32_t Diamonds() {
+  PlayerData* pd = DataManager::Instance().playerData.get();
+  return pd && pd->ResouceData ? pd->ResouceData->diamondNum : 0;
+}
+
+void DespawnChildren(eng::RectTransform* container) {
+  if (!container) return;
+  eng::Transform* c = container->transform();
+  for (int i = c->childCount(); i-- > 0;) PoolService::Instance().Despawn(c->GetChild(i)->gameObject());
+}
+
+CultivatePopup* TrainingScreen() {
+  auto& panels = UISystem::Instance().panelDic;
+  auto it = panels.find(PanelType::CultivatePopup);
+  return it == panels.end() ? nullptr : dynamic_cast<CultivatePopup*>(it->second.get());
+}
+
+// Binds the four entry slots under root (paths "<prefix>EntryText<n>").
+template <class Owner>
+void BindSlots(Owner* owner, EntrySlots& slots, const std::string& prefix, bool numbered) {
+  for (size_t i = 0; i < slots.kIds.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    const std::string path = prefix + (numbered ? "BG" + n + "/" : "") + "EntryText" + n;
+    slots.texts[i] = Child<eng::Text>(owner, path);
+    slots.buttons[i] = Child<eng::Button>(owner, path);
+    if (eng::Button* b = slots.buttons[i]) {
+      const std::string id = slots.kIds[i];
+      b->onClick.AddListener([owner, b, id] { owner->OnEntryBtnBeClick(b->transform(), id); });
+    }
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ entry slots
+
+void EntrySlots::Fill(const EmployeeData& e) {
+  auto& system = EmployeeSystem::Instance();
+  for (const EntryData& entry : e.entryList) {
+    auto slot = std::find(kIds.begin(), kIds.end(), entry.id);
+    if (slot == kIds.end()) continue;
+    eng::Text* t = texts[static_cast<size_t>(slot - kIds.begin())];
+    const config::EntryConfigData* row = system.EntryTable().GetDataByID(entry.id);
+    if (!t || !row) continue;
+    t->text = EmployeeSystem::SetTextColor(row->name + EmployeeSystem::GetEntryLevel(entry.entryLevel), entry.entryLevel);
+  }
+}
+
+void EntrySlots::OnEntryBtnBeClick(const EmployeeData* e, eng::Transform* button, const std::string& id) {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (e)
+    for (const EntryData& entry : e->entryList)
+      if (entry.id == id) message = GainText(EmployeeSystem::Instance().GetEntryAddition(entry.id, entry.entryLevel));
+  eng::Vec3 at = button ? button->position() : eng::Vec3{};
+  at.y += 1;
+  EmployeeSystem::Instance().ShowTips(message, at);
+}
+
+// ------------------------------------------------------------------ CultivateDetail
+
+void CultivateDetail::Awake() {
+  icon = Child<eng::Image>(this, "Icon");
+  nameText = Child<eng::Text>(this, "NameText");
+  postText = Child<eng::Text>(this, "PostText");
+  entryArea = ChildObject(this, "EntryArea");
+  cultivateBtn = Child<eng::Button>(this, "CultivateBtn");
+  ssssImage = ChildObject(this, "SSSSImage");
+  BindSlots(this, entries, "EntryArea/", false);
+  if (cultivateBtn) cultivateBtn->onClick.AddListener([this] { OnCultivateBtnBeClick(); });
+}
+
+void CultivateDetail::SetData(std::shared_ptr<EmployeeData> record) {
+  EmployeeDetailData = record;
+  if (!record) return;
+  eng::FireAndForget(Fill(eng::Ref<CultivateDetail>(this), std::move(record), ++version_), "CultivateDetail.SetData");
+}
+
+eng::Task<void> CultivateDetail::Fill(eng::Ref<CultivateDetail> self, std::shared_ptr<EmployeeData> record, int version) {
+  const config::EmployeeConfigData* row = EmployeeSystem::Instance().GetDataByID(record->id);
+  if (!row) {
+    eng::Log::Warning("training row without a table row: " + record->id);
+    co_return;
+  }
+  const std::string name = row->name;
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(row->sprite);
+  if (!self || self->version_ != version) co_return;
+  if (sprite && self->icon) self->icon->SetSprite(sprite);
+  const EmployeeData& e = *record;
+  if (self->nameText) self->nameText->text = name;
+  if (self->postText) self->postText->text = PostText(e.passagewayIndex);
+  SetShown(self->entryArea, e.cultivateStatus != 0);
+  SetShown(self->cultivateBtn, e.cultivateStatus != 2);
+  SetShown(self->ssssImage, e.cultivateStatus == 2);
+  if (e.cultivateStatus != 0) self->entries.Fill(e);
+}
+
+void CultivateDetail::OnCultivateBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!EmployeeDetailData) return;
+  employeePopupParameter->employeeData = EmployeeDetailData;
+  UISystem::Instance().OpenPanelDetached(PanelType::CultivateSubPopup, employeePopupParameter);
+}
+
+void CultivateDetail::OnEntryBtnBeClick(eng::Transform* button, const std::string& id) {
+  entries.OnEntryBtnBeClick(EmployeeDetailData.get(), button, id);
+}
+
+// ------------------------------------------------------------------ CultivatePopup
+
+void CultivatePopup::OnInit() {
+  BasePanel::OnInit();
+  mapContent = Child<eng::RectTransform>(this, "MapScrollView/Viewport/Content");
+  cultivateContent = Child<eng::RectTransform>(this, "CultivateScrollView/Viewport/Content");
+  closeButton = Child<eng::Button>(this, "CloseBtn");
+  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+  employees.clear();
+}
+
+void CultivatePopup::ShowPanel(const PanelParameterPtr& param) {
+  eng::FireAndForget(ShowSequence(eng::Ref<CultivatePopup>(this), param), "CultivatePopup.ShowPanel");
+}
+
+eng::Task<void> CultivatePopup::ShowSequence(eng::Ref<CultivatePopup> self, PanelParameterPtr param) {
+  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) {
+    self->selectMapIndex = scene->mapIndex;
+    co_await self->SetData(self->selectMapIndex);
+    if (!self) co_return;
+    self->UpdateInitialPosition();
+  }
+  self->BasePanel::ShowPanel(param);
+}
+
+void CultivatePopup::SwitchToMap(int32_t mapNumber) {
+  selectMapIndex = mapNumber;
+  UpdateInitialPosition();
+  eng::FireAndForget(SetData(mapNumber), "CultivatePopup map tab");
+}
+
+std::vector<std::shared_ptr<EmployeeData>> CultivatePopup::RowOrder(std::vector<std::shared_ptr<EmployeeData>> list) {
+  std::stable_sort(list.begin(), list.end(), EmployeePopup::IdLess);
+  auto& system = EmployeeSystem::Instance();
+  std::vector<std::shared_ptr<EmployeeData>> rows;
+  for (bool allS : {false, true})
+    for (const auto& e : list)
+      if (e && e->isUnlock && e->level == system.TopLevel(*e) && (e->cultivateStatus == 2) == allS) rows.push_back(e);
+  return rows;
+}
+
+eng::Task<void> CultivatePopup::SetData(int32_t s) { return Build(eng::Ref<CultivatePopup>(this), s, ++generation_); }
+
+eng::Task<void> CultivatePopup::Build(eng::Ref<CultivatePopup> self, int32_t s, int generation) {
+  auto current = [&] { return self && self->generation_ == generation; };
+  self->CleanMapItems();
+  self->CleanEmployeeItems();
+  PlayerData* pd = DataManager::Instance().playerData.get();
+  if (!pd) co_return;
+  self->sceneTabDataList = pd->mapDatas;
+  const auto maps = self->sceneTabDataList;
+  for (const auto& map : maps) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->mapContent || !map) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->mapContent->transform());
+    if (!go) continue;
+    go->SetName("SceneTab" + std::to_string(map->mapIndex));
+    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(SceneTabType::Cultivate, map, s);
+  }
+  std::shared_ptr<MapData> shown = MapSystem::GetMapData(s, maps);
+  self->employees = shown ? RowOrder(shown->employeeDatas) : std::vector<std::shared_ptr<EmployeeData>>{};
+  const auto rows = self->employees;
+  for (const auto& e : rows) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(CultivateDetail::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->cultivateContent) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->cultivateContent->transform());
+    if (!go) continue;
+    go->SetName("CultivateDetail" + e->id);
+    go->transform()->SetLocalPosition({0, 0, 0});
+    if (auto* row = go->GetComponent<CultivateDetail>()) row->SetData(e);
+  }
+}
+
+std::vector<CultivateDetail*> CultivatePopup::Rows() const {
+  std::vector<CultivateDetail*> out;
+  if (!cultivateContent) return out;
+  eng::Transform* c = cultivateContent->transform();
+  for (int i = 0; i < c->childCount(); ++i)
+    if (auto* row = c->GetChild(i)->gameObject()->GetComponent<CultivateDetail>()) out.push_back(row);
+  return out;
+}
+
+void CultivatePopup::SetCultivateContentData(const std::shared_ptr<EmployeeData>& record) {
+  for (CultivateDetail* row : Rows())
+    if (record && row->EmployeeDetailData == record) row->SetData(record);
+}
+
+void CultivatePopup::UpdateInitialPosition() {
+  if (mapContent) mapContent->SetAnchoredPosition({0, 0});
+  if (cultivateContent) cultivateContent->SetAnchoredPosition({0, 0});
+}
+
+void CultivatePopup::CleanMapItems() { DespawnChildren(mapContent); }
+void CultivatePopup::CleanEmployeeItems() { DespawnChildren(cultivateContent); }
+
+void CultivatePopup::OnCloseButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+}
+
+// ------------------------------------------------------------------ CultivateSubPopup
+
+void CultivateSubPopup::OnInit() {
+  BasePanel::OnInit();
+  icon = Child<eng::Image>(this, "ItemBG/Icon");
+  nameText = Child<eng::Text>(this, "ItemBG/NameText");
+  entryArea = ChildObject(this, "EntryArea");
+  BindSlots(this, entries, "EntryArea/", true);
+  cultivateBtnArea = ChildObject(this, "CultivateBtnArea");
+  cultivateBtn = Child<eng::Button>(this, "CultivateBtnArea/CultivateBtn");
+  needDiamondText = Child<eng::Text>(this, "CultivateBtnArea/NeedDiamondText");
+  cultivateFullLevelBtn = Child<eng::Button>(this, "CultivateFullLevelBtn");
+  ssssImage = ChildObject(this, "SSSSImage");
+  tip = ChildObject(this, "Tip");
+  closeBtn = Child<eng::Button>(this, "CloseBtn");
+  if (cultivateBtn) cultivateBtn->onClick.AddListener([this] { OnCultivateBtnBeClick(); });
+  if (cultivateFullLevelBtn) cultivateFullLevelBtn->onClick.AddListener([this] { OnCultivateFullLevelBtnBeClick(); });
+  if (closeBtn) closeBtn->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+  needDiamondNum = EmployeeSystem::kTrainingPrice;
+}
+
+void CultivateSubPopup::ShowPanel(const PanelParameterPtr& param) {
+  BasePanel::ShowPanel(param);
+  if (auto* p = dynamic_cast<const EmployeePopupParameter*>(param.get())) UpdateShow(p->employeeData);
+}
+
+void CultivateSubPopup::SetTextColor(eng::Text* text) const {
+  if (!text) return;
+  text->color = Diamonds() < needDiamondNum ? eng::Color{1, 0, 0, 1} : eng::Color{0, 0, 0, 1};
+}
+
+void CultivateSubPopup::UpdateShow(std::shared_ptr<EmployeeData> record) {
+  EmployeeDetailData = std::move(record);
+  if (!EmployeeDetailData) return;
+  const EmployeeData& e = *EmployeeDetailData;
+  const config::EmployeeConfigData* row = EmployeeSystem::Instance().GetDataByID(e.id);
+  if (row) {
+    if (nameText) nameText->text = row->name;
+    eng::FireAndForget(SetIcon(eng::Ref<CultivateSubPopup>(this), row->sprite, ++version_), "CultivateSubPopup icon");
+  }
+  if (needDiamondText) needDiamondText->text = std::to_string(needDiamondNum);
+  SetTextColor(needDiamondText);
+  SetShown(entryArea, e.cultivateStatus != 0);
+  SetShown(cultivateBtnArea, e.cultivateStatus != 2);
+  SetShown(cultivateFullLevelBtn, e.cultivateStatus != 2);
+  SetShown(ssssImage, e.cultivateStatus == 2);
+  if (e.cultivateStatus == 2) SetShown(tip, false);
+  if (e.cultivateStatus != 0) entries.Fill(e);
+}
+
+eng::Task<void> CultivateSubPopup::SetIcon(eng::Ref<CultivateSubPopup> self, std::string path, int version) {
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
+  if (self && self->version_ == version && sprite && self->icon) self->icon->SetSprite(sprite);
+}
+
+void CultivateSubPopup::Redraw() {
+  UpdateShow(EmployeeDetailData);
+  if (CultivatePopup* screen = TrainingScreen()) screen->SetCultivateContentData(EmployeeDetailData);
+}
+
+void CultivateSubPopup::OnCultivateBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!EmployeeDetailData) return;
+  // The rule refuses a shortfall to the diamonds-for-ads popup without a debit or a draw.
+  if (!EmployeeSystem::Instance().Cultivate(*EmployeeDetailData)) return;
+  Redraw();
+}
+
+void CultivateSubPopup::OnCultivateFullLevelBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!EmployeeDetailData) return;
+  eng::Ref<CultivateSubPopup> self(this);
+  EmployeeSystem::Instance().CultivateFull(
+      EmployeeDetailData,
+      [self] {
+        if (self) self->AdFailed();
+      },
+      [self] {
+        if (self) self->AdFinish();
+      });
+}
+
+void CultivateSubPopup::AdFinish() { Redraw(); }
+
+void CultivateSubPopup::AdFailed() {
+  eng::Vec3 at = cultivateFullLevelBtn ? cultivateFullLevelBtn->transform()->position() : eng::Vec3{};
+  at.y += 2;
+  CommonManager::Instance().ShowTips(kAdFailed, at);
+}
+
+void CultivateSubPopup::OnEntryBtnBeClick(eng::Transform* button, const std::string& id) {
+  entries.OnEntryBtnBeClick(EmployeeDetailData.get(), button, id);
+}
+
+void CultivateSubPopup::OnCloseButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+}
+
+// ------------------------------------------------------------------ EntryTipPopup
+
+void EntryTipPopup::OnInit() {
+  BasePanel::OnInit();
+  bg = transform()->Find("Bg");
+  text = Child<eng::Text>(this, "Bg/Text");
+  closeBtn = Child<eng::Button>(this, "CloseBtn");
+  if (closeBtn) closeBtn->onClick.AddListener([this] { HidePanel(); });
+}
+
+void EntryTipPopup::ShowPanel(const PanelParameterPtr& param) {
+  BasePanel::ShowPanel(param);
+  auto* p = dynamic_cast<const TipsPanelParam*>(param.get());
+  if (!p) return;
+  if (text) text->text = p->message;
+  if (bg) bg->SetPosition(p->position);
+}
+
+void RegisterCultivateScreens() {
+  using eng::ComponentRegistry;
+  ComponentRegistry::Register<CultivatePopup>("CultivatePopup");
+  ComponentRegistry::Register<CultivateDetail>("CultivateDetail");
+  ComponentRegistry::Register<CultivateSubPopup>("CultivateSubPopup");
+  ComponentRegistry::Register<EntryTipPopup>("EntryTipPopup");
+}
+
+}  // namespace game

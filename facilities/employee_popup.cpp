@@ -1,0 +1,430 @@
+#include "facilities/employee_popup.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "app/asset_service.h"
+#include "app/audio_service.h"
+#include "app/event_service.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "economy/main_manager.h"
+#include "engine/log.h"
+#include "engine/tween.h"
+#include "facilities/employee_system.h"
+#include "park/camera_control.h"
+#include "park/device_popup.h"
+#include "park/map_system.h"
+#include "park/tourist_chart_popup.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+T* Child(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject() : nullptr;
+}
+void SetShown(eng::GameObject* go, bool on) {
+  if (go) go->SetActive(on);
+}
+void SetShown(const eng::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+
+PlayerData* Player() { return DataManager::Instance().playerData.get(); }
+int32_t Diamonds() {
+  PlayerData* pd = Player();
+  return pd && pd->ResouceData ? pd->ResouceData->diamondNum : 0;
+}
+int32_t Score() {
+  PlayerData* pd = Player();
+  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
+}
+
+template <class T>
+T* PanelOf(PanelType type) {
+  auto& panels = UISystem::Instance().panelDic;
+  auto it = panels.find(type);
+  return it == panels.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+}
+
+std::optional<long long> NumericId(const std::string& id) {
+  long long v = 0;
+  const char* end = id.data() + id.size();
+  auto [p, ec] = std::from_chars(id.data(), end, v);
+  if (id.empty() || ec != std::errc() || p != end) return std::nullopt;
+  return v;
+}
+
+void DespawnChildren(eng::RectTransform* container) {
+  if (!container) return;
+  eng::Transform* c = container->transform();
+  for (int i = c->childCount(); i-- > 0;) PoolService::Instance().Despawn(c->GetChild(i)->gameObject());
+}
+
+bool EmployeeTutorialWaits() {
+  PlayerData* pd = Player();
+  return pd && pd->guideData && pd->guideData->employeeSystemGuide == 2 && GuideSystem::Instance().employeeGuideFlag;
+}
+
+void ReceiveEmployeeStep(int step, const char* where) {
+  if (!EmployeeTutorialWaits()) return;
+  auto& guide = GuideSystem::Instance();
+  guide.guideMaskFlag = false;
+  guide.employeeGuideFlag = false;
+  eng::FireAndForget(SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/EmployeeGuide/EmployeeGuide" +
+                                    std::to_string(step) + ".prefab"),
+                     where);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ EmployeeDetail
+
+void EmployeeDetail::Awake() {
+  icon = Child<eng::Image>(this, "Icon");
+  skeletonGraphic = Child<eng::SkeletonGraphic>(this, "Icon/SkeletonGraphic");
+  nameText = Child<eng::Text>(this, "NameText");
+  levelIcon = Child<eng::Image>(this, "LevelIcon");
+  levelText = Child<eng::Text>(this, "LevelIcon/LevelText");
+  postText = Child<eng::Text>(this, "PostText");
+  gateSpeedText = Child<eng::Text>(this, "GateSpeedText");
+  unlockArea = ChildObject(this, "UnlockArea");
+  needScoreText = Child<eng::Text>(this, "UnlockArea/NeedScoreText");
+  unlockGreyImage = Child<eng::Button>(this, "UnlockArea/UnlockGreyImage");
+  unlockBtn = Child<eng::Button>(this, "UnlockArea/UnlockBtn");
+  upgradeArea = ChildObject(this, "UpgradeArea");
+  needDiamondText = Child<eng::Text>(this, "UpgradeArea/NeedDiamondText");
+  upgradeBtn = Child<eng::Button>(this, "UpgradeArea/UpgradeBtn");
+  SetShown(skeletonGraphic, false);
+  if (unlockGreyImage) unlockGreyImage->onClick.AddListener([this] { OnUnlockGreyImage(); });
+  if (unlockBtn) unlockBtn->onClick.AddListener([this] { OnUnlockBtnBeClick(); });
+  if (upgradeBtn) upgradeBtn->onClick.AddListener([this] { OnUpgradeBtnBeClick(); });
+}
+
+std::string EmployeeDetail::ConvertNumbersToChinese(int32_t n) {
+  static const char* const kNumerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九"};
+  if (n < 1 || n > 9) return "null";
+  return kNumerals[n - 1];
+}
+
+std::string EmployeeDetail::PriceText(int32_t price, int32_t diamonds) {
+  return std::string(diamonds < price ? "<color=#B93434>" : "<color=#786464>") + std::to_string(price) + "</color>";
+}
+
+eng::Task<void> EmployeeDetail::SetData(std::shared_ptr<EmployeeData> record, int32_t selectedMapIndex) {
+  EmployeeDetailData = record;
+  selectMapIndex = selectedMapIndex;
+  return Fill(eng::Ref<EmployeeDetail>(this), std::move(record), ++version_);
+}
+
+eng::Task<void> EmployeeDetail::Fill(eng::Ref<EmployeeDetail> self, std::shared_ptr<EmployeeData> record, int version) {
+  if (!record) co_return;
+  auto& employees = EmployeeSystem::Instance();
+  const config::EmployeeConfigData* row = employees.GetDataByID(record->id);
+  if (!row) {
+    eng::Log::Warning("employee row without a table row: " + record->id);
+    co_return;
+  }
+  const std::string id = record->id;
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(row->sprite);
+  if (!self || self->version_ != version) co_return;
+  row = employees.GetDataByID(id);
+  if (!row) co_return;
+  if (sprite && self->icon) self->icon->SetSprite(sprite);
+  const EmployeeData& e = *record;
+  if (self->nameText) self->nameText->text = row->name;
+  if (self->levelText) self->levelText->text = std::to_string(e.level);
+  if (self->postText) self->postText->text = PostText(e.passagewayIndex);
+  if (self->gateSpeedText)
+    self->gateSpeedText->text = "+" + std::to_string(employees.GetCrossSpeedGain(id, e.level)) + "%";
+  if (e.isUnlock) {
+    SetShown(self->levelIcon, true);
+    const bool belowTop = e.level < static_cast<int32_t>(row->crossSpeedGain.size());
+    SetShown(self->unlockArea, false);
+    SetShown(self->upgradeArea, belowTop);
+    if (belowTop) self->UpdateNeedDiamondTextColor();
+    auto badge = co_await AssetService::Instance().GetAsset<eng::Sprite>(belowTop ? kLevelArt : kLevelFullArt);
+    if (!self || self->version_ != version) co_return;
+    if (badge && self->levelIcon) self->levelIcon->SetSprite(badge);
+  } else {
+    SetShown(self->unlockArea, true);
+    SetShown(self->upgradeArea, false);
+    SetShown(self->levelIcon, false);
+    const bool tooLow = Score() < row->unlockNeedScore;
+    SetShown(self->unlockGreyImage, tooLow);
+    SetShown(self->needScoreText, tooLow);
+    if (self->needScoreText) self->needScoreText->text = NeedScoreText(row->unlockNeedScore);
+    SetShown(self->unlockBtn, !tooLow);
+  }
+}
+
+void EmployeeDetail::UpdateNeedDiamondTextColor() {
+  if (!needDiamondText || !EmployeeDetailData || !EmployeeDetailData->isUnlock) return;
+  const EmployeeData& e = *EmployeeDetailData;
+  const config::EmployeeConfigData* row = EmployeeSystem::Instance().GetDataByID(e.id);
+  if (!row || e.level < 1 || e.level >= static_cast<int32_t>(row->crossSpeedGain.size()) ||
+      e.level >= static_cast<int32_t>(row->upgradePrice.size()))
+    return;
+  needDiamondText->text = PriceText(row->upgradePrice[static_cast<size_t>(e.level)], Diamonds());
+}
+
+void EmployeeDetail::OnUnlockBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!EmployeeDetailData) return;
+  employeePanelParameter->id = EmployeeDetailData->id;
+  employeePanelParameter->mapIndex = EmployeeDetailData->mapIndex;
+  employeePanelParameter->employeeIndex = EmployeeDetailData->passagewayIndex;
+  employeePanelParameter->selectMapIndex = selectMapIndex;
+  eng::FireAndForget(OpenHire(eng::Ref<EmployeeDetail>(this)), "EmployeeDetail.OnUnlockBtnBeClick");
+}
+
+eng::Task<void> EmployeeDetail::OpenHire(eng::Ref<EmployeeDetail> self) {
+  auto param = self->employeePanelParameter;
+  co_await UISystem::Instance().OpenPanel(PanelType::EmployeeGetPopup, param);
+}
+
+void EmployeeDetail::OnUpgradeBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!EmployeeDetailData) return;
+  // The rule debits, refuses to the diamonds popup and raises the change events.
+  if (!EmployeeSystem::Instance().Upgrade(*EmployeeDetailData)) return;
+  if (skeletonGraphic) {
+    skeletonGraphic->gameObject()->SetActive(true);
+    skeletonGraphic->animationState().SetAnimation(0, "eff_up", false);
+  }
+  AudioService::Instance().PlayDetached("SystemUpgrade");
+  eng::FireAndForget(SetData(EmployeeDetailData, selectMapIndex), "EmployeeDetail.OnUpgradeBtnBeClick");
+  if (EmployeePopup* popup = PanelOf<EmployeePopup>(PanelType::EmployeePopup)) popup->UpdateItemColor();
+}
+
+void EmployeeDetail::OnUnlockGreyImage() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  UISystem::Instance().ClosePanel(PanelType::EmployeePopup);
+  sceneParameter->mapIndex = TouristDetail::MapForScore(Score());
+  UISystem::Instance().OpenPanelDetached(PanelType::DevicePopup, sceneParameter);
+}
+
+// ------------------------------------------------------------------ EmployeePopup
+
+void EmployeePopup::OnInit() {
+  BasePanel::OnInit();
+  mapContent = Child<eng::RectTransform>(this, "MainArea/MapScrollView/Viewport/Content");
+  employeeContent = Child<eng::RectTransform>(this, "MainArea/EmployeeScrollView/Viewport/Content");
+  closeButton = Child<eng::Button>(this, "MainArea/CloseBtn");
+  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+  eng::Ref<EmployeePopup> self(this);
+  EventService::Instance().Listen(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor", [self] {
+    if (self) self->UpdateItemColor();
+  });
+}
+
+void EmployeePopup::OnDestroy() {
+  if (EventService::Exists())
+    EventService::Instance().RemoveEvent<>(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor");
+}
+
+void EmployeePopup::ShowPanel(const PanelParameterPtr& param) {
+  eng::FireAndForget(ShowSequence(eng::Ref<EmployeePopup>(this), param), "EmployeePopup.ShowPanel");
+}
+
+eng::Task<void> EmployeePopup::ShowSequence(eng::Ref<EmployeePopup> self, PanelParameterPtr param) {
+  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) {
+    self->selectMapIndex = scene->mapIndex;
+    co_await self->SetData(self->selectMapIndex);
+    if (!self) co_return;
+    self->UpdateInitialPosition();
+  }
+  self->BasePanel::ShowPanel(param);
+  self->EmploeyyGuideShow();
+}
+
+void EmployeePopup::SwitchToMap(int32_t mapNumber) {
+  selectMapIndex = mapNumber;
+  UpdateInitialPosition();
+  eng::FireAndForget(SetData(mapNumber), "EmployeePopup map tab");
+}
+
+bool EmployeePopup::IdLess(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b) {
+  if (!a || !b) return a && !b;
+  const auto na = NumericId(a->id), nb = NumericId(b->id);
+  if (na && nb) return *na < *nb;
+  if (na || nb) return static_cast<bool>(na);
+  return a->id < b->id;
+}
+
+std::vector<std::shared_ptr<EmployeeData>> EmployeePopup::RowOrder(std::vector<std::shared_ptr<EmployeeData>> list) {
+  std::stable_sort(list.begin(), list.end(), IdLess);
+  auto& system = EmployeeSystem::Instance();
+  std::vector<std::shared_ptr<EmployeeData>> rows;
+  for (const auto& e : list) {
+    if (e && !e->isUnlock) {
+      rows.push_back(e);
+      break;
+    }
+  }
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (*it && (*it)->isUnlock && (*it)->level < system.TopLevel(**it)) rows.push_back(*it);
+  for (const auto& e : list)
+    if (e && e->isUnlock && e->level == system.TopLevel(*e)) rows.push_back(e);
+  return rows;
+}
+
+eng::Task<void> EmployeePopup::SetData(int32_t s) { return Build(eng::Ref<EmployeePopup>(this), s, ++generation_); }
+
+eng::Task<void> EmployeePopup::Build(eng::Ref<EmployeePopup> self, int32_t s, int generation) {
+  auto current = [&] { return self && self->generation_ == generation; };
+  self->CleanMapItems();
+  self->CleanEmployeeItems();
+  PlayerData* pd = Player();
+  if (!pd) co_return;
+  self->sceneTabDataList = pd->mapDatas;
+  const auto maps = self->sceneTabDataList;
+  for (const auto& map : maps) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->mapContent || !map) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->mapContent->transform());
+    if (!go) continue;
+    go->SetName("SceneTab" + std::to_string(map->mapIndex));
+    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(SceneTabType::Employee, map, s);
+  }
+  std::shared_ptr<MapData> shown = MapSystem::GetMapData(s, maps);
+  self->employees = shown ? RowOrder(shown->employeeDatas) : std::vector<std::shared_ptr<EmployeeData>>{};
+  const auto rows = self->employees;
+  for (const auto& e : rows) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(EmployeeDetail::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->employeeContent) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->employeeContent->transform());
+    if (!go) continue;
+    // Named by the employee, so that each row has a path of its own.
+    go->SetName("EmployeeDetail" + e->id);
+    go->transform()->SetLocalPosition({0, 0, 0});
+    auto* row = go->GetComponent<EmployeeDetail>();
+    if (!row) continue;
+    co_await row->SetData(e, s);
+    if (!current()) co_return;
+  }
+}
+
+std::vector<EmployeeDetail*> EmployeePopup::Rows() const {
+  std::vector<EmployeeDetail*> out;
+  if (!employeeContent) return out;
+  eng::Transform* c = employeeContent->transform();
+  for (int i = 0; i < c->childCount(); ++i)
+    if (auto* row = c->GetChild(i)->gameObject()->GetComponent<EmployeeDetail>()) out.push_back(row);
+  return out;
+}
+
+void EmployeePopup::UpdateInitialPosition() {
+  if (mapContent) mapContent->SetAnchoredPosition({0, 0});
+  if (employeeContent) employeeContent->SetAnchoredPosition({0, 0});
+}
+
+void EmployeePopup::CleanMapItems() { DespawnChildren(mapContent); }
+void EmployeePopup::CleanEmployeeItems() { DespawnChildren(employeeContent); }
+
+void EmployeePopup::OnCloseButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+}
+
+void EmployeePopup::UpdateItemColor() {
+  const auto rows = Rows();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) (*it)->UpdateNeedDiamondTextColor();
+}
+
+void EmployeePopup::EmploeyyGuideShow() { ReceiveEmployeeStep(2, "EmployeePopup.EmploeyyGuideShow"); }
+
+// ------------------------------------------------------------------ EmployeeGetPopup
+
+void EmployeeGetPopup::OnInit() {
+  BasePanel::OnInit();
+  nameText = Child<eng::Text>(this, "NameText");
+  icon = Child<eng::Image>(this, "Icon");
+  confirmBtn = Child<eng::Button>(this, "ConfirmBtn");
+  if (confirmBtn) confirmBtn->onClick.AddListener([this] { OnConfirmBtnBeClick(); });
+  virtualCamera = eng::GameObject::Find("VirtualCamera");
+}
+
+void EmployeeGetPopup::ShowPanel(const PanelParameterPtr& param) {
+  eng::FireAndForget(ShowSequence(eng::Ref<EmployeeGetPopup>(this), param), "EmployeeGetPopup.ShowPanel");
+}
+
+eng::Task<void> EmployeeGetPopup::ShowSequence(eng::Ref<EmployeeGetPopup> self, PanelParameterPtr param) {
+  if (auto* p = dynamic_cast<const EmployeePanelParameter*>(param.get())) {
+    self->employeeId = p->id;
+    self->mapIndex = p->mapIndex;
+    self->employeeIndex = p->employeeIndex;
+    self->selectMapIndex = p->selectMapIndex;
+    co_await self->UpdateShow(p->id);
+    if (!self) co_return;
+    AudioService::Instance().PlayDetached("GetItemPopup");
+  }
+  self->BasePanel::ShowPanel(param);
+  self->EmploeyyGuideShow();
+}
+
+eng::Task<void> EmployeeGetPopup::UpdateShow(std::string id) {
+  eng::Ref<EmployeeGetPopup> self(this);
+  const config::EmployeeConfigData* row = EmployeeSystem::Instance().GetDataByID(id);
+  if (!row) {
+    eng::Log::Warning("hire confirmation without a table row: " + id);
+    co_return;
+  }
+  if (nameText) nameText->text = row->name;
+  auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(row->bigSprite);
+  if (self && sprite && self->icon) self->icon->SetSprite(sprite);
+}
+
+void EmployeeGetPopup::OnConfirmBtnBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+  UISystem::Instance().ClosePanel(PanelType::EmployeePopup);
+  PlayerData* pd = Player();
+  std::shared_ptr<MapData> map = pd ? MapSystem::GetMapData(mapIndex, pd->mapDatas) : nullptr;
+  std::shared_ptr<EmployeeData> record;
+  if (map && employeeIndex >= 1 && employeeIndex <= static_cast<int32_t>(map->employeeDatas.size()))
+    record = map->employeeDatas[static_cast<size_t>(employeeIndex - 1)];
+  if (!record || record->id != employeeId) {
+    eng::Log::Warning("hire confirmation for employee " + employeeId + " that is not at gate " +
+                      std::to_string(employeeIndex) + " of map " + std::to_string(mapIndex));
+    return;
+  }
+  // The rule hires (the gate's listener aims the camera at the employee) and raises the events.
+  if (!EmployeeSystem::Instance().Hire(*record, selectMapIndex)) return;
+  // The camera target is the hired employee's only while its map is the one shown.
+  if (mapIndex != MainManager::Instance().currentMapIndex) return;
+  if (!virtualCamera) virtualCamera = eng::GameObject::Find("VirtualCamera");
+  if (!virtualCamera || !CameraControl::Exists()) return;
+  eng::Ref<EmployeeGetPopup> self(this);
+  eng::Tweens::Move(virtualCamera->transform(), CameraControl::Instance().targetPostion, kCameraTime)
+      .OnComplete([self] {
+        if (self) self->PlayAnimation();
+      });
+}
+
+void EmployeeGetPopup::PlayAnimation() {
+  // The end of the glide plays nothing: the gate's own star animation started with the hire.
+}
+
+void EmployeeGetPopup::EmploeyyGuideShow() { ReceiveEmployeeStep(3, "EmployeeGetPopup.EmploeyyGuideShow"); }
+
+void RegisterEmployeeScreens() {
+  using eng::ComponentRegistry;
+  ComponentRegistry::Register<EmployeePopup>("EmployeePopup");
+  ComponentRegistry::Register<EmployeeDetail>("EmployeeDetail");
+  ComponentRegistry::Register<EmployeeGetPopup>("EmployeeGetPopup");
+}
+
+}  // namespace game

@@ -1,0 +1,305 @@
+#include "facilities/hospitality_popup.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/asset_service.h"
+#include "app/audio_service.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "engine/log.h"
+#include "facilities/hospitality_system.h"
+#include "park/device_popup.h"
+#include "park/map_system.h"
+#include "park/tourist_chart_popup.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+T* Child(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject() : nullptr;
+}
+void Show(eng::GameObject* go, bool on) {
+  if (go && go->activeSelf() != on) go->SetActive(on);
+}
+void Show(const eng::Component* c, bool on) {
+  if (c) Show(c->gameObject(), on);
+}
+
+PlayerData* Player() { return DataManager::Instance().playerData.get(); }
+int32_t Score() {
+  PlayerData* pd = Player();
+  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
+}
+
+void DespawnChildren(eng::Transform* container) {
+  if (!container) return;
+  for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
+}
+
+HospitalityPopup* HospitalityScreen() {
+  auto& panels = UISystem::Instance().panelDic;
+  auto it = panels.find(PanelType::HospitalityPopup);
+  return it == panels.end() ? nullptr : dynamic_cast<HospitalityPopup*>(it->second.get());
+}
+
+void CloseHospitalityScreen() {
+  if (HospitalityScreen()) UISystem::Instance().ClosePanel(PanelType::HospitalityPopup);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ HospitalityItem
+
+void HospitalityItem::Awake() {
+  itemImage = Child<eng::Image>(this, "ItemImage");
+  itemTipsText = Child<eng::Text>(this, "ItemTips");
+  lockPanel = ChildObject(this, "LockPanel");
+  scoreText = Child<eng::Text>(this, "LockPanel/ScoreText");
+  lockButton = Child<eng::Button>(this, "LockPanel/LockButton");
+  setupPanel = ChildObject(this, "SetupPanel");
+  hourTipsText = Child<eng::Text>(this, "SetupPanel/HourTips");
+  setupButton = Child<eng::Button>(this, "SetupPanel/SetupButton");
+  adPanel = ChildObject(this, "AdPanel");
+  countDownText = Child<eng::Text>(this, "AdPanel/CountdownText");
+  adButton = Child<eng::Button>(this, "AdPanel/AdButton");
+  expediteText = Child<eng::Text>(this, "AdPanel/AdButton/Text");
+  completedButton = Child<eng::Button>(this, "CompletedButton");
+  if (lockButton) lockButton->onClick.AddListener([this] { OnLockButtonBeClick(); });
+  if (setupButton) setupButton->onClick.AddListener([this] { OnSetupButtonBeClick(); });
+  if (adButton) adButton->onClick.AddListener([this] { OnAdButtonBeClick(); });
+  if (completedButton) completedButton->onClick.AddListener([this] { OnCompletedButtonBeClick(); });
+}
+
+void HospitalityItem::OnDisable() {
+  ++version_;
+  // A row back in the pool follows no post.
+  itemData.reset();
+  data.reset();
+}
+
+std::string HospitalityItem::Number(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+  return buf;
+}
+
+std::string HospitalityItem::CountdownText(int32_t seconds) {
+  if (seconds < 0) seconds = 0;
+  const int32_t inDay = seconds % 86400;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "剩余%02d:%02d:%02d", inDay / 3600, inDay / 60 % 60, inDay % 60);
+  return buf;
+}
+
+std::string HospitalityItem::ScoreText(float score) {
+  return "<color=#9C8686><size=26>需</size></color><color=#B93434><size=26>" + Number(score) +
+         "</size></color><color=#9C8686><size=26>评分</size></color>";
+}
+
+HospitalityItemData HospitalityItem::ConvertData(const HospitalityData& post) {
+  HospitalityItemData v;
+  v.status = post.status;
+  v.unlockScore = static_cast<float>(post.unlockScore);
+  v.arrangeTimes = post.arrangeTimes;
+  v.accelerate = post.accelerate;
+  v.adReduceTime = post.adReduceTime;
+  v.itemImage = post.spriteImage;
+  return v;
+}
+
+void HospitalityItem::SetData(std::shared_ptr<HospitalityData> post) {
+  if (!post) return;
+  data = post;
+  itemData = ConvertData(*post);
+  eng::FireAndForget(Fill(eng::Ref<HospitalityItem>(this), std::move(post), ++version_), "HospitalityItem.SetData");
+}
+
+eng::Task<void> HospitalityItem::Fill(eng::Ref<HospitalityItem> self, std::shared_ptr<HospitalityData> post, int version) {
+  const HospitalityItemData v = *self->itemData;
+  if (!v.itemImage.empty()) {
+    auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(v.itemImage);
+    if (!self || self->version_ != version) co_return;
+    if (sprite && self->itemImage) {
+      self->itemImage->SetSprite(sprite);
+      self->itemImage->SetNativeSize();
+    }
+  }
+  if (self->itemTipsText) self->itemTipsText->text = "布置完成所有游客过闸速度+" + Number(v.accelerate) + "%";
+  if (self->hourTipsText) self->hourTipsText->text = std::to_string(v.arrangeTimes) + "小时完成";
+  if (self->scoreText) self->scoreText->text = ScoreText(v.unlockScore);
+  if (self->expediteText) self->expediteText->text = "加速" + std::to_string(v.adReduceTime) + "小时";
+  if (post->status == 2 && self->countDownText) {
+    self->countDownText->text = std::to_string(post->countdown);
+    self->shownCountdown_ = -1;
+  }
+  self->Verify(*post);
+}
+
+void HospitalityItem::Verify(const HospitalityData& post) {
+  switch (post.status) {
+    case 1:
+      Show(lockPanel, !canSetup);
+      Show(setupPanel, canSetup);
+      Show(adPanel, false);
+      Show(completedButton, false);
+      break;
+    case 2:
+    case 3:
+    case 4:
+      Show(lockPanel, false);
+      Show(setupPanel, false);
+      Show(adPanel, post.status == 2);
+      Show(completedButton, post.status == 3);
+      break;
+    default: break;
+  }
+}
+
+void HospitalityItem::Update() {
+  if (!itemData || !data) return;
+  canSetup = itemData->unlockScore <= static_cast<float>(Score());
+  Verify(*data);
+  // Written only when the second changes, so that a frame writes nothing new.
+  if (data->status == 2 && countDownText && data->countdown != shownCountdown_) {
+    shownCountdown_ = data->countdown;
+    countDownText->text = CountdownText(data->countdown);
+  }
+}
+
+void HospitalityItem::OnLockButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  CloseHospitalityScreen();
+  sceneParameter = std::make_shared<SceneParameter>();
+  sceneParameter->mapIndex = TouristDetail::MapForScore(Score());
+  UISystem::Instance().OpenPanelDetached(PanelType::DevicePopup, sceneParameter);
+}
+
+void HospitalityItem::OnSetupButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!data || !HospitalitySystem::Instance().SetUp(*data)) return;
+  // The screen stays open with the next post offered.
+  if (HospitalityPopup* screen = HospitalityScreen())
+    eng::FireAndForget(screen->SetData(data->mapIndex), "HospitalityItem.OnSetupButtonBeClick rebuild");
+}
+
+void HospitalityItem::OnAdButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (data) HospitalitySystem::Instance().Accelerate(data);
+}
+
+void HospitalityItem::OnCompletedButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  auto post = data;
+  CloseHospitalityScreen();
+  if (!post || !HospitalitySystem::Instance().Completed(*post)) return;
+  AudioService::Instance().PlayDetached("UnlockSystemSound");
+}
+
+// ------------------------------------------------------------------ HospitalityPopup
+
+void HospitalityPopup::OnInit() {
+  BasePanel::OnInit();
+  sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
+  dataContent = transform()->Find("DataScrollView/Viewport/Content");
+  closeButton = Child<eng::Button>(this, "CloseButton");
+  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+}
+
+void HospitalityPopup::ShowPanel(const PanelParameterPtr& param) {
+  eng::FireAndForget(ShowSequence(eng::Ref<HospitalityPopup>(this), param), "HospitalityPopup.ShowPanel");
+}
+
+eng::Task<void> HospitalityPopup::ShowSequence(eng::Ref<HospitalityPopup> self, PanelParameterPtr param) {
+  int32_t map = self->shownMap_;
+  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) map = scene->mapIndex;
+  co_await self->SetData(map);
+  if (!self) co_return;
+  self->BasePanel::ShowPanel(param);
+  self->HospitalityGuideShow();
+}
+
+void HospitalityPopup::SwitchToMap(int32_t mapNumber) {
+  mapIndex = mapNumber;
+  eng::FireAndForget(SetData(mapNumber), "HospitalityPopup map tab");
+}
+
+eng::Task<void> HospitalityPopup::SetData(int32_t n) { return Build(eng::Ref<HospitalityPopup>(this), n, ++generation_); }
+
+eng::Task<void> HospitalityPopup::Build(eng::Ref<HospitalityPopup> self, int32_t n, int generation) {
+  auto current = [&] { return self && self->generation_ == generation; };
+  self->ClearLandTabItems();
+  self->ClearPageData();
+  PlayerData* pd = Player();
+  if (!pd) co_return;
+  self->sceneTabDataList = pd->mapDatas;
+  const auto maps = self->sceneTabDataList;
+  for (const auto& map : maps) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->sceneTabContent || !map) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->sceneTabContent);
+    if (!go) continue;
+    go->SetName("SceneTab" + std::to_string(map->mapIndex));
+    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(SceneTabType::Hospitality, map, n);
+  }
+  self->mapIndex = n - 1;
+  self->shownMap_ = n;
+  std::shared_ptr<MapData> shown = MapSystem::GetMapData(n, maps);
+  const auto posts = shown ? shown->hospitalityDatas : std::vector<std::shared_ptr<HospitalityData>>{};
+  for (const auto& post : posts) {
+    if (!post || post->status == 0) continue;
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(HospitalityItem::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->dataContent) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->dataContent);
+    if (!go) continue;
+    go->SetName("HospitalityItem" + std::to_string(post->positionIndex));
+    go->transform()->SetLocalPosition({0, 0, 0});
+    if (auto* row = go->GetComponent<HospitalityItem>()) row->SetData(post);
+  }
+}
+
+std::vector<HospitalityItem*> HospitalityPopup::Rows() const {
+  std::vector<HospitalityItem*> out;
+  if (!dataContent) return out;
+  for (int i = 0; i < dataContent->childCount(); ++i)
+    if (auto* row = dataContent->GetChild(i)->gameObject()->GetComponent<HospitalityItem>()) out.push_back(row);
+  return out;
+}
+
+void HospitalityPopup::HospitalityGuideShow() {
+  PlayerData* pd = Player();
+  auto& guide = GuideSystem::Instance();
+  if (!pd || !pd->guideData || pd->guideData->hospitalitySystemGuide != 2 || !guide.hospitalityGuideFlag) return;
+  guide.guideMaskFlag = false;
+  guide.hospitalityGuideFlag = false;
+  eng::FireAndForget(
+      SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/HospitalityGuide/HospitalityGuide2.prefab"),
+      "HospitalityPopup.HospitalityGuideShow");
+}
+
+void HospitalityPopup::OnCloseButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+}
+
+void HospitalityPopup::ClearLandTabItems() { DespawnChildren(sceneTabContent); }
+void HospitalityPopup::ClearPageData() { DespawnChildren(dataContent); }
+
+void RegisterHospitalityScreens() {
+  using eng::ComponentRegistry;
+  ComponentRegistry::Register<HospitalityPopup>("HospitalityPopup");
+  ComponentRegistry::Register<HospitalityItem>("HospitalityItem");
+}
+
+}  // namespace game

@@ -1,0 +1,113 @@
+#pragma once
+// The hospitality screen: map tabs, then one row per shown post of the chosen map with its
+// picture and crossing bonus and, by its state, the score it needs (with a way to the gate
+// devices), the set-up button with its hours, the countdown with the speed-up ad, or the
+// completion button. The rows follow their posts every frame.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/base_panel.h"
+#include "economy/player_data.h"
+#include "economy/scene_parameter.h"
+#include "engine/registry.h"
+#include "engine/task.h"
+#include "engine/ui.h"
+#include "ui/scene_tab.h"
+
+namespace game {
+
+// One row of the hospitality screen.
+struct HospitalityItemData {
+  int32_t status = 0;
+  float unlockScore = 0;
+  int32_t arrangeTimes = 0;
+  float accelerate = 0;
+  int32_t adReduceTime = 0;
+  std::string itemImage;
+};
+
+class HospitalityItem : public eng::Component {
+ public:
+  ENG_COMPONENT(HospitalityItem)
+  static constexpr const char* kPrefabPath = "Assets/HotUpdate/Prefabs/Popup/HospitalityPopup/HospitalityItem.prefab";
+
+  eng::Image* itemImage = nullptr;        // "ItemImage"
+  eng::Text* itemTipsText = nullptr;      // "ItemTips"
+  eng::GameObject* lockPanel = nullptr;   // "LockPanel"
+  eng::Text* scoreText = nullptr;         // "LockPanel/ScoreText"
+  eng::Button* lockButton = nullptr;      // "LockPanel/LockButton"
+  eng::GameObject* setupPanel = nullptr;  // "SetupPanel"
+  eng::Text* hourTipsText = nullptr;      // "SetupPanel/HourTips"
+  eng::Button* setupButton = nullptr;     // "SetupPanel/SetupButton"
+  eng::GameObject* adPanel = nullptr;     // "AdPanel"
+  eng::Text* countDownText = nullptr;     // "AdPanel/CountdownText"
+  eng::Button* adButton = nullptr;        // "AdPanel/AdButton"
+  eng::Text* expediteText = nullptr;      // "AdPanel/AdButton/Text"
+  eng::Button* completedButton = nullptr;  // "CompletedButton"
+  std::optional<HospitalityItemData> itemData;
+  std::shared_ptr<HospitalityData> data;
+  bool canSetup = false;
+  std::shared_ptr<SceneParameter> sceneParameter;
+
+  void Awake() override;
+  void OnDisable() override;
+  // Fills the row; the texts follow the picture's load. Not awaited.
+  void SetData(std::shared_ptr<HospitalityData> post);
+  static HospitalityItemData ConvertData(const HospitalityData& post);
+  void Verify(const HospitalityData& post);
+  // The panels and the countdown follow the post.
+  void Update() override;
+  void OnLockButtonBeClick();
+  void OnSetupButtonBeClick();
+  void OnAdButtonBeClick();
+  void OnCompletedButtonBeClick();
+
+  // ---- the row's texts
+  // The shortest form of a number: 5 gives "5", 2.5 gives "2.5".
+  static std::string Number(float v);
+  // "剩余HH:MM:SS" of the seconds left; whole days are dropped.
+  static std::string CountdownText(int32_t seconds);
+  static std::string ScoreText(float score);
+
+ private:
+  static eng::Task<void> Fill(eng::Ref<HospitalityItem> self, std::shared_ptr<HospitalityData> post, int version);
+  int version_ = 0;
+  int32_t shownCountdown_ = -1;  // the seconds the countdown text shows
+};
+
+class HospitalityPopup : public BasePanel, public MapTabScreen {
+ public:
+  ENG_COMPONENT(HospitalityPopup)
+
+  eng::Transform* sceneTabContent = nullptr;  // "SceneTabScrollView/Viewport/Content"
+  eng::Transform* dataContent = nullptr;      // "DataScrollView/Viewport/Content"
+  eng::Button* closeButton = nullptr;         // "CloseButton"
+  std::vector<std::shared_ptr<MapData>> sceneTabDataList;
+  int32_t mapIndex = 0;  // after a build, the shown map's 0-based place
+
+  void OnInit() override;
+  // Builds the parameter's map, shows, then the hospitality tutorial's receiver.
+  void ShowPanel(const PanelParameterPtr& param) override;
+  // Rebuilds tabs and rows; a later build supersedes this one at its next wait.
+  eng::Task<void> SetData(int32_t n);
+  void SwitchToMap(int32_t mapNumber) override;
+  void HospitalityGuideShow();
+  void OnCloseButtonBeClick();
+  void ClearLandTabItems();
+  void ClearPageData();
+
+  std::vector<HospitalityItem*> Rows() const;
+
+ private:
+  static eng::Task<void> ShowSequence(eng::Ref<HospitalityPopup> self, PanelParameterPtr param);
+  static eng::Task<void> Build(eng::Ref<HospitalityPopup> self, int32_t n, int generation);
+  int generation_ = 0;
+  int32_t shownMap_ = 1;
+};
+
+void RegisterHospitalityScreens();
+
+}  // namespace game

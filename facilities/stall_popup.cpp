@@ -1,0 +1,299 @@
+#include "facilities/stall_popup.h"
+
+#include "app/asset_service.h"
+#include "app/audio_service.h"
+#include "app/event_service.h"
+#include "app/pool_service.h"
+#include "app/ui_system.h"
+#include "economy/data_manager.h"
+#include "engine/log.h"
+#include "park/device_popup.h"
+#include "park/map_system.h"
+#include "tutorial/guide_system.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+T* Child(const eng::Component* c, const char* path) {
+  eng::Transform* t = c->transform()->Find(path);
+  return t ? t->gameObject()->GetComponent<T>() : nullptr;
+}
+void SetShown(const eng::Component* c, bool on) {
+  if (c) c->gameObject()->SetActive(on);
+}
+
+PlayerData* Player() { return DataManager::Instance().playerData.get(); }
+int32_t Score() {
+  PlayerData* pd = Player();
+  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
+}
+
+void DespawnChildren(eng::Transform* container) {
+  if (!container) return;
+  for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
+}
+
+void CloseStallScreen() {
+  auto& panels = UISystem::Instance().panelDic;
+  if (panels.find(PanelType::StallPopup) != panels.end()) UISystem::Instance().ClosePanel(PanelType::StallPopup);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ StallItem
+
+void StallItem::Awake() {
+  itemImage = Child<eng::Image>(this, "ItemImage");
+  itemName = Child<eng::Text>(this, "ItemName");
+  itemContent = Child<eng::RectTransform>(this, "ItemContent");
+  incomeText = Child<eng::Text>(this, "ItemContent/IncomeText");
+  scoreButton = Child<eng::Button>(this, "ScoreButton");
+  scoreText = Child<eng::Text>(this, "ScoreButton/Text");
+  setupButton = Child<eng::Button>(this, "SetupButton");
+  upgradeButton = Child<eng::Button>(this, "UpgradeButton");
+  diamondText = Child<eng::Text>(this, "UpgradeButton/Text");
+  adButton = Child<eng::Button>(this, "AdButton");
+  // The score is a label.
+  if (scoreButton) {
+    scoreButton->SetEnabled(false);
+    scoreButton->interactable = false;
+  }
+  if (setupButton) setupButton->onClick.AddListener([this] { OnSetupButtonBeClick(); });
+  if (upgradeButton) upgradeButton->onClick.AddListener([this] { OnUpgradeButtonBeClick(); });
+  if (adButton) adButton->onClick.AddListener([this] { OnAdButtonBeClick(); });
+}
+
+std::string StallItem::PicturePath(int32_t mapIndex, int32_t level) {
+  const char* file = level >= 1 && level <= 2 ? "Item01" : level >= 3 && level <= 5 ? "Item02" : level == 6 ? "Item03" : nullptr;
+  if (!file) return {};
+  return "Assets/HotUpdate/Arts/Popup/StallPopup/Items/Map0" + std::to_string(mapIndex) + "/" + file + ".png";
+}
+
+std::string StallItem::ScoreText(int32_t score) {
+  return "<color=#484848><size=26>需</size></color><color=#B05252><size=26>" + std::to_string(score) +
+         "</size></color><color=#484848><size=26>评分</size></color>";
+}
+
+std::string StallItem::PriceText(int32_t price, bool affordable) {
+  return std::string(affordable ? "<color=#ffffff>" : "<color=#b80909>") + std::to_string(price) + "</color>";
+}
+
+bool StallItem::CanUpgrade(int32_t price) {
+  PlayerData* pd = Player();
+  return pd && pd->ResouceData && pd->ResouceData->diamondNum >= price;
+}
+
+void StallItem::SetConsumeTextColor(const StallItemData& v) {
+  if (diamondText) diamondText->text = PriceText(v.unlockDiamond, CanUpgrade(v.unlockDiamond));
+}
+
+void StallItem::UpdateConsumeTextColor() {
+  if (stallData && itemData) SetConsumeTextColor(*itemData);
+}
+
+void StallItem::SetData(std::shared_ptr<StallData> stall) {
+  if (!stall) return;
+  stallData = stall;
+  itemData = StallSystem::Instance().ConvertItemData(*stall);
+  if (!itemData) return;
+  eng::FireAndForget(Fill(eng::Ref<StallItem>(this), std::move(stall), ++version_), "StallItem.SetData");
+}
+
+eng::Task<void> StallItem::Fill(eng::Ref<StallItem> self, std::shared_ptr<StallData> stall, int version) {
+  const std::string picture = PicturePath(stall->mapIndex, stall->level);
+  if (!picture.empty()) {
+    auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(picture);
+    if (!self || self->version_ != version) co_return;
+    if (self->itemImage) {
+      if (sprite) {
+        self->itemImage->SetSprite(sprite);
+        self->itemImage->SetNativeSize();
+      } else {
+        self->itemImage->SetSpritePath(picture);
+      }
+    }
+  }
+  if (!self->itemData) co_return;
+  const StallItemData v = *self->itemData;
+  if (self->itemName) self->itemName->text = v.itemName;
+  if (self->incomeText) self->incomeText->text = "+" + std::to_string(v.earnings);
+  if (self->scoreText) self->scoreText->text = ScoreText(v.unlockScore);
+  self->SetConsumeTextColor(v);
+  if (self->itemContent) eng::LayoutRebuilder::ForceRebuildLayoutImmediate(self->itemContent);
+  self->Verify();
+}
+
+void StallItem::Verify() {
+  if (!itemData) return;
+  const StallItemData& v = *itemData;
+  canSetup = Score() >= v.unlockScore;
+  if (v.status == 2) {
+    SetShown(scoreButton, false);
+    SetShown(setupButton, false);
+    SetShown(upgradeButton, true);
+    SetShown(adButton, false);
+    if (v.level == StallSystem::kTopLevel) SetShown(upgradeButton, false);
+    if (v.level == StallSystem::kTopLevel - 1) {
+      SetShown(upgradeButton, false);
+      SetShown(adButton, true);
+    }
+  } else if (v.status == 1) {
+    SetShown(scoreButton, !canSetup);
+    SetShown(setupButton, canSetup);
+    SetShown(upgradeButton, false);
+    SetShown(adButton, false);
+  }
+}
+
+void StallItem::OnSetupButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!stallData || !StallSystem::Instance().Unlock(*stallData)) return;
+  AudioService::Instance().PlayDetached("UnlockSystemSound");
+  CloseStallScreen();
+}
+
+void StallItem::OnUpgradeButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!stallData || !itemData) return;
+  if (!CanUpgrade(itemData->unlockDiamond)) {
+    UISystem::Instance().OpenPanelDetached(PanelType::DiamondGainPopup, nullptr);
+    return;
+  }
+  if (!StallSystem::Instance().Upgrade(*stallData, itemData->unlockDiamond)) return;
+  AudioService::Instance().PlayDetached("SystemUpgrade");
+  CloseStallScreen();
+}
+
+void StallItem::OnAdButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  if (!stallData) return;
+  eng::Ref<StallItem> self(this);
+  // The last level is the ad's reward: no diamonds are charged for it.
+  StallSystem::Instance().UpgradeByAd(
+      stallData,
+      [self] {
+        if (self) self->AdFailed();
+      },
+      [self] {
+        if (self) self->AdFinish();
+      });
+}
+
+void StallItem::AdFinish() {
+  AudioService::Instance().PlayDetached("SystemUpgrade");
+  CloseStallScreen();
+}
+
+// ------------------------------------------------------------------ StallPopup
+
+void StallPopup::OnInit() {
+  BasePanel::OnInit();
+  sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
+  dataContent = transform()->Find("DataScrollView/Viewport/Content");
+  closeButton = Child<eng::Button>(this, "CloseButton");
+  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+  eng::Ref<StallPopup> self(this);
+  EventService::Instance().Listen(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor", [self] {
+    if (self) self->UpdateItemColor();
+  });
+}
+
+void StallPopup::OnDestroy() {
+  if (EventService::Exists())
+    EventService::Instance().RemoveEvent<>(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor");
+}
+
+void StallPopup::ShowPanel(const PanelParameterPtr& param) {
+  eng::FireAndForget(ShowSequence(eng::Ref<StallPopup>(this), param), "StallPopup.ShowPanel");
+}
+
+eng::Task<void> StallPopup::ShowSequence(eng::Ref<StallPopup> self, PanelParameterPtr param) {
+  int32_t map = self->shownMap_;
+  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) map = scene->mapIndex;
+  co_await self->SetData(map);
+  if (!self) co_return;
+  self->BasePanel::ShowPanel(param);
+  self->StallGuideShow();
+}
+
+void StallPopup::SwitchToMap(int32_t mapNumber) {
+  mapIndex = mapNumber;
+  eng::FireAndForget(SetData(mapNumber), "StallPopup map tab");
+}
+
+eng::Task<void> StallPopup::SetData(int32_t n) { return Build(eng::Ref<StallPopup>(this), n, ++generation_); }
+
+eng::Task<void> StallPopup::Build(eng::Ref<StallPopup> self, int32_t n, int generation) {
+  auto current = [&] { return self && self->generation_ == generation; };
+  self->ClearLandTabItems();
+  self->ClearPageData();
+  PlayerData* pd = Player();
+  if (!pd) co_return;
+  self->sceneTabDataList = pd->mapDatas;
+  const auto maps = self->sceneTabDataList;
+  for (const auto& map : maps) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->sceneTabContent || !map) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->sceneTabContent);
+    if (!go) continue;
+    go->SetName("SceneTab" + std::to_string(map->mapIndex));
+    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(SceneTabType::Stall, map, n);
+  }
+  self->mapIndex = n - 1;
+  self->shownMap_ = n;
+  std::shared_ptr<MapData> shown = MapSystem::GetMapData(n, maps);
+  const auto stalls = shown ? shown->stallDatas : std::vector<std::shared_ptr<StallData>>{};
+  for (const auto& stall : stalls) {
+    if (!stall || stall->status == 0) continue;
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(StallItem::kPrefabPath);
+    if (!current()) co_return;
+    if (!prefab || !self->dataContent) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->dataContent);
+    if (!go) continue;
+    go->SetName("StallItem" + std::to_string(stall->positionIndex));
+    go->transform()->SetLocalPosition({0, 0, 0});
+    if (auto* row = go->GetComponent<StallItem>()) row->SetData(stall);
+  }
+}
+
+std::vector<StallItem*> StallPopup::Rows() const {
+  std::vector<StallItem*> out;
+  if (!dataContent) return out;
+  for (int i = 0; i < dataContent->childCount(); ++i)
+    if (auto* row = dataContent->GetChild(i)->gameObject()->GetComponent<StallItem>()) out.push_back(row);
+  return out;
+}
+
+void StallPopup::StallGuideShow() {
+  PlayerData* pd = Player();
+  auto& guide = GuideSystem::Instance();
+  if (!pd || !pd->guideData || pd->guideData->stallSystemGuide != 2 || !guide.stallGuideFlag) return;
+  guide.guideMaskFlag = false;
+  guide.stallGuideFlag = false;
+  eng::FireAndForget(SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/StallGuide/StallGuide2.prefab"),
+                     "StallPopup.StallGuideShow");
+}
+
+void StallPopup::OnCloseButtonBeClick() {
+  AudioService::Instance().PlayDetached("UIButtonClick");
+  HidePanel();
+}
+
+void StallPopup::UpdateItemColor() {
+  const auto rows = Rows();
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) (*it)->UpdateConsumeTextColor();
+}
+
+void StallPopup::ClearLandTabItems() { DespawnChildren(sceneTabContent); }
+void StallPopup::ClearPageData() { DespawnChildren(dataContent); }
+
+void RegisterStallScreens() {
+  using eng::ComponentRegistry;
+  ComponentRegistry::Register<StallPopup>("StallPopup");
+  ComponentRegistry::Register<StallItem>("StallItem");
+}
+
+}  // namespace game

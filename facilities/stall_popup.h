@@ -1,0 +1,101 @@
+#pragma once
+// The stall screen: map tabs, then one row per shown stall of the chosen map with its picture by
+// level, income per bubble and, by its state, the score it needs, the set-up button, the upgrade
+// button with its diamond price or the ad button for the last level. Every change closes it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/base_panel.h"
+#include "economy/player_data.h"
+#include "economy/scene_parameter.h"
+#include "engine/registry.h"
+#include "engine/task.h"
+#include "engine/ui.h"
+#include "facilities/stall_system.h"
+#include "ui/scene_tab.h"
+
+namespace game {
+
+class StallItem : public eng::Component {
+ public:
+  ENG_COMPONENT(StallItem)
+  static constexpr const char* kPrefabPath = "Assets/HotUpdate/Prefabs/Popup/StallPopup/StallItem.prefab";
+
+  eng::Image* itemImage = nullptr;           // "ItemImage"
+  eng::Text* itemName = nullptr;             // "ItemName"
+  eng::RectTransform* itemContent = nullptr;  // "ItemContent"
+  eng::Text* incomeText = nullptr;           // "ItemContent/IncomeText"
+  eng::Button* scoreButton = nullptr;        // "ScoreButton", a label
+  eng::Text* scoreText = nullptr;            // "ScoreButton/Text"
+  eng::Button* setupButton = nullptr;        // "SetupButton"
+  eng::Button* upgradeButton = nullptr;      // "UpgradeButton"
+  eng::Text* diamondText = nullptr;          // "UpgradeButton/Text"
+  eng::Button* adButton = nullptr;           // "AdButton"
+  std::optional<StallItemData> itemData;
+  std::shared_ptr<StallData> stallData;
+  bool canSetup = false;
+
+  void Awake() override;
+  void OnDisable() override { ++version_; }
+  // Fills the row; the texts and buttons follow the picture's load. Not awaited.
+  void SetData(std::shared_ptr<StallData> stall);
+  void UpdateConsumeTextColor();
+  void SetConsumeTextColor(const StallItemData& v);
+  static bool CanUpgrade(int32_t price);
+  void Verify();
+  void OnSetupButtonBeClick();
+  void OnUpgradeButtonBeClick();
+  void OnAdButtonBeClick();
+  void AdFinish();
+  void AdFailed() {}
+
+  // ---- the row's texts
+  // "Assets/HotUpdate/Arts/Popup/StallPopup/Items/Map0<map>/Item0<1|2|3>.png" by level; empty
+  // for a level outside 1 to 6.
+  static std::string PicturePath(int32_t mapIndex, int32_t level);
+  static std::string ScoreText(int32_t score);
+  static std::string PriceText(int32_t price, bool affordable);
+
+ private:
+  static eng::Task<void> Fill(eng::Ref<StallItem> self, std::shared_ptr<StallData> stall, int version);
+  int version_ = 0;
+};
+
+class StallPopup : public BasePanel, public MapTabScreen {
+ public:
+  ENG_COMPONENT(StallPopup)
+
+  eng::Transform* sceneTabContent = nullptr;  // "SceneTabScrollView/Viewport/Content"
+  eng::Transform* dataContent = nullptr;      // "DataScrollView/Viewport/Content"
+  eng::Button* closeButton = nullptr;         // "CloseButton"
+  std::vector<std::shared_ptr<MapData>> sceneTabDataList;
+  int32_t mapIndex = 0;  // after a build, the shown map's 0-based place
+
+  void OnInit() override;
+  void OnDestroy() override;
+  // Builds the parameter's map, shows, then the stall tutorial's receiver.
+  void ShowPanel(const PanelParameterPtr& param) override;
+  // Rebuilds tabs and rows; a later build supersedes this one at its next wait.
+  eng::Task<void> SetData(int32_t n);
+  void SwitchToMap(int32_t mapNumber) override;
+  void StallGuideShow();
+  void OnCloseButtonBeClick();
+  void UpdateItemColor();
+  void ClearLandTabItems();
+  void ClearPageData();
+
+  std::vector<StallItem*> Rows() const;
+
+ private:
+  static eng::Task<void> ShowSequence(eng::Ref<StallPopup> self, PanelParameterPtr param);
+  static eng::Task<void> Build(eng::Ref<StallPopup> self, int32_t n, int generation);
+  int generation_ = 0;
+  int32_t shownMap_ = 1;
+};
+
+void RegisterStallScreens();
+
+}  // namespace game
