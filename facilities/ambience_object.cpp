@@ -12,20 +12,6 @@
 
 namespace game {
 
-namespace {
-
-void Show(eng::GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
-
-template <class T>
-T* Under(eng::Transform* root, const char* path) {
-  eng::Transform* t = root ? root->Find(path) : nullptr;
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-
-}  // namespace
-
 // ------------------------------------------------------------------ AAmbienceObject
 
 void AAmbienceObject::OnInit() {
@@ -62,7 +48,7 @@ eng::GameObject* AAmbienceObject::Door(const char* name) const {
 }
 
 eng::SpriteRenderer* AAmbienceObject::Renderer(const char* path) const {
-  return Under<eng::SpriteRenderer>(transform(), path);
+  return Lookup<eng::SpriteRenderer>(path);
 }
 
 void AAmbienceObject::OnUpdateShow() {
@@ -84,7 +70,7 @@ void AAmbienceObject::UpdateDoor() {
     for (const char* name : DoorElements()) {
       const bool shown = std::any_of(tier.shown.begin(), tier.shown.end(),
                                      [name](const char* s) { return std::string_view(s) == name; });
-      Show(Door(name), shown);
+      eng::Activate(Door(name), shown);
     }
     shownTier_ = tier.item;
     AmbienceSystem& system = AmbienceSystem::Instance();
@@ -123,7 +109,7 @@ void ALineAmbienceObject::OnInit() {
   eng::Transform* root = transform()->parent();
   for (int gate = 1; gate <= 8; ++gate) {
     const std::string path = "MapLines/MapLineUpArea" + std::to_string(gate) + "/RightLine";
-    lines.push_back(Under<eng::SpriteRenderer>(root, path.c_str()));
+    lines.push_back(eng::LookupUnder<eng::SpriteRenderer>(root, path));
   }
 }
 
@@ -229,7 +215,7 @@ const std::vector<const char*>& Map03AmbienceObject::DoorElements() const { retu
 
 void Map03AmbienceObject::OnInit() {
   ALineAmbienceObject::OnInit();
-  rollerCoasterAnimation = Under<eng::SkeletonAnimation>(transform(), "Ground/Animation");
+  rollerCoasterAnimation = Lookup<eng::SkeletonAnimation>("Ground/Animation");
   if (rollerCoasterAnimation && !completeHandle_) {
     eng::Ref<eng::SkeletonAnimation> coaster(rollerCoasterAnimation);
     completeHandle_ = rollerCoasterAnimation->animationState().Complete.Add([coaster](eng::TrackEntry& entry) {
@@ -272,7 +258,7 @@ void Map04AmbienceObject::OnInit() {
   AAmbienceObject::OnInit();
   topBG = Renderer("Top");
   subjectBG = Renderer("SubjectBG");
-  cableCarAnimation = Under<eng::SkeletonAnimation>(transform(), "CableCar/Animation");
+  cableCarAnimation = Lookup<eng::SkeletonAnimation>("CableCar/Animation");
   if (cableCarAnimation) cableCarAnimation->skeleton().SetSkin("00");
 }
 

@@ -6,6 +6,7 @@
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "park/device_popup.h"
 #include "park/map_system.h"
@@ -15,22 +16,6 @@
 namespace game {
 
 namespace {
-
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject() : nullptr;
-}
-void SetShown(eng::GameObject* go, bool on) {
-  if (go) go->SetActive(on);
-}
-void SetShown(const eng::Component* c, bool on) {
-  if (c) c->gameObject()->SetActive(on);
-}
 
 PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 int32_t Score() {
@@ -68,26 +53,26 @@ void ReceiveAmbienceStep(bool& flag, bool clearMask, int step, const char* where
 // ------------------------------------------------------------------ AmbienceItem
 
 void AmbienceItem::Awake() {
-  levelImage = Child<eng::Image>(this, "LevelImage");
-  levelText = Child<eng::Text>(this, "LevelImage/LevelText");
-  itemImage = Child<eng::Image>(this, "ItemImage");
-  skeletonGraphic = Child<eng::SkeletonGraphic>(this, "ItemImage/SkeletonGraphic");
-  itemName = Child<eng::Text>(this, "ItemName");
-  itemDesc = Child<eng::Text>(this, "ItemDesc");
-  percent01 = Child<eng::Text>(this, "Percent01");
-  itemTips = Child<eng::Text>(this, "ItemTips");
-  percent02 = Child<eng::Text>(this, "Percent02");
-  lockPanel = ChildObject(this, "LockPanel");
-  lockText = Child<eng::Text>(this, "LockPanel/Text");
-  lockButton = Child<eng::Button>(this, "LockPanel/Button");
-  unlockPanel = ChildObject(this, "UnlockPanel");
-  unlockButton = Child<eng::Button>(this, "UnlockPanel/Button");
-  upgradePanel = ChildObject(this, "UpgradePanel");
-  upgradePanelContent = Child<eng::RectTransform>(this, "UpgradePanel/Content");
-  upgradeText = Child<eng::Text>(this, "UpgradePanel/Content/Text");
-  upgradeButton = Child<eng::Button>(this, "UpgradePanel/Button");
-  SetShown(levelImage, false);
-  SetShown(skeletonGraphic, false);
+  levelImage = Lookup<eng::Image>("LevelImage");
+  levelText = Lookup<eng::Text>("LevelImage/LevelText");
+  itemImage = Lookup<eng::Image>("ItemImage");
+  skeletonGraphic = Lookup<eng::SkeletonGraphic>("ItemImage/SkeletonGraphic");
+  itemName = Lookup<eng::Text>("ItemName");
+  itemDesc = Lookup<eng::Text>("ItemDesc");
+  percent01 = Lookup<eng::Text>("Percent01");
+  itemTips = Lookup<eng::Text>("ItemTips");
+  percent02 = Lookup<eng::Text>("Percent02");
+  lockPanel = Lookup<eng::GameObject>("LockPanel");
+  lockText = Lookup<eng::Text>("LockPanel/Text");
+  lockButton = Lookup<eng::Button>("LockPanel/Button");
+  unlockPanel = Lookup<eng::GameObject>("UnlockPanel");
+  unlockButton = Lookup<eng::Button>("UnlockPanel/Button");
+  upgradePanel = Lookup<eng::GameObject>("UpgradePanel");
+  upgradePanelContent = Lookup<eng::RectTransform>("UpgradePanel/Content");
+  upgradeText = Lookup<eng::Text>("UpgradePanel/Content/Text");
+  upgradeButton = Lookup<eng::Button>("UpgradePanel/Button");
+  eng::Activate(levelImage, false);
+  eng::Activate(skeletonGraphic, false);
   if (lockButton) lockButton->onClick.AddListener([this] { OnLockButtonBeClick(); });
   if (unlockButton) unlockButton->onClick.AddListener([this] { OnUnlockButtonBeClick(); });
   if (upgradeButton) upgradeButton->onClick.AddListener([this] { OnUpgradeButtonBeClick(); });
@@ -145,10 +130,10 @@ eng::Task<void> AmbienceItem::Fill(eng::Ref<AmbienceItem> self, std::shared_ptr<
     auto badge = co_await AssetService::Instance().GetAsset<eng::Sprite>(level == 5 ? kLevel5Art : kLevelArt);
     if (!self || self->version_ != version) co_return;
     if (badge && self->levelImage) self->levelImage->SetSprite(badge);
-    SetShown(self->levelImage, true);
+    eng::Activate(self->levelImage, true);
     if (level == 5 && self->levelText) self->levelText->text = "<color=#A83422>" + std::to_string(level) + "</color>";
   } else {
-    SetShown(self->levelImage, false);
+    eng::Activate(self->levelImage, false);
   }
   if (self->itemName) self->itemName->text = v.itemName;
   if (self->itemDesc) self->itemDesc->text = v.itemDesc;
@@ -160,19 +145,19 @@ eng::Task<void> AmbienceItem::Fill(eng::Ref<AmbienceItem> self, std::shared_ptr<
   self->SetConsumeTextColor(v);
   if (v.status == 1) {
     const bool reached = Score() >= v.unlockScore;
-    SetShown(self->lockPanel, !reached);
-    SetShown(self->unlockPanel, reached);
-    SetShown(self->upgradePanel, false);
+    eng::Activate(self->lockPanel, !reached);
+    eng::Activate(self->unlockPanel, reached);
+    eng::Activate(self->upgradePanel, false);
   } else if (v.status == 2) {
-    SetShown(self->lockPanel, false);
-    SetShown(self->unlockPanel, false);
-    SetShown(self->upgradePanel, true);
+    eng::Activate(self->lockPanel, false);
+    eng::Activate(self->unlockPanel, false);
+    eng::Activate(self->upgradePanel, true);
   }
   if (self->upgradePanelContent) eng::LayoutRebuilder::ForceRebuildLayoutImmediate(self->upgradePanelContent);
   if (level > 4) {
-    SetShown(self->lockPanel, false);
-    SetShown(self->unlockPanel, false);
-    SetShown(self->upgradePanel, false);
+    eng::Activate(self->lockPanel, false);
+    eng::Activate(self->unlockPanel, false);
+    eng::Activate(self->upgradePanel, false);
   }
 }
 
@@ -213,17 +198,10 @@ void AmbiencePopup::OnInit() {
   BasePanel::OnInit();
   sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
   dataContent = transform()->Find("DataScrollView/Viewport/Content");
-  closeButton = Child<eng::Button>(this, "CloseButton");
+  closeButton = Lookup<eng::Button>("CloseButton");
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
-  eng::Ref<AmbiencePopup> self(this);
-  EventService::Instance().Listen(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor", [self] {
-    if (self) self->UpdateItemColor();
-  });
-}
-
-void AmbiencePopup::OnDestroy() {
-  if (EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor");
+  colorListener_ = EventService::Instance().Subscribe(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor",
+                                                      eng::WhileAlive(this, &AmbiencePopup::UpdateItemColor));
 }
 
 void AmbiencePopup::ShowPanel(const PanelParameterPtr& param) {
@@ -312,9 +290,9 @@ void AmbiencePopup::AmbienceGuideShow() {
 
 void AmbienceUnlockPopup::OnInit() {
   BasePanel::OnInit();
-  itemImage = Child<eng::Image>(this, "BgAnimation/ItemImage");
-  itemName = Child<eng::Text>(this, "ItemName");
-  confirmButton = Child<eng::Button>(this, "ConfirmButton");
+  itemImage = Lookup<eng::Image>("BgAnimation/ItemImage");
+  itemName = Lookup<eng::Text>("ItemName");
+  confirmButton = Lookup<eng::Button>("ConfirmButton");
   if (confirmButton) confirmButton->onClick.AddListener([this] { OnConfirmButtonBeClick(); });
 }
 
@@ -355,7 +333,8 @@ void AmbienceUnlockPopup::OnConfirmButtonBeClick() {
 
 eng::Task<void> AmbienceUnlockPopup::Confirm(eng::Ref<AmbienceUnlockPopup> self) {
   if (AmbiencePopup* screen = EnvironmentScreen()) co_await screen->SetData(self->unlockData.mapIndex);
-  if (self) self->HidePanel();
+  if (!self) co_return;
+  self->HidePanel();
 }
 
 void AmbienceUnlockPopup::AmbienceGuideShow() {

@@ -13,6 +13,7 @@
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "facilities/ambience_system.h"
@@ -85,7 +86,6 @@ class AmbiencePopup : public BasePanel, public MapTabScreen {
   int32_t mapIndex = 0;
 
   void OnInit() override;
-  void OnDestroy() override;
   // Without a parameter nothing happens. Builds the parameter's map (another kind of parameter:
   // the map shown last), shows, then the tutorial's receiver.
   void ShowPanel(const PanelParameterPtr& param) override;
@@ -106,6 +106,7 @@ class AmbiencePopup : public BasePanel, public MapTabScreen {
   static eng::Task<void> Build(eng::Ref<AmbiencePopup> self, int32_t n, int generation);
   int generation_ = 0;
   int32_t shownMap_ = 1;  // the number of the map built last
+  eng::Subscription colorListener_;  // recolours the prices for the panel's life
 };
 
 class AmbienceUnlockPopup : public BasePanel {

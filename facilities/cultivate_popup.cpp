@@ -8,6 +8,7 @@
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "facilities/employee_popup.h"
 #include "facilities/employee_system.h"
@@ -16,22 +17,6 @@
 namespace game {
 
 namespace {
-
-template <class T>
-T* Child(const eng::Component* c, const std::string& path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject() : nullptr;
-}
-void SetShown(eng::GameObject* go, bool on) {
-  if (go) go->SetActive(on);
-}
-void SetShown(const eng::Component* c, bool on) {
-  if (c) c->gameObject()->SetActive(on);
-}
 
 int32_t Diamonds() {
   PlayerData* pd = DataManager::Instance().playerData.get();
@@ -56,8 +41,8 @@ void BindSlots(Owner* owner, EntrySlots& slots, const std::string& prefix, bool 
   for (size_t i = 0; i < slots.kIds.size(); ++i) {
     const std::string n = std::to_string(i + 1);
     const std::string path = prefix + (numbered ? "BG" + n + "/" : "") + "EntryText" + n;
-    slots.texts[i] = Child<eng::Text>(owner, path);
-    slots.buttons[i] = Child<eng::Button>(owner, path);
+    slots.texts[i] = owner->template Lookup<eng::Text>(path);
+    slots.buttons[i] = owner->template Lookup<eng::Button>(path);
     if (eng::Button* b = slots.buttons[i]) {
       const std::string id = slots.kIds[i];
       b->onClick.AddListener([owner, b, id] { owner->OnEntryBtnBeClick(b->transform(), id); });
@@ -94,12 +79,12 @@ void EntrySlots::OnEntryBtnBeClick(const EmployeeData* e, eng::Transform* button
 // ------------------------------------------------------------------ CultivateDetail
 
 void CultivateDetail::Awake() {
-  icon = Child<eng::Image>(this, "Icon");
-  nameText = Child<eng::Text>(this, "NameText");
-  postText = Child<eng::Text>(this, "PostText");
-  entryArea = ChildObject(this, "EntryArea");
-  cultivateBtn = Child<eng::Button>(this, "CultivateBtn");
-  ssssImage = ChildObject(this, "SSSSImage");
+  icon = Lookup<eng::Image>("Icon");
+  nameText = Lookup<eng::Text>("NameText");
+  postText = Lookup<eng::Text>("PostText");
+  entryArea = Lookup<eng::GameObject>("EntryArea");
+  cultivateBtn = Lookup<eng::Button>("CultivateBtn");
+  ssssImage = Lookup<eng::GameObject>("SSSSImage");
   BindSlots(this, entries, "EntryArea/", false);
   if (cultivateBtn) cultivateBtn->onClick.AddListener([this] { OnCultivateBtnBeClick(); });
 }
@@ -123,9 +108,9 @@ eng::Task<void> CultivateDetail::Fill(eng::Ref<CultivateDetail> self, std::share
   const EmployeeData& e = *record;
   if (self->nameText) self->nameText->text = name;
   if (self->postText) self->postText->text = PostText(e.passagewayIndex);
-  SetShown(self->entryArea, e.cultivateStatus != 0);
-  SetShown(self->cultivateBtn, e.cultivateStatus != 2);
-  SetShown(self->ssssImage, e.cultivateStatus == 2);
+  eng::Activate(self->entryArea, e.cultivateStatus != 0);
+  eng::Activate(self->cultivateBtn, e.cultivateStatus != 2);
+  eng::Activate(self->ssssImage, e.cultivateStatus == 2);
   if (e.cultivateStatus != 0) self->entries.Fill(e);
 }
 
@@ -144,9 +129,9 @@ void CultivateDetail::OnEntryBtnBeClick(eng::Transform* button, const std::strin
 
 void CultivatePopup::OnInit() {
   BasePanel::OnInit();
-  mapContent = Child<eng::RectTransform>(this, "MapScrollView/Viewport/Content");
-  cultivateContent = Child<eng::RectTransform>(this, "CultivateScrollView/Viewport/Content");
-  closeButton = Child<eng::Button>(this, "CloseBtn");
+  mapContent = Lookup<eng::RectTransform>("MapScrollView/Viewport/Content");
+  cultivateContent = Lookup<eng::RectTransform>("CultivateScrollView/Viewport/Content");
+  closeButton = Lookup<eng::Button>("CloseBtn");
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
   employees.clear();
 }
@@ -246,17 +231,17 @@ void CultivatePopup::OnCloseButtonBeClick() {
 
 void CultivateSubPopup::OnInit() {
   BasePanel::OnInit();
-  icon = Child<eng::Image>(this, "ItemBG/Icon");
-  nameText = Child<eng::Text>(this, "ItemBG/NameText");
-  entryArea = ChildObject(this, "EntryArea");
+  icon = Lookup<eng::Image>("ItemBG/Icon");
+  nameText = Lookup<eng::Text>("ItemBG/NameText");
+  entryArea = Lookup<eng::GameObject>("EntryArea");
   BindSlots(this, entries, "EntryArea/", true);
-  cultivateBtnArea = ChildObject(this, "CultivateBtnArea");
-  cultivateBtn = Child<eng::Button>(this, "CultivateBtnArea/CultivateBtn");
-  needDiamondText = Child<eng::Text>(this, "CultivateBtnArea/NeedDiamondText");
-  cultivateFullLevelBtn = Child<eng::Button>(this, "CultivateFullLevelBtn");
-  ssssImage = ChildObject(this, "SSSSImage");
-  tip = ChildObject(this, "Tip");
-  closeBtn = Child<eng::Button>(this, "CloseBtn");
+  cultivateBtnArea = Lookup<eng::GameObject>("CultivateBtnArea");
+  cultivateBtn = Lookup<eng::Button>("CultivateBtnArea/CultivateBtn");
+  needDiamondText = Lookup<eng::Text>("CultivateBtnArea/NeedDiamondText");
+  cultivateFullLevelBtn = Lookup<eng::Button>("CultivateFullLevelBtn");
+  ssssImage = Lookup<eng::GameObject>("SSSSImage");
+  tip = Lookup<eng::GameObject>("Tip");
+  closeBtn = Lookup<eng::Button>("CloseBtn");
   if (cultivateBtn) cultivateBtn->onClick.AddListener([this] { OnCultivateBtnBeClick(); });
   if (cultivateFullLevelBtn) cultivateFullLevelBtn->onClick.AddListener([this] { OnCultivateFullLevelBtnBeClick(); });
   if (closeBtn) closeBtn->onClick.AddListener([this] { OnCloseButtonBeClick(); });
@@ -284,11 +269,11 @@ void CultivateSubPopup::UpdateShow(std::shared_ptr<EmployeeData> record) {
   }
   if (needDiamondText) needDiamondText->text = std::to_string(needDiamondNum);
   SetTextColor(needDiamondText);
-  SetShown(entryArea, e.cultivateStatus != 0);
-  SetShown(cultivateBtnArea, e.cultivateStatus != 2);
-  SetShown(cultivateFullLevelBtn, e.cultivateStatus != 2);
-  SetShown(ssssImage, e.cultivateStatus == 2);
-  if (e.cultivateStatus == 2) SetShown(tip, false);
+  eng::Activate(entryArea, e.cultivateStatus != 0);
+  eng::Activate(cultivateBtnArea, e.cultivateStatus != 2);
+  eng::Activate(cultivateFullLevelBtn, e.cultivateStatus != 2);
+  eng::Activate(ssssImage, e.cultivateStatus == 2);
+  if (e.cultivateStatus == 2) eng::Activate(tip, false);
   if (e.cultivateStatus != 0) entries.Fill(e);
 }
 
@@ -313,15 +298,8 @@ void CultivateSubPopup::OnCultivateBtnBeClick() {
 void CultivateSubPopup::OnCultivateFullLevelBtnBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
   if (!EmployeeDetailData) return;
-  eng::Ref<CultivateSubPopup> self(this);
-  EmployeeSystem::Instance().CultivateFull(
-      EmployeeDetailData,
-      [self] {
-        if (self) self->AdFailed();
-      },
-      [self] {
-        if (self) self->AdFinish();
-      });
+  EmployeeSystem::Instance().CultivateFull(EmployeeDetailData, eng::WhileAlive(this, &CultivateSubPopup::AdFailed),
+                                           eng::WhileAlive(this, &CultivateSubPopup::AdFinish));
 }
 
 void CultivateSubPopup::AdFinish() { Redraw(); }
@@ -346,8 +324,8 @@ void CultivateSubPopup::OnCloseButtonBeClick() {
 void EntryTipPopup::OnInit() {
   BasePanel::OnInit();
   bg = transform()->Find("Bg");
-  text = Child<eng::Text>(this, "Bg/Text");
-  closeBtn = Child<eng::Button>(this, "CloseBtn");
+  text = Lookup<eng::Text>("Bg/Text");
+  closeBtn = Lookup<eng::Button>("CloseBtn");
   if (closeBtn) closeBtn->onClick.AddListener([this] { HidePanel(); });
 }
 

@@ -11,6 +11,7 @@
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/tween.h"
 #include "facilities/employee_system.h"
@@ -23,22 +24,6 @@
 namespace game {
 
 namespace {
-
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject() : nullptr;
-}
-void SetShown(eng::GameObject* go, bool on) {
-  if (go) go->SetActive(on);
-}
-void SetShown(const eng::Component* c, bool on) {
-  if (c) c->gameObject()->SetActive(on);
-}
 
 PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 int32_t Diamonds() {
@@ -91,21 +76,21 @@ void ReceiveEmployeeStep(int step, const char* where) {
 // ------------------------------------------------------------------ EmployeeDetail
 
 void EmployeeDetail::Awake() {
-  icon = Child<eng::Image>(this, "Icon");
-  skeletonGraphic = Child<eng::SkeletonGraphic>(this, "Icon/SkeletonGraphic");
-  nameText = Child<eng::Text>(this, "NameText");
-  levelIcon = Child<eng::Image>(this, "LevelIcon");
-  levelText = Child<eng::Text>(this, "LevelIcon/LevelText");
-  postText = Child<eng::Text>(this, "PostText");
-  gateSpeedText = Child<eng::Text>(this, "GateSpeedText");
-  unlockArea = ChildObject(this, "UnlockArea");
-  needScoreText = Child<eng::Text>(this, "UnlockArea/NeedScoreText");
-  unlockGreyImage = Child<eng::Button>(this, "UnlockArea/UnlockGreyImage");
-  unlockBtn = Child<eng::Button>(this, "UnlockArea/UnlockBtn");
-  upgradeArea = ChildObject(this, "UpgradeArea");
-  needDiamondText = Child<eng::Text>(this, "UpgradeArea/NeedDiamondText");
-  upgradeBtn = Child<eng::Button>(this, "UpgradeArea/UpgradeBtn");
-  SetShown(skeletonGraphic, false);
+  icon = Lookup<eng::Image>("Icon");
+  skeletonGraphic = Lookup<eng::SkeletonGraphic>("Icon/SkeletonGraphic");
+  nameText = Lookup<eng::Text>("NameText");
+  levelIcon = Lookup<eng::Image>("LevelIcon");
+  levelText = Lookup<eng::Text>("LevelIcon/LevelText");
+  postText = Lookup<eng::Text>("PostText");
+  gateSpeedText = Lookup<eng::Text>("GateSpeedText");
+  unlockArea = Lookup<eng::GameObject>("UnlockArea");
+  needScoreText = Lookup<eng::Text>("UnlockArea/NeedScoreText");
+  unlockGreyImage = Lookup<eng::Button>("UnlockArea/UnlockGreyImage");
+  unlockBtn = Lookup<eng::Button>("UnlockArea/UnlockBtn");
+  upgradeArea = Lookup<eng::GameObject>("UpgradeArea");
+  needDiamondText = Lookup<eng::Text>("UpgradeArea/NeedDiamondText");
+  upgradeBtn = Lookup<eng::Button>("UpgradeArea/UpgradeBtn");
+  eng::Activate(skeletonGraphic, false);
   if (unlockGreyImage) unlockGreyImage->onClick.AddListener([this] { OnUnlockGreyImage(); });
   if (unlockBtn) unlockBtn->onClick.AddListener([this] { OnUnlockBtnBeClick(); });
   if (upgradeBtn) upgradeBtn->onClick.AddListener([this] { OnUpgradeBtnBeClick(); });
@@ -148,23 +133,23 @@ eng::Task<void> EmployeeDetail::Fill(eng::Ref<EmployeeDetail> self, std::shared_
   if (self->gateSpeedText)
     self->gateSpeedText->text = "+" + std::to_string(employees.GetCrossSpeedGain(id, e.level)) + "%";
   if (e.isUnlock) {
-    SetShown(self->levelIcon, true);
+    eng::Activate(self->levelIcon, true);
     const bool belowTop = e.level < static_cast<int32_t>(row->crossSpeedGain.size());
-    SetShown(self->unlockArea, false);
-    SetShown(self->upgradeArea, belowTop);
+    eng::Activate(self->unlockArea, false);
+    eng::Activate(self->upgradeArea, belowTop);
     if (belowTop) self->UpdateNeedDiamondTextColor();
     auto badge = co_await AssetService::Instance().GetAsset<eng::Sprite>(belowTop ? kLevelArt : kLevelFullArt);
     if (!self || self->version_ != version) co_return;
     if (badge && self->levelIcon) self->levelIcon->SetSprite(badge);
   } else {
-    SetShown(self->unlockArea, true);
-    SetShown(self->upgradeArea, false);
-    SetShown(self->levelIcon, false);
+    eng::Activate(self->unlockArea, true);
+    eng::Activate(self->upgradeArea, false);
+    eng::Activate(self->levelIcon, false);
     const bool tooLow = Score() < row->unlockNeedScore;
-    SetShown(self->unlockGreyImage, tooLow);
-    SetShown(self->needScoreText, tooLow);
+    eng::Activate(self->unlockGreyImage, tooLow);
+    eng::Activate(self->needScoreText, tooLow);
     if (self->needScoreText) self->needScoreText->text = NeedScoreText(row->unlockNeedScore);
-    SetShown(self->unlockBtn, !tooLow);
+    eng::Activate(self->unlockBtn, !tooLow);
   }
 }
 
@@ -218,19 +203,12 @@ void EmployeeDetail::OnUnlockGreyImage() {
 
 void EmployeePopup::OnInit() {
   BasePanel::OnInit();
-  mapContent = Child<eng::RectTransform>(this, "MainArea/MapScrollView/Viewport/Content");
-  employeeContent = Child<eng::RectTransform>(this, "MainArea/EmployeeScrollView/Viewport/Content");
-  closeButton = Child<eng::Button>(this, "MainArea/CloseBtn");
+  mapContent = Lookup<eng::RectTransform>("MainArea/MapScrollView/Viewport/Content");
+  employeeContent = Lookup<eng::RectTransform>("MainArea/EmployeeScrollView/Viewport/Content");
+  closeButton = Lookup<eng::Button>("MainArea/CloseBtn");
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
-  eng::Ref<EmployeePopup> self(this);
-  EventService::Instance().Listen(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor", [self] {
-    if (self) self->UpdateItemColor();
-  });
-}
-
-void EmployeePopup::OnDestroy() {
-  if (EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor");
+  colorListener_ = EventService::Instance().Subscribe(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor",
+                                                      eng::WhileAlive(this, &EmployeePopup::UpdateItemColor));
 }
 
 void EmployeePopup::ShowPanel(const PanelParameterPtr& param) {
@@ -350,9 +328,9 @@ void EmployeePopup::EmploeyyGuideShow() { ReceiveEmployeeStep(2, "EmployeePopup.
 
 void EmployeeGetPopup::OnInit() {
   BasePanel::OnInit();
-  nameText = Child<eng::Text>(this, "NameText");
-  icon = Child<eng::Image>(this, "Icon");
-  confirmBtn = Child<eng::Button>(this, "ConfirmBtn");
+  nameText = Lookup<eng::Text>("NameText");
+  icon = Lookup<eng::Image>("Icon");
+  confirmBtn = Lookup<eng::Button>("ConfirmBtn");
   if (confirmBtn) confirmBtn->onClick.AddListener([this] { OnConfirmBtnBeClick(); });
   virtualCamera = eng::GameObject::Find("VirtualCamera");
 }
@@ -407,11 +385,8 @@ void EmployeeGetPopup::OnConfirmBtnBeClick() {
   if (mapIndex != MainManager::Instance().currentMapIndex) return;
   if (!virtualCamera) virtualCamera = eng::GameObject::Find("VirtualCamera");
   if (!virtualCamera || !CameraControl::Exists()) return;
-  eng::Ref<EmployeeGetPopup> self(this);
   eng::Tweens::Move(virtualCamera->transform(), CameraControl::Instance().targetPostion, kCameraTime)
-      .OnComplete([self] {
-        if (self) self->PlayAnimation();
-      });
+      .OnComplete(eng::WhileAlive(this, &EmployeeGetPopup::PlayAnimation));
 }
 
 void EmployeeGetPopup::PlayAnimation() {

@@ -12,6 +12,7 @@
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "ui/scene_tab.h"
@@ -93,7 +94,6 @@ class EmployeePopup : public BasePanel, public MapTabScreen {
 
   // Finds the controls and recolours the prices on every diamond change for the panel's life.
   void OnInit() override;
-  void OnDestroy() override;
   // With a SceneParameter: rebuilds that map and goes to the lists' start, then shows; then the
   // tutorial's receiver.
   void ShowPanel(const PanelParameterPtr& param) override;
@@ -121,6 +121,7 @@ class EmployeePopup : public BasePanel, public MapTabScreen {
   static eng::Task<void> ShowSequence(eng::Ref<EmployeePopup> self, PanelParameterPtr param);
   static eng::Task<void> Build(eng::Ref<EmployeePopup> self, int32_t s, int generation);
   int generation_ = 0;
+  eng::Subscription colorListener_;  // recolours the prices for the panel's life
 };
 
 class EmployeeGetPopup : public BasePanel {

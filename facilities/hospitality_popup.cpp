@@ -19,22 +19,6 @@ namespace game {
 
 namespace {
 
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-eng::GameObject* ChildObject(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject() : nullptr;
-}
-void Show(eng::GameObject* go, bool on) {
-  if (go && go->activeSelf() != on) go->SetActive(on);
-}
-void Show(const eng::Component* c, bool on) {
-  if (c) Show(c->gameObject(), on);
-}
-
 PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 int32_t Score() {
   PlayerData* pd = Player();
@@ -61,19 +45,19 @@ void CloseHospitalityScreen() {
 // ------------------------------------------------------------------ HospitalityItem
 
 void HospitalityItem::Awake() {
-  itemImage = Child<eng::Image>(this, "ItemImage");
-  itemTipsText = Child<eng::Text>(this, "ItemTips");
-  lockPanel = ChildObject(this, "LockPanel");
-  scoreText = Child<eng::Text>(this, "LockPanel/ScoreText");
-  lockButton = Child<eng::Button>(this, "LockPanel/LockButton");
-  setupPanel = ChildObject(this, "SetupPanel");
-  hourTipsText = Child<eng::Text>(this, "SetupPanel/HourTips");
-  setupButton = Child<eng::Button>(this, "SetupPanel/SetupButton");
-  adPanel = ChildObject(this, "AdPanel");
-  countDownText = Child<eng::Text>(this, "AdPanel/CountdownText");
-  adButton = Child<eng::Button>(this, "AdPanel/AdButton");
-  expediteText = Child<eng::Text>(this, "AdPanel/AdButton/Text");
-  completedButton = Child<eng::Button>(this, "CompletedButton");
+  itemImage = Lookup<eng::Image>("ItemImage");
+  itemTipsText = Lookup<eng::Text>("ItemTips");
+  lockPanel = Lookup<eng::GameObject>("LockPanel");
+  scoreText = Lookup<eng::Text>("LockPanel/ScoreText");
+  lockButton = Lookup<eng::Button>("LockPanel/LockButton");
+  setupPanel = Lookup<eng::GameObject>("SetupPanel");
+  hourTipsText = Lookup<eng::Text>("SetupPanel/HourTips");
+  setupButton = Lookup<eng::Button>("SetupPanel/SetupButton");
+  adPanel = Lookup<eng::GameObject>("AdPanel");
+  countDownText = Lookup<eng::Text>("AdPanel/CountdownText");
+  adButton = Lookup<eng::Button>("AdPanel/AdButton");
+  expediteText = Lookup<eng::Text>("AdPanel/AdButton/Text");
+  completedButton = Lookup<eng::Button>("CompletedButton");
   if (lockButton) lockButton->onClick.AddListener([this] { OnLockButtonBeClick(); });
   if (setupButton) setupButton->onClick.AddListener([this] { OnSetupButtonBeClick(); });
   if (adButton) adButton->onClick.AddListener([this] { OnAdButtonBeClick(); });
@@ -148,18 +132,18 @@ eng::Task<void> HospitalityItem::Fill(eng::Ref<HospitalityItem> self, std::share
 void HospitalityItem::Verify(const HospitalityData& post) {
   switch (post.status) {
     case 1:
-      Show(lockPanel, !canSetup);
-      Show(setupPanel, canSetup);
-      Show(adPanel, false);
-      Show(completedButton, false);
+      eng::Activate(lockPanel, !canSetup);
+      eng::Activate(setupPanel, canSetup);
+      eng::Activate(adPanel, false);
+      eng::Activate(completedButton, false);
       break;
     case 2:
     case 3:
     case 4:
-      Show(lockPanel, false);
-      Show(setupPanel, false);
-      Show(adPanel, post.status == 2);
-      Show(completedButton, post.status == 3);
+      eng::Activate(lockPanel, false);
+      eng::Activate(setupPanel, false);
+      eng::Activate(adPanel, post.status == 2);
+      eng::Activate(completedButton, post.status == 3);
       break;
     default: break;
   }
@@ -211,7 +195,7 @@ void HospitalityPopup::OnInit() {
   BasePanel::OnInit();
   sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
   dataContent = transform()->Find("DataScrollView/Viewport/Content");
-  closeButton = Child<eng::Button>(this, "CloseButton");
+  closeButton = Lookup<eng::Button>("CloseButton");
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
 }
 

@@ -6,6 +6,7 @@
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
+#include "engine/alive.h"
 #include "engine/log.h"
 #include "park/device_popup.h"
 #include "park/map_system.h"
@@ -14,15 +15,6 @@
 namespace game {
 
 namespace {
-
-template <class T>
-T* Child(const eng::Component* c, const char* path) {
-  eng::Transform* t = c->transform()->Find(path);
-  return t ? t->gameObject()->GetComponent<T>() : nullptr;
-}
-void SetShown(const eng::Component* c, bool on) {
-  if (c) c->gameObject()->SetActive(on);
-}
 
 PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 int32_t Score() {
@@ -45,16 +37,16 @@ void CloseStallScreen() {
 // ------------------------------------------------------------------ StallItem
 
 void StallItem::Awake() {
-  itemImage = Child<eng::Image>(this, "ItemImage");
-  itemName = Child<eng::Text>(this, "ItemName");
-  itemContent = Child<eng::RectTransform>(this, "ItemContent");
-  incomeText = Child<eng::Text>(this, "ItemContent/IncomeText");
-  scoreButton = Child<eng::Button>(this, "ScoreButton");
-  scoreText = Child<eng::Text>(this, "ScoreButton/Text");
-  setupButton = Child<eng::Button>(this, "SetupButton");
-  upgradeButton = Child<eng::Button>(this, "UpgradeButton");
-  diamondText = Child<eng::Text>(this, "UpgradeButton/Text");
-  adButton = Child<eng::Button>(this, "AdButton");
+  itemImage = Lookup<eng::Image>("ItemImage");
+  itemName = Lookup<eng::Text>("ItemName");
+  itemContent = Lookup<eng::RectTransform>("ItemContent");
+  incomeText = Lookup<eng::Text>("ItemContent/IncomeText");
+  scoreButton = Lookup<eng::Button>("ScoreButton");
+  scoreText = Lookup<eng::Text>("ScoreButton/Text");
+  setupButton = Lookup<eng::Button>("SetupButton");
+  upgradeButton = Lookup<eng::Button>("UpgradeButton");
+  diamondText = Lookup<eng::Text>("UpgradeButton/Text");
+  adButton = Lookup<eng::Button>("AdButton");
   // The score is a label.
   if (scoreButton) {
     scoreButton->SetEnabled(false);
@@ -130,20 +122,20 @@ void StallItem::Verify() {
   const StallItemData& v = *itemData;
   canSetup = Score() >= v.unlockScore;
   if (v.status == 2) {
-    SetShown(scoreButton, false);
-    SetShown(setupButton, false);
-    SetShown(upgradeButton, true);
-    SetShown(adButton, false);
-    if (v.level == StallSystem::kTopLevel) SetShown(upgradeButton, false);
+    eng::Activate(scoreButton, false);
+    eng::Activate(setupButton, false);
+    eng::Activate(upgradeButton, true);
+    eng::Activate(adButton, false);
+    if (v.level == StallSystem::kTopLevel) eng::Activate(upgradeButton, false);
     if (v.level == StallSystem::kTopLevel - 1) {
-      SetShown(upgradeButton, false);
-      SetShown(adButton, true);
+      eng::Activate(upgradeButton, false);
+      eng::Activate(adButton, true);
     }
   } else if (v.status == 1) {
-    SetShown(scoreButton, !canSetup);
-    SetShown(setupButton, canSetup);
-    SetShown(upgradeButton, false);
-    SetShown(adButton, false);
+    eng::Activate(scoreButton, !canSetup);
+    eng::Activate(setupButton, canSetup);
+    eng::Activate(upgradeButton, false);
+    eng::Activate(adButton, false);
   }
 }
 
@@ -169,16 +161,9 @@ void StallItem::OnUpgradeButtonBeClick() {
 void StallItem::OnAdButtonBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
   if (!stallData) return;
-  eng::Ref<StallItem> self(this);
   // The last level is the ad's reward: no diamonds are charged for it.
-  StallSystem::Instance().UpgradeByAd(
-      stallData,
-      [self] {
-        if (self) self->AdFailed();
-      },
-      [self] {
-        if (self) self->AdFinish();
-      });
+  StallSystem::Instance().UpgradeByAd(stallData, eng::WhileAlive(this, &StallItem::AdFailed),
+                                      eng::WhileAlive(this, &StallItem::AdFinish));
 }
 
 void StallItem::AdFinish() {
@@ -192,17 +177,10 @@ void StallPopup::OnInit() {
   BasePanel::OnInit();
   sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
   dataContent = transform()->Find("DataScrollView/Viewport/Content");
-  closeButton = Child<eng::Button>(this, "CloseButton");
+  closeButton = Lookup<eng::Button>("CloseButton");
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
-  eng::Ref<StallPopup> self(this);
-  EventService::Instance().Listen(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor", [self] {
-    if (self) self->UpdateItemColor();
-  });
-}
-
-void StallPopup::OnDestroy() {
-  if (EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor");
+  colorListener_ = EventService::Instance().Subscribe(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor",
+                                                      eng::WhileAlive(this, &StallPopup::UpdateItemColor));
 }
 
 void StallPopup::ShowPanel(const PanelParameterPtr& param) {

@@ -12,6 +12,7 @@
 #include "economy/player_data.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "facilities/stall_system.h"
@@ -75,7 +76,6 @@ class StallPopup : public BasePanel, public MapTabScreen {
   int32_t mapIndex = 0;  // after a build, the shown map's 0-based place
 
   void OnInit() override;
-  void OnDestroy() override;
   // Builds the parameter's map, shows, then the stall tutorial's receiver.
   void ShowPanel(const PanelParameterPtr& param) override;
   // Rebuilds tabs and rows; a later build supersedes this one at its next wait.
@@ -94,6 +94,7 @@ class StallPopup : public BasePanel, public MapTabScreen {
   static eng::Task<void> Build(eng::Ref<StallPopup> self, int32_t n, int generation);
   int generation_ = 0;
   int32_t shownMap_ = 1;
+  eng::Subscription colorListener_;  // recolours the prices for the panel's life
 };
 
 void RegisterStallScreens();
