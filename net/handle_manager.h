@@ -20,8 +20,9 @@ class HandleManager {
  public:
   using Handler = std::function<void(std::span<const uint8_t> body)>;
 
-  // Registers the handler of every incoming command.
-  HandleManager();
+  // Registers the game's handler of every incoming command (the connection does this when it
+  // creates its dispatch; without it every command is dropped).
+  void RegisterGameHandlers();
 
   // The commands the server sends; every other id is logged and dropped.
   static bool IsIncomingCommand(int32_t cmd);

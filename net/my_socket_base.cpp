@@ -20,6 +20,7 @@ MySocketBase::~MySocketBase() = default;
 void MySocketBase::OnInit() {
   if (!socket) init();
   handleManager = std::make_unique<HandleManager>();
+  handleManager->RegisterGameHandlers();
 }
 
 void MySocketBase::init() {
