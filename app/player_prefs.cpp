@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/game_setting.h"
+#include "engine/crypto.h"
 #include "engine/log.h"
 
 namespace game {
@@ -28,5 +29,13 @@ bool PlayerPrefs::SetString(std::string_view key, std::string_view value) { retu
 std::optional<std::string> PlayerPrefs::GetString(std::string_view key) { return store().Get(key); }
 bool PlayerPrefs::HasKey(std::string_view key) { return store().Has(key); }
 bool PlayerPrefs::DeleteKey(std::string_view key) { return store().Delete(key); }
+
+std::string PlayerPrefs::DeviceIdentifier() {
+  if (auto id = GetString(kDeviceIdKey); id && id->find_first_not_of(" \t\r\n") != std::string::npos) return *id;
+  std::string id = eng::crypto::NewGuidV4();
+  // A store that cannot write keeps it for this run only (logged by the store).
+  SetString(kDeviceIdKey, id);
+  return id;
+}
 
 }  // namespace game

@@ -13,11 +13,16 @@ namespace game {
 class PlayerPrefs : public Singleton<PlayerPrefs> {
  public:
   static constexpr const char* kFileName = "save.db";
+  static constexpr const char* kDeviceIdKey = "deviceUniqueIdentifier";
 
   bool SetString(std::string_view key, std::string_view value);
   std::optional<std::string> GetString(std::string_view key);
   bool HasKey(std::string_view key);
   bool DeleteKey(std::string_view key);
+
+  // The identifier the server knows this device by: a GUID made on first use and kept in the
+  // store, so every later run logs in as the same device. A blank stored value is replaced.
+  std::string DeviceIdentifier();
 
   // The file the store uses: the setting, else "save.db" in the user's data folder.
   static std::string StorePath();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <string>
 
 #include "engine/log.h"
@@ -22,7 +23,13 @@ void HandleManager::OnReceiveMessage(int32_t cmd, std::span<const uint8_t> body)
     return;
   }
   auto it = handlers_.find(cmd);
-  if (it != handlers_.end() && it->second) it->second(body);
+  if (it == handlers_.end() || !it->second) return;
+  // A fault inside a setter or a default routine loses this message only.
+  try {
+    it->second(body);
+  } catch (const std::exception& e) {
+    eng::Log::Error("net: message " + std::to_string(cmd) + " failed: " + e.what());
+  }
 }
 
 }  // namespace game

@@ -1,9 +1,18 @@
 #pragma once
-// Routes each decoded incoming message by its command id.
+// Routes each decoded incoming message by its command id to its one handler. A record handler
+// parses the body and hands it to the network system's setter; an empty body stands for "no
+// record" and creates the local default of that record instead.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
+
+#include "pb_cs_account.pb.h"
+#include "pb_cs_bag.pb.h"
+#include "pb_cs_level.pb.h"
+#include "pb_cs_setting.pb.h"
+#include "pb_cs_task_daily.pb.h"
 
 namespace game {
 
@@ -11,14 +20,48 @@ class HandleManager {
  public:
   using Handler = std::function<void(std::span<const uint8_t> body)>;
 
+  // Registers the game's handler of every incoming command (the connection does this when it
+  // creates its dispatch; without it every command is dropped).
+  void RegisterGameHandlers();
+
   // The commands the server sends; every other id is logged and dropped.
   static bool IsIncomingCommand(int32_t cmd);
 
+  // Replaces the handler of one command (tools and tests).
   void SetHandler(int32_t cmd, Handler handler) { handlers_[cmd] = std::move(handler); }
-  // An empty body stands for "no record".
+  // A body that does not parse is logged and dropped; nothing changes.
   void OnReceiveMessage(int32_t cmd, std::span<const uint8_t> body);
 
+  // The last message of each kind that parsed.
+  std::optional<pb_cs_account::RepUserInfo> repUserInfo;
+  std::optional<pb_cs_account::RepPushFinishStatus> repPushFinishStatus;
+  std::optional<pb_cs_account::RepPushLikeList> repPushLikeList;
+  std::optional<pb_cs_setting::RepVoiceSettingInfo> repVoiceSettingInfo;
+  std::optional<pb_cs_task_daily::RepTaskInfo> repTaskInfo;
+  std::optional<pb_cs_bag::RepBagInfo> repBagInfo;
+  std::optional<pb_cs_bag::RepMapDataInfo> repMapDataInfo;
+  std::optional<pb_cs_bag::RepTouristInfo> repTouristInfo;
+  std::optional<pb_cs_bag::RepAchieveInfo> repAchieveInfo;
+  std::optional<pb_cs_bag::RepReceivePrizeInfo> repReceivePrizeInfo;
+  std::optional<pb_cs_bag::RepWelfareInfo> repWelfareInfo;
+  std::optional<pb_cs_bag::RepDiamondAdvInfo> repDiamondAdvInfo;
+  std::optional<pb_cs_bag::RepSuperviseInfo> repSuperviseInfo;
+  std::optional<pb_cs_bag::RepStaffList> repStaffList;
+  std::optional<pb_cs_bag::RepSponsorInfo> repSponsorInfo;
+  std::optional<pb_cs_bag::RepSignInfo> repSignInfo;
+  std::optional<pb_cs_bag::RepAdvInvestment> repAdvInvestment;
+  std::optional<pb_cs_bag::RepEnvModule> repEnvModule;
+  std::optional<pb_cs_bag::RepBoothModule> repBoothModule;
+  std::optional<pb_cs_bag::RepWelcomeGuestsModule> repWelcomeGuestsModule;
+  std::optional<pb_cs_level::RepLevelInfo> repLevelInfo;
+
  private:
+  void OnReceiveFinish();
+  void OnReceivUserInfo(std::span<const uint8_t> body);
+  // A record handler: the empty-body default, else parse into `slot` and pass it to `set`.
+  template <class Msg, class Set>
+  void Record(int32_t cmd, std::optional<Msg> HandleManager::*slot, std::function<void()> onEmpty, Set set);
+
   std::map<int32_t, Handler> handlers_;
 };
 

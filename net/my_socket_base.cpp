@@ -4,6 +4,7 @@
 
 #include "app/common_manager.h"
 #include "app/game_setting.h"
+#include "app/player_prefs.h"
 #include "app/ui_system.h"
 #include "engine/crypto.h"
 #include "engine/log.h"
@@ -19,6 +20,7 @@ MySocketBase::~MySocketBase() = default;
 void MySocketBase::OnInit() {
   if (!socket) init();
   handleManager = std::make_unique<HandleManager>();
+  handleManager->RegisterGameHandlers();
 }
 
 void MySocketBase::init() {
@@ -81,7 +83,7 @@ void MySocketBase::Update(float frameTime) {
 }
 
 void MySocketBase::SendReLogin() {
-  NetSystem::Instance().SendLogin(eng::crypto::DeviceUniqueIdentifier(), 0, "", "", 1);
+  NetSystem::Instance().SendLogin(PlayerPrefs::Instance().DeviceIdentifier(), 0, "", "", 1);
 }
 
 void MySocketBase::Send(int32_t cmd, std::span<const uint8_t> body) {

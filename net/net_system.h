@@ -1,9 +1,19 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/singleton.h"
+#include "economy/player_data.h"
+#include "engine/subscription.h"
+#include "net/net_sender.h"
+#include "pb_cs_account.pb.h"
+#include "pb_cs_bag.pb.h"
+#include "pb_cs_level.pb.h"
+#include "pb_cs_setting.pb.h"
+#include "pb_cs_task_daily.pb.h"
 
 namespace game {
 
@@ -13,20 +23,108 @@ class MySocketBase;
 // `socketBase`, when set, is driven from the frame loop.
 class NetSystem : public Singleton<NetSystem> {
  public:
+  // The host of the default avatar named in the user-info upload.
+  static constexpr const char* kDefaultAvatarHost = "127.0.0.1";
+
   NetSystem();
   ~NetSystem();
-  void InitSystem() { initialised = true; }
+  // In a server login mode: clears the session flags and turns every data-change event into its
+  // upload. Local mode sends nothing.
+  void InitSystem();
   void OnUpdate();
+  // The re-send's per-frame work (OnUpdate runs it with the frame time).
+  void AdvanceSendAll(float step);
+  bool SendAllRunning() const { return sendAllStep_ >= 0; }
+
+  // ---- the uploads of the data-change events. A guarded one is held back while its tutorial
+  // runs (sent with no tutorial record or once the tutorial is finished); a per-map one for a
+  // map number outside the player's maps is dropped with a log line.
+  void SendReqFinishStatus();
+  void SendReqVoiceSetting();
+  void SendReqMission();
+  void SendBaseResources();
+  void SendSingGateData(int32_t mapIndex);
+  void SendTouristData();
+  void SendAchieveInfo();
+  void SendReceivePrizeInfo();
+  void SendWelfareInfo();
+  void SendDiamondAdvInfo();
+  void SendSuperviseInfo();
+  void SendEmployeeInfo(int32_t mapIndex);
+  void SendSponsorInfo();
+  void SendSignInfo();
+  void SendAdvertisingInfo(int32_t mapIndex);
+  void SendAmbienceInfo(int32_t mapIndex);
+  void SendStallInfo(int32_t mapIndex);
+  void SendHospitalityInfo(int32_t mapIndex);
+  void SendLevelInfo();
+  void SendReqUpdateLikeInfo(int32_t targetSid);
   // Sends the login (command 100) as the given user.
   void SendLogin(const std::string& user, uint32_t platform, const std::string& code,
                  const std::string& anonymousCode, uint32_t isReconnect);
+  // Command 203: the name is the user id in decimal, the avatar the default one.
+  void SendUpdateUserInfo();
+  static std::string DefaultAvatarLink();
+
+  // The download of a login has ended.
+  void FinishReceiveData();
+  // A re-login was answered: the whole local state goes to the server again, one step every
+  // 0.5 s of game time (19 steps, the last 9.5 s after the start). A further start while one
+  // runs starts it over, so two re-sends never interleave.
+  void StartSendAll();
+  static constexpr int kSendAllSteps = 19;
+  static constexpr float kSendAllDelay = 0.5f;
+
+  // ---- the setters of the server's records. Each builds its new record or lists completely
+  // before storing them, so a refused record leaves the old state; items whose ids, levels or
+  // map numbers lie outside their tables are dropped or clamped with a log line.
+  void SetBaseResources(int32_t bankNoteNum, int32_t diamondNum, int32_t scoreNum);
+  void SetUserData(const pb_cs_account::RepUserInfo& m);
+  void SetGuideData(const pb_cs_account::RepPushFinishStatus& m);
+  void SetLikedData(const pb_cs_account::RepPushLikeList& m);
+  void SetVoiceData(const pb_cs_setting::RepVoiceSettingInfo& m);
+  void SetMissionData(const pb_cs_task_daily::RepTaskInfo& m);
+  // Map records carry over the per-map lists of the map of the same number, so a later map
+  // message alone keeps the facilities of the running game.
+  void SetMapAndGateData(const pb_cs_bag::RepMapDataInfo& m);
+  void SetUpdateTouristData(const pb_cs_bag::RepTouristInfo& m);
+  void SetAchieveData(const pb_cs_bag::RepAchieveInfo& m);
+  void SetAwardData(const pb_cs_bag::RepReceivePrizeInfo& m);
+  void SetWelfareData(const pb_cs_bag::RepWelfareInfo& m);
+  void SetdiamondGainPopupData(const pb_cs_bag::RepDiamondAdvInfo& m);
+  void SetSuperviseData(const pb_cs_bag::RepSuperviseInfo& m);
+  void SetEmployeeData(const pb_cs_bag::RepStaffList& m);
+  void SetSponsorData(const pb_cs_bag::RepSponsorInfo& m);
+  void SetTotalAdsNumData(const pb_cs_bag::RepSignInfo& m);
+  void SetAdvertisingData(const pb_cs_bag::RepAdvInvestment& m);
+  void SetAmbienceData(const pb_cs_bag::RepEnvModule& m);
+  void SetStallData(const pb_cs_bag::RepBoothModule& m);
+  void SetHospitalityData(const pb_cs_bag::RepWelcomeGuestsModule& m);
+  void SetLevelData(const pb_cs_level::RepLevelInfo& m);
 
   bool initialised = false;
   // The first state download has ended.
   bool loginFlag = false;
   // The server has answered a login since the connection last dropped.
   bool connectedFlag = false;
+  // Downloads ended and re-sends started so far.
+  int32_t finishCount = 0;
+  int32_t sendAllCount = 0;
+  // Called at the end of every download (entering the game).
+  std::function<void()> onFinishReceiveData;
   std::unique_ptr<MySocketBase> socketBase;
+  NetSender sender;
+
+ private:
+  // True when the upload may go: no tutorial record, or that tutorial finished.
+  static bool GuideAllows(int32_t GuideData::*field);
+  // The map record of a per-map event, or null (logged).
+  static MapData* EventMap(int32_t mapIndex, const char* what);
+  void RunSendAllStep(int step);
+
+  std::vector<eng::Subscription> subscriptions_;
+  int sendAllStep_ = -1;  // the next step, -1 when no re-send runs
+  float sendAllWait_ = 0;
 };
 
 }  // namespace game

@@ -55,6 +55,16 @@ class GuideSystem : public Singleton<GuideSystem> {
     EventService::Instance().CallEvent(Events::CallGuideUpdate);
   }
 
+  // A tutorial record from the server, stored in the player data; with tutorials on, a pending
+  // first-entry guide (state 1) becomes 2 and is announced so that it is uploaded at once.
+  void OnReceiveGuideData(std::shared_ptr<GuideData> data) {
+    guideData = data;
+    if (auto& pd = DataManager::Instance().playerData) pd->guideData = data;
+    if (!GameSetting::openGuide || !data || data->firstEnterGameGuide != 1) return;
+    data->firstEnterGameGuide = 2;
+    EventService::Instance().CallEvent(Events::CallGuideUpdate);
+  }
+
   bool initialised = false;
   bool guideMaskFlag = false;
   // Hand-off flags: set by the step before, cleared by the screen that spawns the next step.

@@ -7,6 +7,7 @@
 
 #include "app/game_setting.h"
 #include "app/host_api.h"
+#include "app/player_prefs.h"
 #include "engine/crypto.h"
 #include "engine/log.h"
 #include "net/my_socket_base.h"
@@ -208,7 +209,7 @@ TEST_F(SocketBaseTest, ReopenSendsTheReloginOnlyAfterTheFirstDownloadInDeviceMod
       pb_cs_login::ReqLogin req;
       ASSERT_TRUE(req.ParseFromString(std::string(logins[0].body.begin(), logins[0].body.end())));
       EXPECT_EQ(req.sdkid(), pb_cs_login::Test);
-      EXPECT_EQ(req.user(), eng::crypto::DeviceUniqueIdentifier());
+      EXPECT_EQ(req.user(), game::PlayerPrefs::Instance().DeviceIdentifier());
       EXPECT_EQ(req.platform(), 0u);
       EXPECT_EQ(req.isreconnect(), 1u);
       EXPECT_TRUE(req.code().empty() && req.anonymouscode().empty());
