@@ -31,6 +31,7 @@
 #include "ui/main_panel_mission_area.h"
 #include "ui/mask_popup.h"
 #include "ui/scene_tab.h"
+#include "ui/setting_popup.h"
 #include "ui/tips.h"
 
 namespace game {
@@ -75,6 +76,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<MainPanel>("MainPanel");
   ComponentRegistry::Register<MainPanelMissionArea>("MainPanelMissionArea");
   RegisterTipComponents();
+  RegisterSettingComponents();
   RegisterParkComponents();
   // The mask the park's frame-rate watchdog opens.
   ComponentRegistry::Register<FPSMaskPopup>("FPSMaskPopup");
