@@ -78,8 +78,7 @@ void RegisterGameComponents() {
   RegisterTipComponents();
   RegisterSettingComponents();
   RegisterParkComponents();
-  // The mask the park's frame-rate watchdog opens.
-  ComponentRegistry::Register<FPSMaskPopup>("FPSMaskPopup");
+  RegisterMaskComponents();
   RegisterFacilityComponents();
   RegisterMinigameComponents();
   // Screens without behaviour of their own show and hide as plain panels.
