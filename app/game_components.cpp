@@ -28,6 +28,7 @@
 #include "park/park_components.h"
 #include "park/tourist_chart_popup.h"
 #include "ui/main_panel.h"
+#include "ui/debug_tools.h"
 #include "ui/main_panel_mission_area.h"
 #include "ui/mask_popup.h"
 #include "ui/scene_tab.h"
@@ -79,6 +80,7 @@ void RegisterGameComponents() {
   RegisterSettingComponents();
   RegisterParkComponents();
   RegisterMaskComponents();
+  RegisterDebugComponents();
   RegisterFacilityComponents();
   RegisterMinigameComponents();
   // Screens without behaviour of their own show and hide as plain panels.
