@@ -7,7 +7,9 @@ namespace game {
 void CommonManager::ShowTips(const std::string& message, eng::Vec3 position) {
   tipsParam->message = message;
   tipsParam->position = position;
-  UISystem::Instance().OpenPanelDetached(PanelType::TipsPanel, tipsParam);
+  // Each open gets its own copy: an open still waiting for the layer's template would otherwise
+  // show the text of a later tip.
+  UISystem::Instance().OpenPanelDetached(PanelType::TipsPanel, std::make_shared<TipsParam>(*tipsParam));
 }
 
 void CommonManager::ShowBgTips(const std::string& message, eng::Vec3 position) {

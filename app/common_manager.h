@@ -30,7 +30,7 @@ class CommonManager : public Singleton<CommonManager> {
   // The tip bubble; its x follows the main screen, not the given position.
   void ShowBgTips(const std::string& message, eng::Vec3 position);
 
-  std::shared_ptr<TipsParam> tipsParam = std::make_shared<TipsParam>();
+  std::shared_ptr<TipsParam> tipsParam = std::make_shared<TipsParam>();  // the last tip asked for
   std::shared_ptr<TipsPanelParam> tipsPanelParam = std::make_shared<TipsPanelParam>();
 };
 

@@ -28,9 +28,11 @@
 #include "park/park_components.h"
 #include "park/tourist_chart_popup.h"
 #include "ui/main_panel.h"
+#include "ui/debug_tools.h"
 #include "ui/main_panel_mission_area.h"
 #include "ui/mask_popup.h"
 #include "ui/scene_tab.h"
+#include "ui/setting_popup.h"
 #include "ui/tips.h"
 
 namespace game {
@@ -75,9 +77,10 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<MainPanel>("MainPanel");
   ComponentRegistry::Register<MainPanelMissionArea>("MainPanelMissionArea");
   RegisterTipComponents();
+  RegisterSettingComponents();
   RegisterParkComponents();
-  // The mask the park's frame-rate watchdog opens.
-  ComponentRegistry::Register<FPSMaskPopup>("FPSMaskPopup");
+  RegisterMaskComponents();
+  RegisterDebugComponents();
   RegisterFacilityComponents();
   RegisterMinigameComponents();
   // Screens without behaviour of their own show and hide as plain panels.

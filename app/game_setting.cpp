@@ -22,6 +22,7 @@ void GameSetting::Reset() {
   openGuide = true;
   openIconUnlock = true;
   openLevel = true;
+  debugTools = false;
   remoteAssetRoot = "https://cdn.idlepark.cn/";
   savePath.clear();
 }

@@ -34,6 +34,8 @@ struct GameSetting {
   static inline bool openGuide = true;
   static inline bool openIconUnlock = true;
   static inline bool openLevel = true;
+  // The developer tools (frame-rate overlay, test keys) act only when on.
+  static inline bool debugTools = false;
   // The remote asset host's root for the host load mode; ends with a slash.
   static inline std::string remoteAssetRoot = "https://cdn.idlepark.cn/";
   // The device save store's database file; empty: "save.db" in the user's data folder.

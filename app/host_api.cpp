@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/audio_service.h"
 #include "app/game_components.h"
 #include "app/game_controller.h"
 #include "app/game_hooks.h"
@@ -12,6 +13,7 @@
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/assets.h"
+#include "engine/crypto.h"
 #include "engine/engine.h"
 #include "net/net_setting.h"
 #include "park/line_obj.h"
@@ -108,6 +110,15 @@ std::string StatusLine() {
     for (const auto& [gate, line] : map->lineDic)
       if (line && line->canWork) s << " " << gate << ":" << line->GetTourisObjNum();
   }
+  return s.str();
+}
+
+std::string DeviceStateLine() {
+  const bool music = AudioService::Exists() && AudioService::Instance().musicIsWork;
+  const bool effects = AudioService::Exists() && AudioService::Instance().effectIsWork;
+  nlohmann::json clip = eng::crypto::Clipboard::Get();
+  std::ostringstream s;
+  s << "music " << (music ? "on" : "off") << ", sound " << (effects ? "on" : "off") << ", clipboard " << clip.dump();
   return s.str();
 }
 

@@ -21,6 +21,8 @@ std::vector<std::string> OpenScreenNames();
 std::string PlayerStateJson();
 // One line: banknotes, diamonds, score, current map, tourists walking and queued, crossings, fps.
 std::string StatusLine();
+// One line: whether the music and the sound effects play, and the clipboard text.
+std::string DeviceStateLine();
 
 // Ends the game: services newest first, then the scene and every suspended task with it.
 void ShutdownGame();

@@ -91,15 +91,16 @@ eng::Task<void> Single(eng::Vec3 start, PropItemType type) {
 void PropFlyItem::SetData(PropItemType type, bool audio) {
   propItemType = type;
   image = gameObject()->GetComponent<eng::Image>();
-  // Taken before the sprite arrives, so a flight shorter than the load still chimes.
-  audioFlag = audio;
-  eng::FireAndForget(ApplySprite(eng::Ref<PropFlyItem>(this), type, ++dataVersion_), "PropFlyItem.SetData");
+  // Set only once the sprite has arrived: a flight that ends before its picture is silent.
+  audioFlag = false;
+  eng::FireAndForget(ApplySprite(eng::Ref<PropFlyItem>(this), type, audio, ++dataVersion_), "PropFlyItem.SetData");
 }
 
-eng::Task<void> PropFlyItem::ApplySprite(eng::Ref<PropFlyItem> self, PropItemType type, int version) {
+eng::Task<void> PropFlyItem::ApplySprite(eng::Ref<PropFlyItem> self, PropItemType type, bool audio, int version) {
   auto sprite = co_await PropItemSystem::GetPropItemImage(type);
-  if (!self || self->dataVersion_ != version || !self->image) co_return;
-  self->image->SetSprite(sprite);
+  if (!self || self->dataVersion_ != version) co_return;
+  if (self->image) self->image->SetSprite(sprite);
+  self->audioFlag = audio;
 }
 
 void PropFlyItem::FlyT2(eng::Vec3 localTarget, float duration) {

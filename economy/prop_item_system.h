@@ -28,7 +28,7 @@ class PropFlyItem : public eng::Component {
   bool audioFlag = false;
 
  private:
-  static eng::Task<void> ApplySprite(eng::Ref<PropFlyItem> self, PropItemType type, int version);
+  static eng::Task<void> ApplySprite(eng::Ref<PropFlyItem> self, PropItemType type, bool audio, int version);
   int dataVersion_ = 0;  // a sprite arriving after the next SetData is dropped
 };
 

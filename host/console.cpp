@@ -176,7 +176,7 @@ void Console::Help() {
        << kMaxAdvanceSeconds
        << " s;\n"
           "                    on a terminal it shows its progress and Ctrl-C stops it\n"
-          "  state             the player data as JSON\n"
+          "  state             music, sound and clipboard, then the player data as JSON\n"
           "  status            one line: banknotes, diamonds, score, map, tourists, crossings, fps, queues\n"
           "  help              this text\n"
           "  quit              leave\n"
@@ -329,7 +329,7 @@ bool Console::Execute(const std::string& raw) {
     else
       err_ << "error: " << error << "\n";
   } else if (cmd == "state") {
-    out_ << game::PlayerStateJson() << "\n";
+    out_ << game::DeviceStateLine() << "\n" << game::PlayerStateJson() << "\n";
   } else if (cmd == "status") {
     out_ << game::StatusLine() << "\n";
   } else {

@@ -1,43 +1,82 @@
 #include "ui/mask_popup.h"
 
 #include "economy/main_manager.h"
-#include "engine/countdown.h"
 #include "engine/alive.h"
+#include "engine/invoke.h"
+#include "engine/log.h"
 #include "engine/time.h"
 
 namespace game {
 
-void FPSMaskPopup::OnInit() {
+void MaskPopup::OnInit() {
   BasePanel::OnInit();
-  waitImage = transform()->Find("WaitImage");
-  if (auto* button = gameObject()->GetComponent<eng::Button>())
-    button->onClick.AddListener(eng::WhileAlive(this, &FPSMaskPopup::SelfBeClick));
+  selfButton = gameObject()->GetComponent<eng::Button>();
+  if (selfButton) selfButton->onClick.AddListener(eng::WhileAlive(this, &MaskPopup::SelfBeClick));
+  waitImage = Lookup<eng::Transform>("WaitImage");
+}
+
+bool MaskPopup::TakeParameter(const PanelParameterPtr& param) {
+  auto p = std::dynamic_pointer_cast<MaskPopupParameter>(param);
+  if (!p) {
+    eng::Log::Warning(std::string(TypeName()) + " opened without a mask parameter: not shown");
+    return false;
+  }
+  maskPopupParameter = p;
+  clickAction = p->beClickAction;
+  needShowWaitImage = p->needShowWaitImage;
+  if (waitImage) eng::Activate(waitImage->gameObject(), needShowWaitImage);
+  return true;
+}
+
+void MaskPopup::ShowPanel(const PanelParameterPtr& param) {
+  if (!TakeParameter(param)) return;
+  // A hide scheduled by an earlier showing stays scheduled.
+  if (maskPopupParameter->showTime != 0)
+    eng::Invoke(this, "CheckAndHide", maskPopupParameter->showTime, eng::WhileAlive(this, &MaskPopup::CheckAndHide));
+  Show(param);
+}
+
+void MaskPopup::HidePanel() {
+  needShowWaitImage = false;
+  if (waitImage) eng::Activate(waitImage->gameObject(), false);
+  Hide();
+}
+
+void MaskPopup::TurnWaitImage(float dt) {
+  if (waitImage) waitImage->SetLocalRotationZ(waitImage->localRotationZ() + kDegreesPerSecond * dt);
+}
+
+void MaskPopup::Update() {
+  if (needShowWaitImage) TurnWaitImage(eng::Time::deltaTime());
+}
+
+void MaskPopup::CheckAndHide() {
+  if (isShow) HidePanel();
+}
+
+void MaskPopup::SelfBeClick() {
+  if (!clickAction) return;
+  // The action may reopen this mask with a new parameter: run a copy.
+  auto action = clickAction;
+  action();
+  HidePanel();
 }
 
 void FPSMaskPopup::ShowPanel(const PanelParameterPtr& param) {
-  if (auto p = std::dynamic_pointer_cast<MaskPopupParameter>(param)) {
-    maskPopupParameter = p;
-    needShowWaitImage = p->needShowWaitImage;
-    if (waitImage) waitImage->gameObject()->SetActive(needShowWaitImage);
-    if (p->showTime != 0) {
-      showTimeLeft = p->showTime;
-      recoveredTime = 0;
-      counting = true;
-    }
-  }
+  if (!TakeParameter(param)) return;
+  if (maskPopupParameter->showTime != 0) time = maskPopupParameter->showTime;
+  timeCounter = 0;
   Show(param);
 }
 
 void FPSMaskPopup::Update() {
-  if (!isShow) return;
+  if (!needShowWaitImage) return;
   const float dt = eng::Time::deltaTime();
-  if (needShowWaitImage && waitImage) waitImage->SetLocalRotationZ(waitImage->localRotationZ() + kDegreesPerSecond * dt);
-  if (!counting) return;
-  const bool shownLongEnough = eng::Countdown::Down(showTimeLeft, dt);
+  time -= dt;
+  TurnWaitImage(dt);
   MainManager& mm = MainManager::Instance();
-  if (mm.fps >= kRecoveredFps) recoveredTime += dt;
-  if (recoveredTime >= kRecoveredFor && shownLongEnough) {
-    counting = false;
+  if (mm.fps >= kRecoveredFps) timeCounter += dt;
+  if (timeCounter >= kRecoveredFor && time <= 0) {
     HidePanel();
     mm.fpsFlag = false;
     mm.fpsTime = 0;
@@ -45,10 +84,15 @@ void FPSMaskPopup::Update() {
   }
 }
 
-void FPSMaskPopup::SelfBeClick() {
-  if (!maskPopupParameter || !maskPopupParameter->beClickAction) return;
-  maskPopupParameter->beClickAction();
-  HidePanel();
+void RegisterMaskComponents() {
+  using eng::ComponentRegistry;
+  ComponentRegistry::Register<MaskPopup>("MaskPopup");
+  ComponentRegistry::Register<LoginMaskPopup>("LoginMaskPopup");
+  ComponentRegistry::Register<TipMaskPopup>("TipMaskPopup");
+  ComponentRegistry::Register<ExitMaskPopup>("ExitMaskPopup");
+  ComponentRegistry::Register<FPSMaskPopup>("FPSMaskPopup");
+  ComponentRegistry::Register<GameOverPopup>("GameOverPopup");
+  ComponentRegistry::Register<ReconnectionPopup>("ReconnectionPopup");
 }
 
 }  // namespace game

@@ -1,34 +1,85 @@
 #pragma once
-// The frame-rate mask the park's watchdog opens while the game runs slowly; every waiting mask
-// opens with a MaskPopupParameter (app/base_panel.h).
+// The waiting masks: full-screen blockers with an optional tap action, a spinning wait sign and a
+// timed hide. Every mask opens with a MaskPopupParameter (app/base_panel.h); opened with any other
+// parameter a mask does nothing.
+#include <functional>
+#include <memory>
+
 #include "app/base_panel.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 
 namespace game {
 
-// Full-screen mask with a spinning wait sign. With a show time it hides itself once that time has
-// run out and the game has again run 2 s at 25 frames per second or more; then the watchdog's
-// low phase is over (MainManager's fpsFlag, fpsTime and fpsTime2 start again).
-class FPSMaskPopup : public BasePanel {
+class MaskPopup : public BasePanel {
  public:
-  ENG_COMPONENT(FPSMaskPopup)
+  ENG_COMPONENT(MaskPopup)
   static constexpr float kDegreesPerSecond = 100;
-  static constexpr float kRecoveredFps = 25;
-  static constexpr float kRecoveredFor = 2;
 
   void OnInit() override;
   void ShowPanel(const PanelParameterPtr& param) override;
+  void HidePanel() override;
   void Update() override;
-  // A tap: runs the parameter's action and hides the mask when there is one.
+  // A tap: runs the action and hides the mask when there is one; without one it does nothing.
   void SelfBeClick();
+  // Run by the delayed invocation of that name: hides the mask when it is still shown.
+  void CheckAndHide();
 
   std::shared_ptr<MaskPopupParameter> maskPopupParameter;
+  eng::Button* selfButton = nullptr;
+  std::function<void()> clickAction;
   eng::Transform* waitImage = nullptr;
   bool needShowWaitImage = false;
-  float showTimeLeft = 0;
-  float recoveredTime = 0;
-  bool counting = false;
+
+ protected:
+  // Takes the parameter over; false (and nothing changed) when it is not a mask's.
+  bool TakeParameter(const PanelParameterPtr& param);
+  void TurnWaitImage(float dt);
 };
+
+// The masks of the login screen; they behave as the plain mask.
+class LoginMaskPopup : public MaskPopup {
+ public:
+  ENG_COMPONENT(LoginMaskPopup)
+};
+class TipMaskPopup : public MaskPopup {
+ public:
+  ENG_COMPONENT(TipMaskPopup)
+};
+class ExitMaskPopup : public MaskPopup {
+ public:
+  ENG_COMPONENT(ExitMaskPopup)
+};
+
+// The frame-rate mask the park's watchdog opens while the game runs slowly. With its wait sign on
+// it hides itself once its show time has run out and the game has run 2 s in total at 25 frames
+// per second or more; then the watchdog's low phase is over (MainManager's fpsFlag, fpsTime and
+// fpsTime2 start again). With the wait sign off it never counts and never hides itself.
+class FPSMaskPopup : public MaskPopup {
+ public:
+  ENG_COMPONENT(FPSMaskPopup)
+  static constexpr float kRecoveredFps = 25;
+  static constexpr float kRecoveredFor = 2;
+
+  void ShowPanel(const PanelParameterPtr& param) override;
+  void Update() override;
+
+  float time = 0;         // seconds of display left
+  float timeCounter = 0;  // seconds spent at a good frame rate
+};
+
+// Opened by the watchdog when the frame rate stays low; all its content is in its template.
+class GameOverPopup : public BasePanel {
+ public:
+  ENG_COMPONENT(GameOverPopup)
+};
+
+// The reconnection notice; nothing opens it, the socket closes it when the connection opens.
+class ReconnectionPopup : public BasePanel {
+ public:
+  ENG_COMPONENT(ReconnectionPopup)
+};
+
+void RegisterMaskComponents();
 
 }  // namespace game

@@ -42,7 +42,7 @@ void TipText::Update() {
     p = p + d * (3.5f / dist);
   }
   transform()->SetLocalPosition(p);
-  if (eng::Vec3::Distance(p, target_) < 1.0f) {
+  if (eng::Vec3::Distance(p, target_) <= 1.0f) {
     running_ = false;
     if (eng::Transform* t = transform()->Find("Text"))
       if (auto* label = t->gameObject()->GetComponent<eng::Text>()) label->text.clear();

@@ -103,7 +103,8 @@ TEST_F(PanelTest, AHiddenPanelReopensInFrontWithThePopIn) {
 TEST_F(PanelTest, TypesWithoutPopInShowAtFullSize) {
   Boot();
   for (PanelType t : {PanelType::MainPanel, PanelType::TipsPanel, PanelType::NoticePopup, PanelType::FPSMaskPopup}) {
-    Open(t);
+    // A mask shows only with its own parameter.
+    Open(t, t == PanelType::FPSMaskPopup ? std::make_shared<game::MaskPopupParameter>() : nullptr);
     ASSERT_TRUE(RunUntil([t] { return UISystem::Instance().CachedShown(t) != nullptr; }));
     Frames(1, 0.05f);
     EXPECT_EQ(Panel(t)->transform()->localScale().x, 1.0f) << game::PanelName(t);

@@ -163,3 +163,19 @@ TEST_F(PropFlyTest, WithoutAMainScreenOrAnActiveCounterNothingFlies) {
       EXPECT_EQ(pool->waitingList.size(), 3u) << "all back in the pool";
     }
 }
+
+TEST_F(PropFlyTest, TheSoundFlagIsSetOnlyOnceTheSpriteHasArrivedSoALateLoadIsSilent) {
+  OpenMainPanel();
+  eng::GameObject* go = eng::GameObject::Create("Icon");
+  go->AddComponent<eng::Image>();
+  auto* item = go->AddComponent<PropFlyItem>();
+  item->SetData(PropItemType::Diamond, true);
+  EXPECT_FALSE(item->audioFlag) << "a flight ending now would be silent";
+  ASSERT_TRUE(RunUntil([&] { return item->audioFlag; }, 60, kDt));
+  EXPECT_EQ(item->image->spritePath(), PropItemSystem::kDiamondSprite) << "set with the sprite";
+  // Rebound before its load: the older load neither sets the sprite nor the flag.
+  item->SetData(PropItemType::Paper, false);
+  Frames(10, kDt);
+  EXPECT_FALSE(item->audioFlag);
+  EXPECT_EQ(item->image->spritePath(), PropItemSystem::kBankNoteSprite);
+}

@@ -2,6 +2,7 @@
 // console prints.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 
@@ -291,4 +292,50 @@ TEST(WalkthroughTest, AnAdvertisingContractSignedFromTheScreensPaysEachMinuteAnd
   EXPECT_LE(shown[0], minutes * 60 - 180);
   EXPECT_GE(shown[0], minutes * 60 - 180 - 10) << "it goes on from the last payout";
   EXPECT_EQ(shown[0] - shown[1], 60);
+}
+
+TEST(WalkthroughTest, SettingsSwitchMusicAndSoundCopyTheIdAndOpenTheAgreementAndPrivacyTexts) {
+  const std::string set = "GameController/Canvas/SettingPopup/";
+  std::string script = std::string(kEnter) + "state\ntap " + kMain + "SetBtn\nadvance 1\nscreens\n";
+  script += "tap " + set + "Frame/MusicButton/MusicCloseBtn\nadvance 1\ntap " + set +
+            "Frame/SoundButton/SoundCloseBtn\nadvance 1\nstate\n";
+  script += "tap " + set + "Frame/MusicButton/MusicOpenBtn\nadvance 1\ntap " + set +
+            "Frame/SoundButton/SoundOpenBtn\nadvance 1\nstate\n";
+  script += "tap " + set + "CopyBtn\nadvance 1\nscreens\ndump GameController/Canvas/SettingTipPopup/Bg/Text\nstate\n"
+            "tap GameController/Canvas/SettingTipPopup/CloseBtn\nadvance 1\n";
+  script += "tap " + set + "UserAgreementBtn\nadvance 1\nscreens\ntap GameController/Canvas/AgreementPopup/CloseButton\n"
+            "advance 1\ntap " + set + "PrivacyPolicyBtn\nadvance 1\nscreens\n"
+            "tap GameController/Canvas/PrivacyPopup/CloseButton\nadvance 1\nscreens\ntap " + set + "ClosetBtn\nadvance 1\n"
+            "screens\nquit\n";
+  HostRun r = RunHost(script, {"--fps", "30"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+
+  // Each state: the audio service's switches and the clipboard, then the stored statuses.
+  struct State { std::string music, sound, clipboard; long musicStatus, soundStatus, userId; };
+  static const std::regex line(R"re(music (on|off), sound (on|off), clipboard "(\d*)"\n)re");
+  std::vector<State> states;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), line); it != std::sregex_iterator(); ++it) {
+    const auto& m = *it;
+    const size_t from = static_cast<size_t>(m.position(0) + m.length(0));
+    const size_t to = r.out.find("\n}\n", from);
+    ASSERT_NE(to, std::string::npos) << r.out;
+    const auto json = nlohmann::json::parse(r.out.substr(from, to + 2 - from));
+    states.push_back({m[1], m[2], m[3], json["settingData"]["musicStatus"].get<long>(),
+                      json["settingData"]["soundStatus"].get<long>(), json["userId"].get<long>()});
+  }
+  ASSERT_EQ(states.size(), 4u) << r.out;
+  EXPECT_EQ(states[0].music + states[0].sound, "onon");
+  EXPECT_EQ(states[1].music + states[1].sound, "offoff") << "both switched off";
+  EXPECT_EQ(states[1].musicStatus * 10 + states[1].soundStatus, 22);
+  EXPECT_EQ(states[2].music + states[2].sound, "onon") << "both switched on again";
+  EXPECT_EQ(states[2].musicStatus * 10 + states[2].soundStatus, 11);
+  EXPECT_EQ(states[2].clipboard, "");
+  EXPECT_EQ(states[3].clipboard, std::to_string(states[3].userId)) << "the copy holds the player's id";
+  EXPECT_TRUE(Shows(r.out, "Text : RectTransform, Text[\"复制成功\"]")) << r.out;
+
+  // The screens open on top of the settings and close back to them.
+  EXPECT_TRUE(Shows(r.out, "SettingPopup\nMainPanel")) << r.out;
+  EXPECT_TRUE(Shows(r.out, "AgreementPopup\nSettingPopup\nMainPanel")) << r.out;
+  EXPECT_TRUE(Shows(r.out, "PrivacyPopup\nSettingPopup\nMainPanel")) << r.out;
 }
