@@ -485,6 +485,17 @@ T* Component::Lookup(std::string_view path, OnMiss miss) const {
   return LookupUnder<T>(transform(), path, miss);
 }
 
+// The component of type T on each direct child of t that has one, in sibling order (a list's
+// rows); none for a null t.
+template <class T>
+std::vector<T*> ComponentsOfChildren(const Transform* t) {
+  std::vector<T*> out;
+  if (!t) return out;
+  for (int i = 0; i < t->childCount(); ++i)
+    if (auto* c = t->GetChild(i)->gameObject()->template GetComponent<T>()) out.push_back(c);
+  return out;
+}
+
 // Shows or hides the object (a component's object); null is ignored. The one null-safe
 // SetActive the screens use.
 inline void Activate(GameObject* go, bool on) {

@@ -262,11 +262,7 @@ eng::Task<void> AmbiencePopup::Build(eng::Ref<AmbiencePopup> self, int32_t n, in
 }
 
 std::vector<AmbienceItem*> AmbiencePopup::Rows() const {
-  std::vector<AmbienceItem*> out;
-  if (!dataContent) return out;
-  for (int i = 0; i < dataContent->childCount(); ++i)
-    if (auto* row = dataContent->GetChild(i)->gameObject()->GetComponent<AmbienceItem>()) out.push_back(row);
-  return out;
+  return eng::ComponentsOfChildren<AmbienceItem>(dataContent);
 }
 
 void AmbiencePopup::OnCloseButtonBeClick() {

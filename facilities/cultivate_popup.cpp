@@ -201,12 +201,7 @@ eng::Task<void> CultivatePopup::Build(eng::Ref<CultivatePopup> self, int32_t s, 
 }
 
 std::vector<CultivateDetail*> CultivatePopup::Rows() const {
-  std::vector<CultivateDetail*> out;
-  if (!cultivateContent) return out;
-  eng::Transform* c = cultivateContent->transform();
-  for (int i = 0; i < c->childCount(); ++i)
-    if (auto* row = c->GetChild(i)->gameObject()->GetComponent<CultivateDetail>()) out.push_back(row);
-  return out;
+  return eng::ComponentsOfChildren<CultivateDetail>(cultivateContent ? cultivateContent->transform() : nullptr);
 }
 
 void CultivatePopup::SetCultivateContentData(const std::shared_ptr<EmployeeData>& record) {

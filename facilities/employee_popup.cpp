@@ -296,12 +296,7 @@ eng::Task<void> EmployeePopup::Build(eng::Ref<EmployeePopup> self, int32_t s, in
 }
 
 std::vector<EmployeeDetail*> EmployeePopup::Rows() const {
-  std::vector<EmployeeDetail*> out;
-  if (!employeeContent) return out;
-  eng::Transform* c = employeeContent->transform();
-  for (int i = 0; i < c->childCount(); ++i)
-    if (auto* row = c->GetChild(i)->gameObject()->GetComponent<EmployeeDetail>()) out.push_back(row);
-  return out;
+  return eng::ComponentsOfChildren<EmployeeDetail>(employeeContent ? employeeContent->transform() : nullptr);
 }
 
 void EmployeePopup::UpdateInitialPosition() {

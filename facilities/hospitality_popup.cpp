@@ -254,11 +254,7 @@ eng::Task<void> HospitalityPopup::Build(eng::Ref<HospitalityPopup> self, int32_t
 }
 
 std::vector<HospitalityItem*> HospitalityPopup::Rows() const {
-  std::vector<HospitalityItem*> out;
-  if (!dataContent) return out;
-  for (int i = 0; i < dataContent->childCount(); ++i)
-    if (auto* row = dataContent->GetChild(i)->gameObject()->GetComponent<HospitalityItem>()) out.push_back(row);
-  return out;
+  return eng::ComponentsOfChildren<HospitalityItem>(dataContent);
 }
 
 void HospitalityPopup::HospitalityGuideShow() {

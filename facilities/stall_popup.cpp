@@ -238,11 +238,7 @@ eng::Task<void> StallPopup::Build(eng::Ref<StallPopup> self, int32_t n, int gene
 }
 
 std::vector<StallItem*> StallPopup::Rows() const {
-  std::vector<StallItem*> out;
-  if (!dataContent) return out;
-  for (int i = 0; i < dataContent->childCount(); ++i)
-    if (auto* row = dataContent->GetChild(i)->gameObject()->GetComponent<StallItem>()) out.push_back(row);
-  return out;
+  return eng::ComponentsOfChildren<StallItem>(dataContent);
 }
 
 void StallPopup::StallGuideShow() {

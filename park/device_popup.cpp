@@ -318,11 +318,7 @@ eng::Task<void> DevicePopup::Build(eng::Ref<DevicePopup> self, int32_t s, int ge
 }
 
 std::vector<DeviceChannel*> DevicePopup::Channels() const {
-  std::vector<DeviceChannel*> out;
-  if (!channelContent) return out;
-  for (int i = 0; i < channelContent->childCount(); ++i)
-    if (auto* row = channelContent->GetChild(i)->gameObject()->GetComponent<DeviceChannel>()) out.push_back(row);
-  return out;
+  return eng::ComponentsOfChildren<DeviceChannel>(channelContent);
 }
 
 void DevicePopup::OnCloseButtonBeClick() {

@@ -315,12 +315,7 @@ eng::Task<void> TouristChartPopup::Build(eng::Ref<TouristChartPopup> self, int g
 }
 
 std::vector<TouristDetail*> TouristChartPopup::Cards() const {
-  std::vector<TouristDetail*> out;
-  if (!content) return out;
-  eng::Transform* c = content->transform();
-  for (int i = 0; i < c->childCount(); ++i)
-    if (auto* card = c->GetChild(i)->gameObject()->GetComponent<TouristDetail>()) out.push_back(card);
-  return out;
+  return eng::ComponentsOfChildren<TouristDetail>(content ? content->transform() : nullptr);
 }
 
 void TouristChartPopup::UpdateItemColor() {

@@ -123,11 +123,8 @@ class DiamondGainTest : public EconomyGameTest {
   static bool ButtonShown() { return Popup()->receiveBtn->gameObject()->activeSelf(); }
   static bool ReceivedShown() { return Popup()->received->activeSelf(); }
   static std::vector<game::PropFlyItem*> IconsUnder(const char* path) {
-    std::vector<game::PropFlyItem*> out;
-    eng::Transform* icon = game::UISystem::Instance().GetDicPanel(game::PanelType::MainPanel)->transform()->Find(path);
-    for (int i = 0; icon && i < icon->childCount(); ++i)
-      if (auto* item = icon->GetChild(i)->gameObject()->GetComponent<game::PropFlyItem>()) out.push_back(item);
-    return out;
+    return eng::ComponentsOfChildren<game::PropFlyItem>(
+        game::UISystem::Instance().GetDicPanel(game::PanelType::MainPanel)->transform()->Find(path));
   }
 };
 }  // namespace
