@@ -188,15 +188,7 @@ eng::Task<void> AdvertisingPopup::Build(eng::Ref<AdvertisingPopup> self, int32_t
   if (!pd) co_return;
   self->sceneTabDataList = pd->mapDatas;
   const auto maps = self->sceneTabDataList;
-  for (const auto& map : maps) {
-    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
-    if (!current()) co_return;
-    if (!prefab || !self->sceneTabContent || !map) continue;
-    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->sceneTabContent);
-    if (!go) continue;
-    go->SetName("SceneTab" + std::to_string(map->mapIndex));
-    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(SceneTabType::Advertising, map, m);
-  }
+  if (!co_await SceneTab::SpawnTabs(self->sceneTabContent, maps, SceneTabType::Advertising, m, current)) co_return;
   self->mapIndex = m - 1;
   const MapData* shown = m >= 1 && m <= static_cast<int32_t>(maps.size()) ? maps[static_cast<size_t>(m - 1)].get() : nullptr;
   if (!shown) {

@@ -267,15 +267,7 @@ eng::Task<void> EmployeePopup::Build(eng::Ref<EmployeePopup> self, int32_t s, in
   if (!pd) co_return;
   self->sceneTabDataList = pd->mapDatas;
   const auto maps = self->sceneTabDataList;
-  for (const auto& map : maps) {
-    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
-    if (!current()) co_return;
-    if (!prefab || !self->mapContent || !map) continue;
-    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->mapContent->transform());
-    if (!go) continue;
-    go->SetName("SceneTab" + std::to_string(map->mapIndex));
-    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(SceneTabType::Employee, map, s);
-  }
+  if (!co_await SceneTab::SpawnTabs(self->mapContent ? self->mapContent->transform() : nullptr, maps, SceneTabType::Employee, s, current)) co_return;
   std::shared_ptr<MapData> shown = MapSystem::GetMapData(s, maps);
   self->employees = shown ? RowOrder(shown->employeeDatas) : std::vector<std::shared_ptr<EmployeeData>>{};
   const auto rows = self->employees;

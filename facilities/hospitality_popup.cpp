@@ -227,15 +227,7 @@ eng::Task<void> HospitalityPopup::Build(eng::Ref<HospitalityPopup> self, int32_t
   if (!pd) co_return;
   self->sceneTabDataList = pd->mapDatas;
   const auto maps = self->sceneTabDataList;
-  for (const auto& map : maps) {
-    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
-    if (!current()) co_return;
-    if (!prefab || !self->sceneTabContent || !map) continue;
-    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->sceneTabContent);
-    if (!go) continue;
-    go->SetName("SceneTab" + std::to_string(map->mapIndex));
-    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(SceneTabType::Hospitality, map, n);
-  }
+  if (!co_await SceneTab::SpawnTabs(self->sceneTabContent, maps, SceneTabType::Hospitality, n, current)) co_return;
   self->mapIndex = n - 1;
   self->shownMap_ = n;
   std::shared_ptr<MapData> shown = MapSystem::GetMapData(n, maps);

@@ -3,6 +3,7 @@
 #include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/event_service.h"
+#include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
 #include "engine/alive.h"
@@ -99,6 +100,20 @@ void SceneTab::OnButtonBeClick() {
   } else {
     eng::Log::Warning(std::string("screen without map tabs: ") + PanelName(PanelOfTab(type)));
   }
+}
+
+eng::Task<bool> SceneTab::SpawnTabs(eng::Transform* content, std::vector<std::shared_ptr<MapData>> maps,
+                                    SceneTabType type, int32_t selected, std::function<bool()> current) {
+  for (const auto& map : maps) {
+    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(kPrefabPath);
+    if (!current()) co_return false;
+    if (!prefab || !content || !map) continue;
+    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, content);
+    if (!go) continue;
+    go->SetName("SceneTab" + std::to_string(map->mapIndex));
+    if (auto* tab = go->GetComponent<SceneTab>()) tab->SetData(type, map, selected);
+  }
+  co_return true;
 }
 
 }  // namespace game

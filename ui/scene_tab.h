@@ -3,7 +3,9 @@
 // the map's name, an art for the shown, the other unlocked and the locked maps, the feature's red
 // dot for that map, and a tap that switches the owning screen to the tab's map.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/panel_type.h"
 #include "economy/player_data.h"
@@ -68,6 +70,12 @@ class SceneTab : public eng::Component {
   // The device rule: an unlocked map with an opened gate that has a device not bought whose price
   // the banknotes cover.
   static bool DeviceRedDot(const MapData& map, bool unlocked);
+
+  // One pooled tab per map under content, named SceneTab<map number>, bound to type with map
+  // `selected` chosen; a null map gets none. Gives false as soon as `current` stops holding after
+  // the template's load (a newer build began or the screen is gone): the caller stops there too.
+  static eng::Task<bool> SpawnTabs(eng::Transform* content, std::vector<std::shared_ptr<MapData>> maps,
+                                   SceneTabType type, int32_t selected, std::function<bool()> current);
 
  private:
   static eng::Task<void> ApplyArt(eng::Ref<SceneTab> self, std::string path, int version);
