@@ -1,5 +1,6 @@
 #include "park/park_components.h"
 
+#include "park/follow.h"
 #include "park/gate_cross_popup.h"
 
 namespace game {
@@ -25,6 +26,7 @@ void RegisterParkComponents() {
   ComponentRegistry::Register<NormalTourisObj>("NormalTourisObj");
   ComponentRegistry::Register<SpecialTouristObj>("SpecialTouristObj");
   ComponentRegistry::Register<TouristLight>("TouristLight");
+  ComponentRegistry::Register<Follow>("Follow");
 }
 
 }  // namespace game
