@@ -10,6 +10,7 @@
 #include "app/host_api.h"
 #include "engine/engine.h"
 #include "minigame/level_controller.h"
+#include "park/start_cameras_fixture.h"
 
 using namespace eng;
 using game::AssetLoadPathAndType;
@@ -31,15 +32,9 @@ class CameraControlTest : public ::testing::Test {
 
   // A fresh game with the start scene's two cameras and the park camera; table rows call it too.
   void Fresh() {
-    game::ResetGameForTests();  // services, settings and ResetEngine
-    auto* camGo = GameObject::Create("Main Camera");
-    camGo->SetTag("MainCamera");
-    camGo->transform()->SetPosition({0, 0, -10});
-    cam_ = camGo->AddComponent<Camera>();
-    camGo->AddComponent<CameraBrain>();
-    auto* vGo = GameObject::Create("VirtualCamera");
-    vGo->transform()->SetPosition({0, 0, -10});
-    vcam_ = vGo->AddComponent<VirtualCamera>();
+    const auto cameras = camera_test::FreshStartCameras();
+    cam_ = cameras.view;
+    vcam_ = cameras.follow;
     control_ = &CameraControl::Instance();
   }
 

@@ -12,6 +12,7 @@
 #include "app/host_api.h"
 #include "engine/engine.h"
 #include "minigame/level_controller.h"
+#include "park/start_cameras_fixture.h"
 
 using namespace eng;
 using game::Follow;
@@ -31,14 +32,9 @@ class FollowTest : public ::testing::Test {
 
   // The start scene's two cameras and an object carrying Follow (the park camera is not made).
   void Fresh() {
-    game::ResetGameForTests();
-    auto* camGo = GameObject::Create("Main Camera");
-    camGo->SetTag("MainCamera");
-    camGo->transform()->SetPosition({0, 0, -10});
-    cam_ = camGo->AddComponent<Camera>();
-    camGo->AddComponent<CameraBrain>();
-    auto* vGo = GameObject::Create("VirtualCamera");
-    vcam_ = vGo->AddComponent<VirtualCamera>();
+    const auto cameras = camera_test::FreshStartCameras();
+    cam_ = cameras.view;
+    vcam_ = cameras.follow;
     follow_ = GameObject::Create("Follow")->AddComponent<Follow>();
     Input::SetMode(InputMode::Mouse);
   }
