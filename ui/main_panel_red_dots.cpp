@@ -39,8 +39,6 @@ bool AnyUnlockedMap(const PlayerData& pd, Rule rule) {
 
 }  // namespace
 
-bool BoardHasContract(const AdvertisingData& board) { return board.IsContract; }
-
 bool DeviceOnMap(const MapData& map, const BaseResourceData& res) {
   for (const auto& gate : map.gateDatas) {
     if (!gate || gate->status == 0) continue;
@@ -55,7 +53,7 @@ bool AdvertisingOnMap(const MapData& map, const BaseResourceData& res) {
   const auto* table = cs ? TableOf(cs->advertisingConfig) : nullptr;
   for (const auto& b : map.advertisingDatas) {
     if (!b || b->status == 0) continue;
-    if (b->status == 2 && !BoardHasContract(*b)) return true;
+    if (b->status == 2 && !b->IsContract) return true;
     if (b->status != 1 || !table) continue;
     const auto* row = table->GetDataByID(b->id);
     if (row && res.scoreNum >= row->unlockScore) return true;

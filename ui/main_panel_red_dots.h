@@ -11,7 +11,8 @@ namespace game::red_dot {
 // An opened gate with a device not bought whose price the banknotes cover (any device, not only
 // the next one).
 bool DeviceOnMap(const MapData& map, const BaseResourceData& res);
-// A board offered with the score reaching its unlock score, or unlocked without a contract.
+// A board offered with the score reaching its unlock score, or unlocked while no contract runs on
+// its map (IsContract, set on every board of the map by signing and cleared at the contract's end).
 bool AdvertisingOnMap(const MapData& map, const BaseResourceData& res);
 // An item below level 5, offered with the score reaching its unlock score or unlocked with the
 // banknotes covering its next level.
@@ -40,8 +41,5 @@ bool Employee(const PlayerData& pd);
 bool MapIcon(const PlayerData& pd);
 // The ranking list and the players liked today are not kept by the game: always false.
 bool Ranking(const PlayerData& pd);
-
-// Whether a board carries its map's running contract (a board without one has no contract picture).
-bool BoardHasContract(const AdvertisingData& board);
 
 }  // namespace game::red_dot

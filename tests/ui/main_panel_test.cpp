@@ -15,6 +15,8 @@
 #include "economy/progress_ui.h"
 #include "economy/score_unlock_system.h"
 #include "economy/sponsor_system.h"
+#include "facilities/advertising_contract_system.h"
+#include "facilities/advertising_system.h"
 #include "engine/clock.h"
 #include "engine/ui_events.h"
 #include "minigame/level_controller.h"
@@ -327,6 +329,88 @@ TEST_F(MainPanelTest, ShowingRedrawsTheDotsButNotTheRankingOne) {
   Reshow();
   EXPECT_TRUE(ChildShown("DeviceBtn/RedDot"));
   EXPECT_TRUE(ChildShown("RankingBtn/RedDot")) << "the ranking dot waits for its own event";
+}
+
+TEST_F(MainPanelTest, TheLevelDotShowsForAnOpenLevelOnceAScoreChangeReachesItsScore) {
+  OpenMain();
+  auto& levels = Player().quickSpotLevelDatas;
+  ASSERT_GE(levels.size(), 2u);
+  const auto& table = *game::ConfigService::Instance().quickspotConfig;
+  const int32_t need1 = table.GetDataByID(levels[1]->id)->needScore;
+  struct Case {
+    const char* what;
+    std::vector<int32_t> states;  // stateNum of the first levels; the rest are finished
+    int32_t score;                // reached by a score change of +1
+    bool shown;
+    std::string firstId = {};     // replaces the first level's id when set
+  };
+  const Case cases[] = {
+      {"the second level open, at its score", {1, 0}, need1, true},
+      {"the second level open, one below its score", {1, 0}, need1 - 1, false},
+      {"every level finished", {1, 1}, 2000000000, false},
+      {"an open level without a table row", {0, 1}, 2000000000, false, "no such level"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id0 = levels[0]->id;
+    for (size_t i = 0; i < levels.size(); ++i) levels[i]->stateNum = i < c.states.size() ? c.states[i] : 1;
+    if (!c.firstId.empty()) levels[0]->id = c.firstId;
+    Res().scoreNum = c.score - 1;
+    game::MainManager::Instance().AddScoreNum(1);
+    EXPECT_EQ(ChildShown("LevelBtn/LevelRedDot"), c.shown);
+    levels[0]->id = id0;
+  }
+  levels.clear();
+  Raise(game::Events::CallLevelRedDotUpdate);
+  EXPECT_FALSE(ChildShown("LevelBtn/LevelRedDot")) << "no level records";
+}
+
+TEST_F(MainPanelTest, TheAdvertisingDotFollowsEachMapsContractFromSigningToItsEnd) {
+  OpenMain();
+  auto& contracts = game::AdvertisingContractSystem::Instance();
+  Map(2)->isUnlock = true;
+  for (int32_t m : {1, 2}) {
+    game::AdvertisingSystem::Instance().HandleMapAdvertisingData(*Map(m));
+    for (const auto& b : Map(m)->advertisingDatas) b->status = 0;
+  }
+  // A contract of the map's first row, of that many minutes.
+  auto offer = [&](int32_t map, int32_t minutes) {
+    auto row = contracts.CreateAdvertisingMerchantDataList(map).front();
+    row.minute = {minutes};
+    return game::AdvertisingContractSystem::ConvertInvestmentData(row, 1);
+  };
+  auto seconds = [&](int n) {
+    for (int i = 0; i < n; ++i) contracts.UpdateContracts(1.0f);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;  // raises the dot's event itself unless it says otherwise
+    bool shown;
+  };
+  const Step steps[] = {
+      {"map 1's board unlocked without a contract",
+       [&] {
+         Map(1)->advertisingDatas.front()->status = 2;
+         Raise(game::Events::CallAdvertisingRedDotUpdate);
+       },
+       true},
+      {"map 1 signs a contract", [&] { ASSERT_TRUE(contracts.Contract(offer(1, 1))); }, false},
+      {"map 2's board unlocked without a contract",
+       [&] {
+         Map(2)->advertisingDatas.front()->status = 2;
+         Raise(game::Events::CallAdvertisingRedDotUpdate);
+       },
+       true},
+      {"map 2 signs a longer one", [&] { ASSERT_TRUE(contracts.Contract(offer(2, 2))); }, false},
+      {"59 s in, both still run", [&] { seconds(59); }, false},
+      {"at 60 s map 1's contract ends", [&] { seconds(1); }, true},
+      {"map 1 signs again", [&] { ASSERT_TRUE(contracts.Contract(offer(1, 5))); }, false},
+      {"map 2's ends at 120 s", [&] { seconds(60); }, true},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(ChildShown("AdvertisingBtn/RedDot"), s.shown) << s.what;
+  }
 }
 
 // ------------------------------------------------------------------ income pops
