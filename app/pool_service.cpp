@@ -77,6 +77,11 @@ eng::GameObject* PoolService::Spawn(const std::shared_ptr<eng::Template>& prefab
   return go;
 }
 
+void PoolService::DespawnChildren(eng::Transform* parent) {
+  if (!parent) return;
+  for (int i = parent->childCount(); i-- > 0;) Despawn(parent->GetChild(i)->gameObject());
+}
+
 void PoolService::Despawn(eng::GameObject* go) {
   if (!go) return;
   ObjectPool* pool = nullptr;

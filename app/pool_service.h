@@ -44,6 +44,8 @@ class PoolService : public SingletonObject<PoolService> {
                          eng::Transform* parent = nullptr);
   // Returns the instance to its pool; anything not handed out by a pool is left alone.
   void Despawn(eng::GameObject* go);
+  // Returns every child of parent (the rows of a list), last first; null does nothing.
+  void DespawnChildren(eng::Transform* parent);
 
   eng::GameObject* poolsParent() const { return poolsParent_.get(); }
   const std::vector<ObjectPool*>& pools() const { return objectPoolsList_; }

@@ -23,11 +23,6 @@ namespace {
 
 constexpr const char* kGuideFolder = "Assets/HotUpdate/Prefabs/Popup/GuidPopups/AdvertisingGuide/";
 
-void DespawnChildren(eng::Transform* container) {
-  if (!container) return;
-  for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
-}
-
 void Click() { AudioService::Instance().PlayDetached("UIButtonClick"); }
 
 int32_t Score() {
@@ -182,8 +177,8 @@ eng::Task<void> AdvertisingPopup::SetData(int32_t m) { return Build(eng::Ref<Adv
 
 eng::Task<void> AdvertisingPopup::Build(eng::Ref<AdvertisingPopup> self, int32_t m, int generation) {
   auto current = [&] { return self && self->generation_ == generation; };
-  DespawnChildren(self->sceneTabContent);
-  DespawnChildren(self->dataContent);
+  PoolService::Instance().DespawnChildren(self->sceneTabContent);
+  PoolService::Instance().DespawnChildren(self->dataContent);
   const auto& pd = DataManager::Instance().playerData;
   if (!pd) co_return;
   self->sceneTabDataList = pd->mapDatas;
@@ -376,7 +371,7 @@ eng::Task<void> AdvertisingInvestmentPopup::Show(eng::Ref<AdvertisingInvestmentP
 
 bool AdvertisingInvestmentPopup::TutorialAt(const bool& flag) const { return AdvertisingTutorialPending() && flag; }
 
-void AdvertisingInvestmentPopup::ClearData() { DespawnChildren(content); }
+void AdvertisingInvestmentPopup::ClearData() { PoolService::Instance().DespawnChildren(content); }
 
 eng::Task<void> AdvertisingInvestmentPopup::SetData() { return Fill(eng::Ref<AdvertisingInvestmentPopup>(this), ++generation_); }
 

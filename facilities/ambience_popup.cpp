@@ -23,11 +23,6 @@ int32_t Score() {
   return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
 }
 
-void DespawnChildren(eng::Transform* container) {
-  if (!container) return;
-  for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
-}
-
 AmbiencePopup* EnvironmentScreen() {
   auto& panels = UISystem::Instance().panelDic;
   auto it = panels.find(PanelType::AmbiencePopup);
@@ -195,80 +190,27 @@ void AmbienceItem::OnUpgradeButtonBeClick() {
 // ------------------------------------------------------------------ AmbiencePopup
 
 void AmbiencePopup::OnInit() {
-  BasePanel::OnInit();
-  sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
-  dataContent = transform()->Find("DataScrollView/Viewport/Content");
-  closeButton = Lookup<eng::Button>("CloseButton");
-  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+  MapListScreen::OnInit();
   colorListener_ = EventService::Instance().Subscribe(Events::onBaseResourceBankNoteNumChange, this, "UpdateItemColor",
                                                       eng::WhileAlive(this, &AmbiencePopup::UpdateItemColor));
 }
 
-void AmbiencePopup::ShowPanel(const PanelParameterPtr& param) {
-  if (!param) return;
-  eng::FireAndForget(ShowSequence(eng::Ref<AmbiencePopup>(this), param), "AmbiencePopup.ShowPanel");
+eng::Task<bool> AmbiencePopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+  return SpawnRows<AmbienceItem>(
+      dataContent, AmbienceItem::kPrefabPath,
+      shown ? AmbienceSystem::SortData(shown->ambienceDatas) : std::vector<std::shared_ptr<AmbienceData>>{},
+      [](const AmbienceData& item) { return "AmbienceItem" + std::to_string(item.positionIndex); },
+      [](AmbienceItem& row, const std::shared_ptr<AmbienceData>& item) { row.SetData(item); }, std::move(current));
 }
 
-eng::Task<void> AmbiencePopup::ShowSequence(eng::Ref<AmbiencePopup> self, PanelParameterPtr param) {
-  // mapIndex holds a list place after a build; another kind of parameter reopens the map shown
-  // last by its number.
-  int32_t map = self->shownMap_;
-  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) map = self->mapIndex = scene->mapIndex;
-  co_await self->SetData(map);
-  if (!self) co_return;
-  self->BasePanel::ShowPanel(param);
-  self->AmbienceGuideShow();
-}
-
-void AmbiencePopup::SwitchToMap(int32_t mapNumber) {
-  mapIndex = mapNumber;
-  eng::FireAndForget(SetData(mapNumber), "AmbiencePopup map tab");
-}
-
-eng::Task<void> AmbiencePopup::SetData(int32_t n) { return Build(eng::Ref<AmbiencePopup>(this), n, ++generation_); }
-
-eng::Task<void> AmbiencePopup::Build(eng::Ref<AmbiencePopup> self, int32_t n, int generation) {
-  auto current = [&] { return self && self->generation_ == generation; };
-  self->ClearLandTabItems();
-  self->ClearPageData();
-  PlayerData* pd = Player();
-  if (!pd) co_return;
-  self->sceneTabDataList = pd->mapDatas;
-  const auto maps = self->sceneTabDataList;
-  if (!co_await SceneTab::SpawnTabs(self->sceneTabContent, maps, SceneTabType::Ambience, n, current)) co_return;
-  self->mapIndex = n - 1;
-  self->shownMap_ = n;
-  std::shared_ptr<MapData> shown = MapSystem::GetMapData(n, maps);
-  const auto rows = shown ? AmbienceSystem::SortData(shown->ambienceDatas) : std::vector<std::shared_ptr<AmbienceData>>{};
-  for (const auto& item : rows) {
-    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(AmbienceItem::kPrefabPath);
-    if (!current()) co_return;
-    if (!prefab || !self->dataContent || !item) continue;
-    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->dataContent);
-    if (!go) continue;
-    go->SetName("AmbienceItem" + std::to_string(item->positionIndex));
-    go->transform()->SetLocalPosition({0, 0, 0});
-    if (auto* row = go->GetComponent<AmbienceItem>()) row->SetData(item);
-  }
+void AmbiencePopup::AfterBuild() {
   ReceiveAmbienceStep(GuideSystem::Instance().ambienceGuide4Flag, false, 4, "AmbiencePopup.SetData");
-}
-
-std::vector<AmbienceItem*> AmbiencePopup::Rows() const {
-  return eng::ComponentsOfChildren<AmbienceItem>(dataContent);
-}
-
-void AmbiencePopup::OnCloseButtonBeClick() {
-  AudioService::Instance().PlayDetached("UIButtonClick");
-  HidePanel();
 }
 
 void AmbiencePopup::UpdateItemColor() {
   const auto rows = Rows();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) (*it)->UpdateConsumeTextColor();
 }
-
-void AmbiencePopup::ClearLandTabItems() { DespawnChildren(sceneTabContent); }
-void AmbiencePopup::ClearPageData() { DespawnChildren(dataContent); }
 
 void AmbiencePopup::AmbienceGuideShow() {
   ReceiveAmbienceStep(GuideSystem::Instance().ambienceGuide2Flag, true, 2, "AmbiencePopup.AmbienceGuideShow");

@@ -17,6 +17,7 @@
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "facilities/ambience_system.h"
+#include "ui/map_list_screen.h"
 #include "ui/scene_tab.h"
 
 namespace game {
@@ -74,39 +75,27 @@ class AmbienceItem : public eng::Component {
   int version_ = 0;
 };
 
-class AmbiencePopup : public BasePanel, public MapTabScreen {
+class AmbiencePopup : public MapListScreen {
  public:
   ENG_COMPONENT(AmbiencePopup)
+  AmbiencePopup() : MapListScreen(SceneTabType::Ambience, Opening::NeedsParameter) {}
 
-  eng::Transform* sceneTabContent = nullptr;  // "SceneTabScrollView/Viewport/Content"
-  eng::Transform* dataContent = nullptr;      // "DataScrollView/Viewport/Content"
-  eng::Button* closeButton = nullptr;         // "CloseButton"
-  std::vector<std::shared_ptr<MapData>> sceneTabDataList;
-  // The map number of the parameter; after a build, the shown map's 0-based place.
-  int32_t mapIndex = 0;
-
+  // The controls, and the prices recoloured on every banknote change for the panel's life.
   void OnInit() override;
-  // Without a parameter nothing happens. Builds the parameter's map (another kind of parameter:
-  // the map shown last), shows, then the tutorial's receiver.
-  void ShowPanel(const PanelParameterPtr& param) override;
-  // Rebuilds tabs and rows for map n (1-based); a later build supersedes this one at its next
-  // wait, so rebuilds that overlap (the unlock's and the confirmation's) leave one set of rows.
-  eng::Task<void> SetData(int32_t n);
-  void SwitchToMap(int32_t mapNumber) override;
-  void OnCloseButtonBeClick();
   void UpdateItemColor();
-  void ClearLandTabItems();
-  void ClearPageData();
   void AmbienceGuideShow();
 
-  std::vector<AmbienceItem*> Rows() const;
+  std::vector<AmbienceItem*> Rows() const { return RowsOf<AmbienceItem>(); }
+
+ protected:
+  // The offered and unlocked items in their sorted order.
+  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+  // The tutorial's receiver that waits for the rows.
+  void AfterBuild() override;
+  void AfterShow() override { AmbienceGuideShow(); }
 
  private:
-  static eng::Task<void> ShowSequence(eng::Ref<AmbiencePopup> self, PanelParameterPtr param);
-  static eng::Task<void> Build(eng::Ref<AmbiencePopup> self, int32_t n, int generation);
-  int generation_ = 0;
-  int32_t shownMap_ = 1;  // the number of the map built last
-  eng::Subscription colorListener_;  // recolours the prices for the panel's life
+  eng::Subscription colorListener_;
 };
 
 class AmbienceUnlockPopup : public BasePanel {

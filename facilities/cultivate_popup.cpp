@@ -13,6 +13,7 @@
 #include "facilities/employee_popup.h"
 #include "facilities/employee_system.h"
 #include "park/map_system.h"
+#include "ui/map_list_screen.h"
 
 namespace game {
 
@@ -21,12 +22,6 @@ namespace {
 int32_t Diamonds() {
   PlayerData* pd = DataManager::Instance().playerData.get();
   return pd && pd->ResouceData ? pd->ResouceData->diamondNum : 0;
-}
-
-void DespawnChildren(eng::RectTransform* container) {
-  if (!container) return;
-  eng::Transform* c = container->transform();
-  for (int i = c->childCount(); i-- > 0;) PoolService::Instance().Despawn(c->GetChild(i)->gameObject());
 }
 
 CultivatePopup* TrainingScreen() {
@@ -128,32 +123,10 @@ void CultivateDetail::OnEntryBtnBeClick(eng::Transform* button, const std::strin
 // ------------------------------------------------------------------ CultivatePopup
 
 void CultivatePopup::OnInit() {
-  BasePanel::OnInit();
+  MapListScreen::OnInit();
   mapContent = Lookup<eng::RectTransform>("MapScrollView/Viewport/Content");
   cultivateContent = Lookup<eng::RectTransform>("CultivateScrollView/Viewport/Content");
-  closeButton = Lookup<eng::Button>("CloseBtn");
-  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
   employees.clear();
-}
-
-void CultivatePopup::ShowPanel(const PanelParameterPtr& param) {
-  eng::FireAndForget(ShowSequence(eng::Ref<CultivatePopup>(this), param), "CultivatePopup.ShowPanel");
-}
-
-eng::Task<void> CultivatePopup::ShowSequence(eng::Ref<CultivatePopup> self, PanelParameterPtr param) {
-  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) {
-    self->selectMapIndex = scene->mapIndex;
-    co_await self->SetData(self->selectMapIndex);
-    if (!self) co_return;
-    self->UpdateInitialPosition();
-  }
-  self->BasePanel::ShowPanel(param);
-}
-
-void CultivatePopup::SwitchToMap(int32_t mapNumber) {
-  selectMapIndex = mapNumber;
-  UpdateInitialPosition();
-  eng::FireAndForget(SetData(mapNumber), "CultivatePopup map tab");
 }
 
 std::vector<std::shared_ptr<EmployeeData>> CultivatePopup::RowOrder(std::vector<std::shared_ptr<EmployeeData>> list) {
@@ -166,52 +139,17 @@ std::vector<std::shared_ptr<EmployeeData>> CultivatePopup::RowOrder(std::vector<
   return rows;
 }
 
-eng::Task<void> CultivatePopup::SetData(int32_t s) { return Build(eng::Ref<CultivatePopup>(this), s, ++generation_); }
-
-eng::Task<void> CultivatePopup::Build(eng::Ref<CultivatePopup> self, int32_t s, int generation) {
-  auto current = [&] { return self && self->generation_ == generation; };
-  self->CleanMapItems();
-  self->CleanEmployeeItems();
-  PlayerData* pd = DataManager::Instance().playerData.get();
-  if (!pd) co_return;
-  self->sceneTabDataList = pd->mapDatas;
-  const auto maps = self->sceneTabDataList;
-  if (!co_await SceneTab::SpawnTabs(self->mapContent ? self->mapContent->transform() : nullptr, maps, SceneTabType::Cultivate, s, current)) co_return;
-  std::shared_ptr<MapData> shown = MapSystem::GetMapData(s, maps);
-  self->employees = shown ? RowOrder(shown->employeeDatas) : std::vector<std::shared_ptr<EmployeeData>>{};
-  const auto rows = self->employees;
-  for (const auto& e : rows) {
-    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(CultivateDetail::kPrefabPath);
-    if (!current()) co_return;
-    if (!prefab || !self->cultivateContent) continue;
-    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->cultivateContent->transform());
-    if (!go) continue;
-    go->SetName("CultivateDetail" + e->id);
-    go->transform()->SetLocalPosition({0, 0, 0});
-    if (auto* row = go->GetComponent<CultivateDetail>()) row->SetData(e);
-  }
-}
-
-std::vector<CultivateDetail*> CultivatePopup::Rows() const {
-  return eng::ComponentsOfChildren<CultivateDetail>(cultivateContent ? cultivateContent->transform() : nullptr);
+eng::Task<bool> CultivatePopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+  employees = shown ? RowOrder(shown->employeeDatas) : std::vector<std::shared_ptr<EmployeeData>>{};
+  return SpawnRows<CultivateDetail>(
+      dataContent, CultivateDetail::kPrefabPath, employees,
+      [](const EmployeeData& e) { return "CultivateDetail" + e.id; },
+      [](CultivateDetail& row, const std::shared_ptr<EmployeeData>& e) { row.SetData(e); }, std::move(current));
 }
 
 void CultivatePopup::SetCultivateContentData(const std::shared_ptr<EmployeeData>& record) {
   for (CultivateDetail* row : Rows())
     if (record && row->EmployeeDetailData == record) row->SetData(record);
-}
-
-void CultivatePopup::UpdateInitialPosition() {
-  if (mapContent) mapContent->SetAnchoredPosition({0, 0});
-  if (cultivateContent) cultivateContent->SetAnchoredPosition({0, 0});
-}
-
-void CultivatePopup::CleanMapItems() { DespawnChildren(mapContent); }
-void CultivatePopup::CleanEmployeeItems() { DespawnChildren(cultivateContent); }
-
-void CultivatePopup::OnCloseButtonBeClick() {
-  AudioService::Instance().PlayDetached("UIButtonClick");
-  HidePanel();
 }
 
 // ------------------------------------------------------------------ CultivateSubPopup

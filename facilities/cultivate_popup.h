@@ -14,6 +14,7 @@
 #include "engine/registry.h"
 #include "engine/task.h"
 #include "engine/ui.h"
+#include "ui/map_list_screen.h"
 #include "ui/scene_tab.h"
 
 namespace game {
@@ -68,39 +69,32 @@ class CultivateDetail : public eng::Component {
   int version_ = 0;
 };
 
-class CultivatePopup : public BasePanel, public MapTabScreen {
+class CultivatePopup : public MapListScreen {
  public:
   ENG_COMPONENT(CultivatePopup)
+  CultivatePopup()
+      : MapListScreen(SceneTabType::Cultivate, Opening::OnSceneParameter,
+                      {"MapScrollView/Viewport/Content", "CultivateScrollView/Viewport/Content", "CloseBtn"}) {}
 
-  eng::RectTransform* mapContent = nullptr;        // "MapScrollView/Viewport/Content"
-  eng::RectTransform* cultivateContent = nullptr;  // "CultivateScrollView/Viewport/Content"
-  eng::Button* closeButton = nullptr;              // "CloseBtn"
-  std::vector<std::shared_ptr<MapData>> sceneTabDataList;
+  eng::RectTransform* mapContent = nullptr;        // the tabs' content
+  eng::RectTransform* cultivateContent = nullptr;  // the rows' content
   std::vector<std::shared_ptr<EmployeeData>> employees;  // the shown rows, in order
   int32_t selectMapIndex = 1;
 
   void OnInit() override;
-  // With a SceneParameter: rebuilds that map and goes to the lists' start; then shows.
-  void ShowPanel(const PanelParameterPtr& param) override;
-  // Rebuilds tabs and rows; a later build supersedes this one at its next wait.
-  eng::Task<void> SetData(int32_t s);
-  void SwitchToMap(int32_t mapNumber) override;
   // Redraws the rows of that very record.
   void SetCultivateContentData(const std::shared_ptr<EmployeeData>& record);
-  void UpdateInitialPosition();
-  void CleanMapItems();
-  void CleanEmployeeItems();
-  void OnCloseButtonBeClick();
+  void CleanMapItems() { ClearLandTabItems(); }
+  void CleanEmployeeItems() { ClearPageData(); }
 
   // Hired employees at their top level, in ascending numeric id: those not all S, then those
   // all S. The others are not listed.
   static std::vector<std::shared_ptr<EmployeeData>> RowOrder(std::vector<std::shared_ptr<EmployeeData>> list);
-  std::vector<CultivateDetail*> Rows() const;
+  std::vector<CultivateDetail*> Rows() const { return RowsOf<CultivateDetail>(); }
 
- private:
-  static eng::Task<void> ShowSequence(eng::Ref<CultivatePopup> self, PanelParameterPtr param);
-  static eng::Task<void> Build(eng::Ref<CultivatePopup> self, int32_t s, int generation);
-  int generation_ = 0;
+ protected:
+  void ChooseMap(int32_t mapNumber) override { selectMapIndex = mapNumber; }
+  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
 };
 
 class CultivateSubPopup : public BasePanel {

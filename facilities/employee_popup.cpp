@@ -20,6 +20,7 @@
 #include "park/map_system.h"
 #include "park/tourist_chart_popup.h"
 #include "tutorial/guide_system.h"
+#include "ui/map_list_screen.h"
 
 namespace game {
 
@@ -48,12 +49,6 @@ std::optional<long long> NumericId(const std::string& id) {
   auto [p, ec] = std::from_chars(id.data(), end, v);
   if (id.empty() || ec != std::errc() || p != end) return std::nullopt;
   return v;
-}
-
-void DespawnChildren(eng::RectTransform* container) {
-  if (!container) return;
-  eng::Transform* c = container->transform();
-  for (int i = c->childCount(); i-- > 0;) PoolService::Instance().Despawn(c->GetChild(i)->gameObject());
 }
 
 bool EmployeeTutorialWaits() {
@@ -202,34 +197,11 @@ void EmployeeDetail::OnUnlockGreyImage() {
 // ------------------------------------------------------------------ EmployeePopup
 
 void EmployeePopup::OnInit() {
-  BasePanel::OnInit();
+  MapListScreen::OnInit();
   mapContent = Lookup<eng::RectTransform>("MainArea/MapScrollView/Viewport/Content");
   employeeContent = Lookup<eng::RectTransform>("MainArea/EmployeeScrollView/Viewport/Content");
-  closeButton = Lookup<eng::Button>("MainArea/CloseBtn");
-  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
   colorListener_ = EventService::Instance().Subscribe(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor",
                                                       eng::WhileAlive(this, &EmployeePopup::UpdateItemColor));
-}
-
-void EmployeePopup::ShowPanel(const PanelParameterPtr& param) {
-  eng::FireAndForget(ShowSequence(eng::Ref<EmployeePopup>(this), param), "EmployeePopup.ShowPanel");
-}
-
-eng::Task<void> EmployeePopup::ShowSequence(eng::Ref<EmployeePopup> self, PanelParameterPtr param) {
-  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) {
-    self->selectMapIndex = scene->mapIndex;
-    co_await self->SetData(self->selectMapIndex);
-    if (!self) co_return;
-    self->UpdateInitialPosition();
-  }
-  self->BasePanel::ShowPanel(param);
-  self->EmploeyyGuideShow();
-}
-
-void EmployeePopup::SwitchToMap(int32_t mapNumber) {
-  selectMapIndex = mapNumber;
-  UpdateInitialPosition();
-  eng::FireAndForget(SetData(mapNumber), "EmployeePopup map tab");
 }
 
 bool EmployeePopup::IdLess(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b) {
@@ -257,51 +229,15 @@ std::vector<std::shared_ptr<EmployeeData>> EmployeePopup::RowOrder(std::vector<s
   return rows;
 }
 
-eng::Task<void> EmployeePopup::SetData(int32_t s) { return Build(eng::Ref<EmployeePopup>(this), s, ++generation_); }
-
-eng::Task<void> EmployeePopup::Build(eng::Ref<EmployeePopup> self, int32_t s, int generation) {
-  auto current = [&] { return self && self->generation_ == generation; };
-  self->CleanMapItems();
-  self->CleanEmployeeItems();
-  PlayerData* pd = Player();
-  if (!pd) co_return;
-  self->sceneTabDataList = pd->mapDatas;
-  const auto maps = self->sceneTabDataList;
-  if (!co_await SceneTab::SpawnTabs(self->mapContent ? self->mapContent->transform() : nullptr, maps, SceneTabType::Employee, s, current)) co_return;
-  std::shared_ptr<MapData> shown = MapSystem::GetMapData(s, maps);
-  self->employees = shown ? RowOrder(shown->employeeDatas) : std::vector<std::shared_ptr<EmployeeData>>{};
-  const auto rows = self->employees;
-  for (const auto& e : rows) {
-    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(EmployeeDetail::kPrefabPath);
-    if (!current()) co_return;
-    if (!prefab || !self->employeeContent) continue;
-    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->employeeContent->transform());
-    if (!go) continue;
-    // Named by the employee, so that each row has a path of its own.
-    go->SetName("EmployeeDetail" + e->id);
-    go->transform()->SetLocalPosition({0, 0, 0});
-    auto* row = go->GetComponent<EmployeeDetail>();
-    if (!row) continue;
-    co_await row->SetData(e, s);
-    if (!current()) co_return;
-  }
-}
-
-std::vector<EmployeeDetail*> EmployeePopup::Rows() const {
-  return eng::ComponentsOfChildren<EmployeeDetail>(employeeContent ? employeeContent->transform() : nullptr);
-}
-
-void EmployeePopup::UpdateInitialPosition() {
-  if (mapContent) mapContent->SetAnchoredPosition({0, 0});
-  if (employeeContent) employeeContent->SetAnchoredPosition({0, 0});
-}
-
-void EmployeePopup::CleanMapItems() { DespawnChildren(mapContent); }
-void EmployeePopup::CleanEmployeeItems() { DespawnChildren(employeeContent); }
-
-void EmployeePopup::OnCloseButtonBeClick() {
-  AudioService::Instance().PlayDetached("UIButtonClick");
-  HidePanel();
+eng::Task<bool> EmployeePopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+  employees = shown ? RowOrder(shown->employeeDatas) : std::vector<std::shared_ptr<EmployeeData>>{};
+  // Named by the employee, so that each row has a path of its own.
+  return SpawnRows<EmployeeDetail>(
+      dataContent, EmployeeDetail::kPrefabPath, employees, [](const EmployeeData& e) { return "EmployeeDetail" + e.id; },
+      [map = shown ? shown->mapIndex : 0](EmployeeDetail& row, const std::shared_ptr<EmployeeData>& e) {
+        return row.SetData(e, map);
+      },
+      std::move(current));
 }
 
 void EmployeePopup::UpdateItemColor() {

@@ -15,6 +15,7 @@
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
+#include "ui/map_list_screen.h"
 #include "ui/scene_tab.h"
 
 namespace game {
@@ -79,14 +80,16 @@ class EmployeeDetail : public eng::Component {
   int version_ = 0;
 };
 
-class EmployeePopup : public BasePanel, public MapTabScreen {
+class EmployeePopup : public MapListScreen {
  public:
   ENG_COMPONENT(EmployeePopup)
+  EmployeePopup()
+      : MapListScreen(SceneTabType::Employee, Opening::OnSceneParameter,
+                      {"MainArea/MapScrollView/Viewport/Content", "MainArea/EmployeeScrollView/Viewport/Content",
+                       "MainArea/CloseBtn"}) {}
 
-  eng::RectTransform* mapContent = nullptr;       // "MainArea/MapScrollView/Viewport/Content"
-  eng::RectTransform* employeeContent = nullptr;  // "MainArea/EmployeeScrollView/Viewport/Content"
-  eng::Button* closeButton = nullptr;             // "MainArea/CloseBtn"
-  std::vector<std::shared_ptr<MapData>> sceneTabDataList;
+  eng::RectTransform* mapContent = nullptr;       // the tabs' content
+  eng::RectTransform* employeeContent = nullptr;  // the rows' content
   // The shown map's employees in row order (ascending numeric id); the player's list keeps its
   // order, which the hire rule addresses by gate.
   std::vector<std::shared_ptr<EmployeeData>> employees;
@@ -94,17 +97,8 @@ class EmployeePopup : public BasePanel, public MapTabScreen {
 
   // Finds the controls and recolours the prices on every diamond change for the panel's life.
   void OnInit() override;
-  // With a SceneParameter: rebuilds that map and goes to the lists' start, then shows; then the
-  // tutorial's receiver.
-  void ShowPanel(const PanelParameterPtr& param) override;
-  // Rebuilds tabs and rows for map s (1-based). A build started later supersedes this one at its
-  // next wait, so only the latest build's tabs and rows are shown.
-  eng::Task<void> SetData(int32_t s);
-  void SwitchToMap(int32_t mapNumber) override;
-  void UpdateInitialPosition();
-  void CleanMapItems();
-  void CleanEmployeeItems();
-  void OnCloseButtonBeClick();
+  void CleanMapItems() { ClearLandTabItems(); }
+  void CleanEmployeeItems() { ClearPageData(); }
   void UpdateItemColor();
   void EmploeyyGuideShow();
 
@@ -115,13 +109,16 @@ class EmployeePopup : public BasePanel, public MapTabScreen {
   static std::vector<std::shared_ptr<EmployeeData>> RowOrder(std::vector<std::shared_ptr<EmployeeData>> list);
   static bool IdLess(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b);
 
-  std::vector<EmployeeDetail*> Rows() const;
+  std::vector<EmployeeDetail*> Rows() const { return RowsOf<EmployeeDetail>(); }
+
+ protected:
+  void ChooseMap(int32_t mapNumber) override { selectMapIndex = mapNumber; }
+  // One row per employee in row order, each drawn before the next is spawned.
+  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+  void AfterShow() override { EmploeyyGuideShow(); }
 
  private:
-  static eng::Task<void> ShowSequence(eng::Ref<EmployeePopup> self, PanelParameterPtr param);
-  static eng::Task<void> Build(eng::Ref<EmployeePopup> self, int32_t s, int generation);
-  int generation_ = 0;
-  eng::Subscription colorListener_;  // recolours the prices for the panel's life
+  eng::Subscription colorListener_;
 };
 
 class EmployeeGetPopup : public BasePanel {

@@ -25,11 +25,6 @@ int32_t Score() {
   return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
 }
 
-void DespawnChildren(eng::Transform* container) {
-  if (!container) return;
-  for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
-}
-
 HospitalityPopup* HospitalityScreen() {
   auto& panels = UISystem::Instance().panelDic;
   auto it = panels.find(PanelType::HospitalityPopup);
@@ -191,62 +186,12 @@ void HospitalityItem::OnCompletedButtonBeClick() {
 
 // ------------------------------------------------------------------ HospitalityPopup
 
-void HospitalityPopup::OnInit() {
-  BasePanel::OnInit();
-  sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
-  dataContent = transform()->Find("DataScrollView/Viewport/Content");
-  closeButton = Lookup<eng::Button>("CloseButton");
-  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
-}
-
-void HospitalityPopup::ShowPanel(const PanelParameterPtr& param) {
-  eng::FireAndForget(ShowSequence(eng::Ref<HospitalityPopup>(this), param), "HospitalityPopup.ShowPanel");
-}
-
-eng::Task<void> HospitalityPopup::ShowSequence(eng::Ref<HospitalityPopup> self, PanelParameterPtr param) {
-  int32_t map = self->shownMap_;
-  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) map = scene->mapIndex;
-  co_await self->SetData(map);
-  if (!self) co_return;
-  self->BasePanel::ShowPanel(param);
-  self->HospitalityGuideShow();
-}
-
-void HospitalityPopup::SwitchToMap(int32_t mapNumber) {
-  mapIndex = mapNumber;
-  eng::FireAndForget(SetData(mapNumber), "HospitalityPopup map tab");
-}
-
-eng::Task<void> HospitalityPopup::SetData(int32_t n) { return Build(eng::Ref<HospitalityPopup>(this), n, ++generation_); }
-
-eng::Task<void> HospitalityPopup::Build(eng::Ref<HospitalityPopup> self, int32_t n, int generation) {
-  auto current = [&] { return self && self->generation_ == generation; };
-  self->ClearLandTabItems();
-  self->ClearPageData();
-  PlayerData* pd = Player();
-  if (!pd) co_return;
-  self->sceneTabDataList = pd->mapDatas;
-  const auto maps = self->sceneTabDataList;
-  if (!co_await SceneTab::SpawnTabs(self->sceneTabContent, maps, SceneTabType::Hospitality, n, current)) co_return;
-  self->mapIndex = n - 1;
-  self->shownMap_ = n;
-  std::shared_ptr<MapData> shown = MapSystem::GetMapData(n, maps);
-  const auto posts = shown ? shown->hospitalityDatas : std::vector<std::shared_ptr<HospitalityData>>{};
-  for (const auto& post : posts) {
-    if (!post || post->status == 0) continue;
-    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(HospitalityItem::kPrefabPath);
-    if (!current()) co_return;
-    if (!prefab || !self->dataContent) continue;
-    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->dataContent);
-    if (!go) continue;
-    go->SetName("HospitalityItem" + std::to_string(post->positionIndex));
-    go->transform()->SetLocalPosition({0, 0, 0});
-    if (auto* row = go->GetComponent<HospitalityItem>()) row->SetData(post);
-  }
-}
-
-std::vector<HospitalityItem*> HospitalityPopup::Rows() const {
-  return eng::ComponentsOfChildren<HospitalityItem>(dataContent);
+eng::Task<bool> HospitalityPopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+  return SpawnRows<HospitalityItem>(
+      dataContent, HospitalityItem::kPrefabPath, ShownRecords(shown, &MapData::hospitalityDatas),
+      [](const HospitalityData& post) { return "HospitalityItem" + std::to_string(post.positionIndex); },
+      [](HospitalityItem& row, const std::shared_ptr<HospitalityData>& post) { row.SetData(post); },
+      std::move(current));
 }
 
 void HospitalityPopup::HospitalityGuideShow() {
@@ -259,14 +204,6 @@ void HospitalityPopup::HospitalityGuideShow() {
       SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/HospitalityGuide/HospitalityGuide2.prefab"),
       "HospitalityPopup.HospitalityGuideShow");
 }
-
-void HospitalityPopup::OnCloseButtonBeClick() {
-  AudioService::Instance().PlayDetached("UIButtonClick");
-  HidePanel();
-}
-
-void HospitalityPopup::ClearLandTabItems() { DespawnChildren(sceneTabContent); }
-void HospitalityPopup::ClearPageData() { DespawnChildren(dataContent); }
 
 void RegisterHospitalityScreens() {
   using eng::ComponentRegistry;

@@ -15,6 +15,7 @@
 #include "engine/registry.h"
 #include "engine/task.h"
 #include "engine/ui.h"
+#include "ui/map_list_screen.h"
 #include "ui/scene_tab.h"
 
 namespace game {
@@ -78,34 +79,19 @@ class HospitalityItem : public eng::Component {
   int32_t shownCountdown_ = -1;  // the seconds the countdown text shows
 };
 
-class HospitalityPopup : public BasePanel, public MapTabScreen {
+class HospitalityPopup : public MapListScreen {
  public:
   ENG_COMPONENT(HospitalityPopup)
+  HospitalityPopup() : MapListScreen(SceneTabType::Hospitality, Opening::AnyParameter) {}
 
-  eng::Transform* sceneTabContent = nullptr;  // "SceneTabScrollView/Viewport/Content"
-  eng::Transform* dataContent = nullptr;      // "DataScrollView/Viewport/Content"
-  eng::Button* closeButton = nullptr;         // "CloseButton"
-  std::vector<std::shared_ptr<MapData>> sceneTabDataList;
-  int32_t mapIndex = 0;  // after a build, the shown map's 0-based place
-
-  void OnInit() override;
-  // Builds the parameter's map, shows, then the hospitality tutorial's receiver.
-  void ShowPanel(const PanelParameterPtr& param) override;
-  // Rebuilds tabs and rows; a later build supersedes this one at its next wait.
-  eng::Task<void> SetData(int32_t n);
-  void SwitchToMap(int32_t mapNumber) override;
   void HospitalityGuideShow();
-  void OnCloseButtonBeClick();
-  void ClearLandTabItems();
-  void ClearPageData();
 
-  std::vector<HospitalityItem*> Rows() const;
+  std::vector<HospitalityItem*> Rows() const { return RowsOf<HospitalityItem>(); }
 
- private:
-  static eng::Task<void> ShowSequence(eng::Ref<HospitalityPopup> self, PanelParameterPtr param);
-  static eng::Task<void> Build(eng::Ref<HospitalityPopup> self, int32_t n, int generation);
-  int generation_ = 0;
-  int32_t shownMap_ = 1;
+ protected:
+  // The shown posts (status not 0) in list order.
+  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+  void AfterShow() override { HospitalityGuideShow(); }
 };
 
 void RegisterHospitalityScreens();

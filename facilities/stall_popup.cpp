@@ -22,11 +22,6 @@ int32_t Score() {
   return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
 }
 
-void DespawnChildren(eng::Transform* container) {
-  if (!container) return;
-  for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
-}
-
 void CloseStallScreen() {
   auto& panels = UISystem::Instance().panelDic;
   if (panels.find(PanelType::StallPopup) != panels.end()) UISystem::Instance().ClosePanel(PanelType::StallPopup);
@@ -174,63 +169,16 @@ void StallItem::AdFinish() {
 // ------------------------------------------------------------------ StallPopup
 
 void StallPopup::OnInit() {
-  BasePanel::OnInit();
-  sceneTabContent = transform()->Find("SceneTabScrollView/Viewport/Content");
-  dataContent = transform()->Find("DataScrollView/Viewport/Content");
-  closeButton = Lookup<eng::Button>("CloseButton");
-  if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
+  MapListScreen::OnInit();
   colorListener_ = EventService::Instance().Subscribe(Events::onBaseResourceDiamondNumChange, this, "UpdateItemColor",
                                                       eng::WhileAlive(this, &StallPopup::UpdateItemColor));
 }
 
-void StallPopup::ShowPanel(const PanelParameterPtr& param) {
-  eng::FireAndForget(ShowSequence(eng::Ref<StallPopup>(this), param), "StallPopup.ShowPanel");
-}
-
-eng::Task<void> StallPopup::ShowSequence(eng::Ref<StallPopup> self, PanelParameterPtr param) {
-  int32_t map = self->shownMap_;
-  if (auto* scene = dynamic_cast<const SceneParameter*>(param.get())) map = scene->mapIndex;
-  co_await self->SetData(map);
-  if (!self) co_return;
-  self->BasePanel::ShowPanel(param);
-  self->StallGuideShow();
-}
-
-void StallPopup::SwitchToMap(int32_t mapNumber) {
-  mapIndex = mapNumber;
-  eng::FireAndForget(SetData(mapNumber), "StallPopup map tab");
-}
-
-eng::Task<void> StallPopup::SetData(int32_t n) { return Build(eng::Ref<StallPopup>(this), n, ++generation_); }
-
-eng::Task<void> StallPopup::Build(eng::Ref<StallPopup> self, int32_t n, int generation) {
-  auto current = [&] { return self && self->generation_ == generation; };
-  self->ClearLandTabItems();
-  self->ClearPageData();
-  PlayerData* pd = Player();
-  if (!pd) co_return;
-  self->sceneTabDataList = pd->mapDatas;
-  const auto maps = self->sceneTabDataList;
-  if (!co_await SceneTab::SpawnTabs(self->sceneTabContent, maps, SceneTabType::Stall, n, current)) co_return;
-  self->mapIndex = n - 1;
-  self->shownMap_ = n;
-  std::shared_ptr<MapData> shown = MapSystem::GetMapData(n, maps);
-  const auto stalls = shown ? shown->stallDatas : std::vector<std::shared_ptr<StallData>>{};
-  for (const auto& stall : stalls) {
-    if (!stall || stall->status == 0) continue;
-    auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(StallItem::kPrefabPath);
-    if (!current()) co_return;
-    if (!prefab || !self->dataContent) continue;
-    eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->dataContent);
-    if (!go) continue;
-    go->SetName("StallItem" + std::to_string(stall->positionIndex));
-    go->transform()->SetLocalPosition({0, 0, 0});
-    if (auto* row = go->GetComponent<StallItem>()) row->SetData(stall);
-  }
-}
-
-std::vector<StallItem*> StallPopup::Rows() const {
-  return eng::ComponentsOfChildren<StallItem>(dataContent);
+eng::Task<bool> StallPopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+  return SpawnRows<StallItem>(
+      dataContent, StallItem::kPrefabPath, ShownRecords(shown, &MapData::stallDatas),
+      [](const StallData& stall) { return "StallItem" + std::to_string(stall.positionIndex); },
+      [](StallItem& row, const std::shared_ptr<StallData>& stall) { row.SetData(stall); }, std::move(current));
 }
 
 void StallPopup::StallGuideShow() {
@@ -243,18 +191,10 @@ void StallPopup::StallGuideShow() {
                      "StallPopup.StallGuideShow");
 }
 
-void StallPopup::OnCloseButtonBeClick() {
-  AudioService::Instance().PlayDetached("UIButtonClick");
-  HidePanel();
-}
-
 void StallPopup::UpdateItemColor() {
   const auto rows = Rows();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) (*it)->UpdateConsumeTextColor();
 }
-
-void StallPopup::ClearLandTabItems() { DespawnChildren(sceneTabContent); }
-void StallPopup::ClearPageData() { DespawnChildren(dataContent); }
 
 void RegisterStallScreens() {
   using eng::ComponentRegistry;

@@ -16,6 +16,7 @@
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "facilities/stall_system.h"
+#include "ui/map_list_screen.h"
 #include "ui/scene_tab.h"
 
 namespace game {
@@ -65,36 +66,25 @@ class StallItem : public eng::Component {
   int version_ = 0;
 };
 
-class StallPopup : public BasePanel, public MapTabScreen {
+class StallPopup : public MapListScreen {
  public:
   ENG_COMPONENT(StallPopup)
+  StallPopup() : MapListScreen(SceneTabType::Stall, Opening::AnyParameter) {}
 
-  eng::Transform* sceneTabContent = nullptr;  // "SceneTabScrollView/Viewport/Content"
-  eng::Transform* dataContent = nullptr;      // "DataScrollView/Viewport/Content"
-  eng::Button* closeButton = nullptr;         // "CloseButton"
-  std::vector<std::shared_ptr<MapData>> sceneTabDataList;
-  int32_t mapIndex = 0;  // after a build, the shown map's 0-based place
-
+  // The controls, and the prices recoloured on every diamond change for the panel's life.
   void OnInit() override;
-  // Builds the parameter's map, shows, then the stall tutorial's receiver.
-  void ShowPanel(const PanelParameterPtr& param) override;
-  // Rebuilds tabs and rows; a later build supersedes this one at its next wait.
-  eng::Task<void> SetData(int32_t n);
-  void SwitchToMap(int32_t mapNumber) override;
   void StallGuideShow();
-  void OnCloseButtonBeClick();
   void UpdateItemColor();
-  void ClearLandTabItems();
-  void ClearPageData();
 
-  std::vector<StallItem*> Rows() const;
+  std::vector<StallItem*> Rows() const { return RowsOf<StallItem>(); }
+
+ protected:
+  // The shown stalls (status not 0) in list order.
+  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+  void AfterShow() override { StallGuideShow(); }
 
  private:
-  static eng::Task<void> ShowSequence(eng::Ref<StallPopup> self, PanelParameterPtr param);
-  static eng::Task<void> Build(eng::Ref<StallPopup> self, int32_t n, int generation);
-  int generation_ = 0;
-  int32_t shownMap_ = 1;
-  eng::Subscription colorListener_;  // recolours the prices for the panel's life
+  eng::Subscription colorListener_;
 };
 
 void RegisterStallScreens();

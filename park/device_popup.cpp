@@ -18,17 +18,6 @@
 
 namespace game {
 
-namespace {
-
-// Returns every child of a container to the pool, the last one first (anything not from a pool
-// stays where it is).
-void DespawnChildren(eng::Transform* container) {
-  if (!container) return;
-  for (int i = container->childCount(); i-- > 0;) PoolService::Instance().Despawn(container->GetChild(i)->gameObject());
-}
-
-}  // namespace
-
 // ------------------------------------------------------------------ tutorial hand-off
 
 std::string FirstGuideStepPath(int step) {
@@ -210,7 +199,7 @@ void DeviceChannel::Awake() {
 
 void DeviceChannel::OnDestroy() { banknoteListener_.Reset(); }
 
-void DeviceChannel::ClearItems() { DespawnChildren(dataContent); }
+void DeviceChannel::ClearItems() { PoolService::Instance().DespawnChildren(dataContent); }
 
 void DeviceChannel::SetData(std::shared_ptr<GateData> gate) {
   const int version = ++version_;
@@ -269,8 +258,8 @@ void DevicePopup::SwitchToMap(int32_t mapNumber) {
   eng::FireAndForget(SetData(mapNumber), "DevicePopup map tab");
 }
 
-void DevicePopup::ClearLandTabItems() { DespawnChildren(sceneTabContent); }
-void DevicePopup::ClearDeviceChannelItems() { DespawnChildren(channelContent); }
+void DevicePopup::ClearLandTabItems() { PoolService::Instance().DespawnChildren(sceneTabContent); }
+void DevicePopup::ClearDeviceChannelItems() { PoolService::Instance().DespawnChildren(channelContent); }
 
 eng::Task<void> DevicePopup::SetData(int32_t s) { return Build(eng::Ref<DevicePopup>(this), s, ++generation_); }
 
