@@ -21,26 +21,16 @@ namespace {
 
 constexpr Vec2 kCentre{540, 960};
 
-class CameraControlTest : public ::testing::Test {
+class CameraControlTest : public camera_test::StartCamerasTest {
  protected:
-  void SetUp() override {
-    InitEngine();
-    game::RegisterGameComponents();
-    Fresh();
-  }
-  void TearDown() override { game::ResetGameForTests(); }
-
-  // A fresh game with the start scene's two cameras and the park camera; table rows call it too.
-  void Fresh() {
-    const auto cameras = camera_test::FreshStartCameras();
-    cam_ = cameras.view;
-    vcam_ = cameras.follow;
+  // The park camera on the start scene's cameras.
+  void Fresh() override {
+    StartCamerasTest::Fresh();
     control_ = &CameraControl::Instance();
   }
 
   Vec3 Follow() const { return vcam_->transform()->position(); }
   Vec3 View() const { return cam_->transform()->position(); }
-  static void Frame(float dt) { Application::Get().Step(dt); }
 
   // One finger down, then moved by delta in the next frame (both frames of dt).
   static void OneFingerMove(Vec2 delta, float dt, bool viaMouse) {
@@ -66,8 +56,6 @@ class CameraControlTest : public ::testing::Test {
     }
   }
 
-  Camera* cam_ = nullptr;
-  VirtualCamera* vcam_ = nullptr;
   CameraControl* control_ = nullptr;
 };
 

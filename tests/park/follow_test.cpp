@@ -21,20 +21,11 @@ namespace {
 
 constexpr Vec2 kCentre{540, 960};
 
-class FollowTest : public ::testing::Test {
+class FollowTest : public camera_test::StartCamerasTest {
  protected:
-  void SetUp() override {
-    InitEngine();
-    game::RegisterGameComponents();
-    Fresh();
-  }
-  void TearDown() override { game::ResetGameForTests(); }
-
-  // The start scene's two cameras and an object carrying Follow (the park camera is not made).
-  void Fresh() {
-    const auto cameras = camera_test::FreshStartCameras();
-    cam_ = cameras.view;
-    vcam_ = cameras.follow;
+  // An object carrying Follow on the start scene's cameras (the park camera is not made).
+  void Fresh() override {
+    StartCamerasTest::Fresh();
     follow_ = GameObject::Create("Follow")->AddComponent<Follow>();
     Input::SetMode(InputMode::Mouse);
   }
@@ -48,14 +39,11 @@ class FollowTest : public ::testing::Test {
   }
 
   Vec3 At() const { return vcam_->transform()->position(); }
-  static void Frame(float dt) { Application::Get().Step(dt); }
   static void Press(Vec2 p) {
     Input::InjectMouseMove(p);
     Input::InjectMouseButton(0, true);
   }
 
-  Camera* cam_ = nullptr;
-  VirtualCamera* vcam_ = nullptr;
   Follow* follow_ = nullptr;
 };
 

@@ -1,28 +1,41 @@
 #pragma once
 // The start scene's two cameras for the park camera tests, in a fresh game.
+#include <gtest/gtest.h>
+
+#include "app/game_components.h"
 #include "app/host_api.h"
 #include "engine/engine.h"
 
 namespace camera_test {
 
-struct StartCameras {
-  eng::Camera* view = nullptr;            // "Main Camera", with the brain that shows the follow camera
-  eng::VirtualCamera* follow = nullptr;  // "VirtualCamera"
-};
+class StartCamerasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    eng::InitEngine();
+    game::RegisterGameComponents();
+    Fresh();
+  }
+  void TearDown() override { game::ResetGameForTests(); }
 
-// Resets the game (services, settings and the engine), then makes both cameras at (0, 0, -10).
-inline StartCameras FreshStartCameras() {
-  game::ResetGameForTests();
-  auto* camGo = eng::GameObject::Create("Main Camera");
-  camGo->SetTag("MainCamera");
-  camGo->transform()->SetPosition({0, 0, -10});
-  StartCameras c;
-  c.view = camGo->AddComponent<eng::Camera>();
-  camGo->AddComponent<eng::CameraBrain>();
-  auto* vGo = eng::GameObject::Create("VirtualCamera");
-  vGo->transform()->SetPosition({0, 0, -10});
-  c.follow = vGo->AddComponent<eng::VirtualCamera>();
-  return c;
-}
+  // Resets the game (services, settings and the engine), then makes "Main Camera" (with the
+  // brain that shows the follow camera) and "VirtualCamera", both at (0, 0, -10). Table rows
+  // call it too.
+  virtual void Fresh() {
+    game::ResetGameForTests();
+    auto* camGo = eng::GameObject::Create("Main Camera");
+    camGo->SetTag("MainCamera");
+    camGo->transform()->SetPosition({0, 0, -10});
+    cam_ = camGo->AddComponent<eng::Camera>();
+    camGo->AddComponent<eng::CameraBrain>();
+    auto* vGo = eng::GameObject::Create("VirtualCamera");
+    vGo->transform()->SetPosition({0, 0, -10});
+    vcam_ = vGo->AddComponent<eng::VirtualCamera>();
+  }
+
+  static void Frame(float dt) { eng::Application::Get().Step(dt); }
+
+  eng::Camera* cam_ = nullptr;
+  eng::VirtualCamera* vcam_ = nullptr;
+};
 
 }  // namespace camera_test

@@ -387,20 +387,16 @@ TEST_F(MainPanelTest, TheAdvertisingDotFollowsEachMapsContractFromSigningToItsEn
     std::function<void()> act;  // raises the dot's event itself unless it says otherwise
     bool shown;
   };
+  auto unlockFirstBoard = [](int32_t map) {
+    return [map] {
+      Map(map)->advertisingDatas.front()->status = 2;
+      Raise(game::Events::CallAdvertisingRedDotUpdate);
+    };
+  };
   const Step steps[] = {
-      {"map 1's board unlocked without a contract",
-       [&] {
-         Map(1)->advertisingDatas.front()->status = 2;
-         Raise(game::Events::CallAdvertisingRedDotUpdate);
-       },
-       true},
+      {"map 1's board unlocked without a contract", unlockFirstBoard(1), true},
       {"map 1 signs a contract", [&] { ASSERT_TRUE(contracts.Contract(offer(1, 1))); }, false},
-      {"map 2's board unlocked without a contract",
-       [&] {
-         Map(2)->advertisingDatas.front()->status = 2;
-         Raise(game::Events::CallAdvertisingRedDotUpdate);
-       },
-       true},
+      {"map 2's board unlocked without a contract", unlockFirstBoard(2), true},
       {"map 2 signs a longer one", [&] { ASSERT_TRUE(contracts.Contract(offer(2, 2))); }, false},
       {"59 s in, both still run", [&] { seconds(59); }, false},
       {"at 60 s map 1's contract ends", [&] { seconds(1); }, true},
