@@ -120,6 +120,11 @@ inline std::string BuyDevice(int gate, int device) {
          "advance 0.5\nstatus\n";
 }
 
+// A stored player state of tests/host/states, for --player-state.
+inline std::string PlayerStateFile(const std::string& name) {
+  return (std::filesystem::path(IDLEPARK_ASSET_DIR).parent_path() / "tests/host/states" / name).string();
+}
+
 // ------------------------------------------------------------------ whole walk-throughs
 
 // Gate 1's devices 2 to 8 bought from the main screen (the mission for the queue rail claimed
