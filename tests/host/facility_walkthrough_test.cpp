@@ -1,10 +1,14 @@
-// The facility screens through the console, driven by taps only, each from a stored player state
-// that has just reached the feature: what the player sees is what the console prints, and the
-// currencies, the player data and the park's objects change as the tables say.
+// The facility screens through the console, driven by taps only: the environment, stall and
+// hospitality screens by a new player who plays until mission 1011 or the score opens them, the
+// training screen (mission 1087, hours of play away) from a stored player state that has just
+// reached it. What the player sees is what the console prints, and the currencies, the player data
+// and the park's objects change as the tables say.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <regex>
+#include <sstream>
 
 #include "host/host_run.h"
 
@@ -19,6 +23,18 @@ const std::string kCanvas = "GameController/Canvas/";
 
 HostRun RunFrom(const std::string& state, const std::string& script) {
   return host_test::RunHost({"--fps", "30", "--player-state", host_test::PlayerStateFile(state)}, script);
+}
+
+// A new player's run; every crossing takes 1 s, so the fees pay for a device in about 40 s.
+HostRun RunNew(const std::string& script) { return host_test::RunHost({"--fps", "30", "--in-review", "1"}, script); }
+
+// Devices first .. first+count-1 in the order the device screen offers them, gate by gate (0 is
+// gate 1's first, which a new player owns), each bought 40 s after the one before; every purchase
+// prints a status line.
+std::string BuyDevices(int first, int count) {
+  std::string script;
+  for (int n = first; n < first + count; ++n) script += "advance 40\n" + host_test::BuyDevice(1 + n / 8, 1 + n % 8);
+  return script;
 }
 
 struct Status {
@@ -53,8 +69,9 @@ const nlohmann::json* Entry(const nlohmann::json& state, int map, const char* li
 
 // The dump of one object: the lines after its path, up to the next command's output.
 std::string DumpOf(const std::string& out, const std::string& path, size_t from = 0) {
-  const size_t at = out.find(path + "\n", from);
+  size_t at = out.find("\n" + path + "\n", from);
   if (at == std::string::npos) return {};
+  ++at;
   size_t end = at + path.size() + 1;
   while (end < out.size() && out[end] == ' ') end = out.find('\n', end) + 1;
   return out.substr(at, end - at);
@@ -62,12 +79,48 @@ std::string DumpOf(const std::string& out, const std::string& path, size_t from 
 
 bool Shows(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
 
+// The open screens, topmost first, that the `screens` command after the tap at `tapped` printed
+// (the scripts follow it with a status line).
+std::vector<std::string> ScreensAfter(const std::string& out, size_t tapped) {
+  std::vector<std::string> names;
+  if (tapped == std::string::npos) return names;
+  std::istringstream lines(out.substr(out.find('\n', tapped) + 1));
+  for (std::string line; std::getline(lines, line) && line.rfind("banknotes", 0) != 0;) names.push_back(line);
+  return names;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 }  // namespace
 
-TEST(FacilityWalkthroughTest, FromMission1011ThePaintedEntranceIsUnlockedAndUpgradedToTheTopFromTheEnvironmentScreen) {
+// From the employee mission's end to mission 1011, every mission claimed as it is done: 1006 the
+// banknotes earned in the ten minutes before, 1007 gate 1's last devices, 1008 an advertising
+// contract signed, 1009 gate 2's first devices, 1010 the fashionista unlocked.
+std::string ToEnvironmentMissionScript() {
+  const std::string adv = kCanvas + "AdvertisingPopup/";
+  const std::string offer = kCanvas + "AdvertisingInvestmentPopup/ScrollView/Viewport/Content/AdvertisingInvestmentItem1/";
+  const std::string card = kCanvas + "TouristChartPopup/MainArea/ScrollView/Viewport/Content/TouristDetail1004/";
+  std::string script = host_test::ToEmployeeMissionScript() + host_test::HireAndUpgradeScript(true);
+  script += kClaimMission;  // 1006
+  script += host_test::BuyDevice(1, 7) + host_test::BuyDevice(1, 8) + kClaimMission;  // 1007
+  script += "tap " + kMain + "AdvertisingBtn\nadvance 1\ntap " + adv +
+            "DataScrollView/Viewport/Content/AdvertisingItem1/UnlockButton\nadvance 1\ntap " + kCanvas +
+            "AdvertisingUnlockPopup/ConfirmButton\nadvance 1\ntap " + kMain + "AdvertisingBtn\nadvance 1\ntap " + adv +
+            "ViewButton\nadvance 1\ntap " + offer + "ContractButton\nadvance 1\ntap " + adv + "CloseButton\nadvance 1\n" +
+            kClaimMission;  // 1008
+  script += "advance 60\n" + host_test::BuyDevice(2, 1) + "advance 60\n" + host_test::BuyDevice(2, 2) + kClaimMission;  // 1009
+  script += "dump " + kMain + "EnvironmentBtn\n";
+  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + card + "UnlockArea/UnlockBtn\nadvance 1\n" +
+            "tap " + kCanvas + "TouristGetPopup/ConfirmBtn\nadvance 2\n" + kClaimMission;  // 1010
+  return script + "state\n";
+}
+
+TEST(FacilityWalkthroughTest, ANewPlayerReachesMission1011AndUpgradesThePaintedEntranceToTheTopFromTheEnvironmentScreen) {
   const std::string row = kCanvas + "AmbiencePopup/DataScrollView/Viewport/Content/AmbienceItem1/";
   const std::string door = "SceneArea/MapOne/MapBG/Door";
-  std::string script = std::string(kEnter) + "status\ndump " + kMain + "EnvironmentBtn\ndump " + door + "\n";
+  std::string script = ToEnvironmentMissionScript() + "status\ndump " + kMain + "EnvironmentBtn\ndump " + door + "\n";
   script += "tap " + kMain + "EnvironmentBtn\nadvance 1\ndump " + row + "UnlockPanel\ntap " + row +
             "UnlockPanel/Button\nadvance 1\ndump " + kCanvas + "AmbienceUnlockPopup\ntap " + kCanvas +
             "AmbienceUnlockPopup/ConfirmButton\nadvance 1\nstatus\n";
@@ -75,21 +128,27 @@ TEST(FacilityWalkthroughTest, FromMission1011ThePaintedEntranceIsUnlockedAndUpgr
     script += "dump " + row + "UpgradePanel/Content/Text\ntap " + row + "UpgradePanel/Button\nadvance 1\nstatus\n";
   script += "dump " + row + "LevelImage\ndump " + row + "UpgradePanel\ntap " + kCanvas + "AmbiencePopup/CloseButton\n" +
             "advance 1\ndump " + door + "\nstate\n" + kClaimMission;
-  HostRun r = RunFrom("environment.txt", script);
+  HostRun r = RunNew(script);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+  // The button shows once mission 1011 is the current one.
+  const size_t reachedAt = r.out.find("\n" + kMain + "EnvironmentBtn\n  EnvironmentBtn : ");
+  ASSERT_NE(reachedAt, std::string::npos) << r.out;
+  const nlohmann::json reached = LastState(r.out.substr(0, reachedAt));
+  ASSERT_EQ(reached["missionData"]["currentID"], "1011") << r.out;
+  ASSERT_EQ(reached["ResouceData"]["scoreNum"], 50) << "ten devices";
 
-  EXPECT_TRUE(Shows(r.out, kMain + "EnvironmentBtn\n  EnvironmentBtn : ")) << "shown from mission 1011";
+  EXPECT_TRUE(Shows(r.out.substr(0, reachedAt), kMain + "EnvironmentBtn\n  EnvironmentBtn (inactive)")) << "hidden at 1010";
   EXPECT_TRUE(Shows(DumpOf(r.out, row + "UnlockPanel"), "UnlockPanel : ")) << "score 50 reaches the item's 30";
   EXPECT_TRUE(Shows(DumpOf(r.out, kCanvas + "AmbienceUnlockPopup"), "\"大门彩绘\"")) << r.out;
   // Unlocking is free; each upgrade costs the shown price, the table's price of the level.
-  auto st = StatusLines(r.out);
+  auto st = StatusLines(r.out.substr(r.out.rfind("\n}\n", reachedAt)));
   ASSERT_EQ(st.size(), 7u) << r.out;
   EXPECT_EQ(st[1].NonFeeChangeSince(st[0]), 0);
   const long prices[] = {60, 90, 150, 240};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_TRUE(Shows(r.out, "Text[\"<color=#786464>" + std::to_string(prices[i]) + "</color>\"]")) << r.out;
+    EXPECT_TRUE(Shows(r.out.substr(reachedAt), "Text[\"<color=#786464>" + std::to_string(prices[i]) + "</color>\"]")) << r.out;
     EXPECT_EQ(st[2 + i].NonFeeChangeSince(st[1 + i]), -prices[i]);
   }
   // The top level: its mark and no panel.
@@ -97,7 +156,7 @@ TEST(FacilityWalkthroughTest, FromMission1011ThePaintedEntranceIsUnlockedAndUpgr
   EXPECT_TRUE(Shows(DumpOf(r.out, row + "UpgradePanel"), "UpgradePanel (inactive)")) << r.out;
   // The entrance shows the tier of "1001": its doors, without the first title.
   const size_t later = r.out.find("AmbiencePopup/CloseButton");
-  const std::string before = DumpOf(r.out, door), after = DumpOf(r.out, door, later);
+  const std::string before = DumpOf(r.out, door, reachedAt), after = DumpOf(r.out, door, later);
   EXPECT_TRUE(Shows(before, "    DoorLeftLv1 (inactive)")) << before;
   EXPECT_TRUE(Shows(after, "    DoorLeftLv1 : ")) << after;
   EXPECT_TRUE(Shows(after, "    DoorRightLv1 : ")) << after;
@@ -113,39 +172,56 @@ TEST(FacilityWalkthroughTest, FromMission1011ThePaintedEntranceIsUnlockedAndUpgr
   EXPECT_EQ(st[6].NonFeeChangeSince(st[5]), 300) << "mission 1011";
 }
 
-TEST(FacilityWalkthroughTest, AtScore100TheIceCreamStallIsSetUpUpgradedAndItsBubbleCollectedByATap) {
+TEST(FacilityWalkthroughTest, AtScore100ANewPlayerSetsUpTheIceCreamStallUpgradesItForAdDiamondsAndTapsItsBubble) {
   const std::string row = kCanvas + "StallPopup/DataScrollView/Viewport/Content/StallItem1/";
   const std::string stall = "SceneArea/MapOne/MapStalls/StallsOne";
-  std::string script = std::string(kEnter) + "status\ndump " + kMain + "BoothBtn\ndump " + stall + "\n";
+  // Nineteen devices give score 95, the twentieth 100.
+  std::string script = std::string(kEnter) + BuyDevices(1, 19) + "dump " + kMain + "BoothBtn\n" + BuyDevices(20, 1) +
+                       "dump " + kMain + "BoothBtn\ndump " + stall + "\n";
   script += "tap " + kMain + "BoothBtn\nadvance 1\ndump " + row + "SetupButton\ntap " + row +
             "SetupButton\nadvance 1\nscreens\nstatus\ndump " + stall + "\n";
+  // No diamonds yet: the upgrade opens the diamonds-for-ads popup; one ad gives 20.
   script += "tap " + kMain + "BoothBtn\nadvance 1\ndump " + row + "UpgradeButton\ntap " + row +
+            "UpgradeButton\nadvance 1\nscreens\nstatus\ntap " + kCanvas + "DiamondGainPopup/ReceiveBtn\nadvance 1\n" +
+            "status\ntap " + kCanvas + "DiamondGainPopup/CloseBtn\nadvance 1\ndump " + row + "UpgradeButton\ntap " + row +
             "UpgradeButton\nadvance 1\nstatus\nstate\n";
   // The bubble comes 60 counted seconds after the set-up; it is tapped before the timer's 5 s.
   script += "advance 56\ndump " + stall + "/BubbleAnimation\nadvance 2\ndump " + stall + "/BubbleAnimation\ntap " + stall +
             "/BubbleAnimation\nadvance 0.5\nstatus\ndump " + stall + "/BubbleAnimation\nadvance 10\nstatus\n";
-  HostRun r = RunFrom("stall.txt", script);
+  HostRun r = RunNew(script);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
 
+  auto st = StatusLines(r.out);
+  ASSERT_EQ(st.size(), 26u) << r.out;
+  EXPECT_EQ(st[18].score, 95);
+  EXPECT_EQ(st[19].score, 100);
+  EXPECT_TRUE(Shows(r.out, kMain + "BoothBtn\n  BoothBtn (inactive)")) << "hidden at score 95";
   EXPECT_TRUE(Shows(r.out, kMain + "BoothBtn\n  BoothBtn : ")) << "shown from score 100";
   EXPECT_TRUE(Shows(DumpOf(r.out, row + "SetupButton"), "Text[\"摆摊\"]")) << r.out;
   // The set-up is free and closes the screen; the stall stands with its first art and stars.
-  auto st = StatusLines(r.out);
-  ASSERT_EQ(st.size(), 5u) << r.out;
-  EXPECT_EQ(st[1].diamonds, st[0].diamonds);
-  EXPECT_EQ(st[1].NonFeeChangeSince(st[0]), 0);
-  const size_t setUp = r.out.find("StallItem1/SetupButton\n", r.out.find("tapped"));
-  EXPECT_TRUE(Shows(r.out.substr(setUp), "\nMainPanel\nbanknotes")) << "only the main screen is left";
-  const std::string before = DumpOf(r.out, stall), after = DumpOf(r.out, stall, setUp);
+  const Status& setUp = st[20];
+  EXPECT_EQ(setUp.NonFeeChangeSince(st[19]), 0);
+  const size_t setUpAt = r.out.find("tapped " + row + "SetupButton");
+  ASSERT_NE(setUpAt, std::string::npos) << r.out;
+  EXPECT_FALSE(Has(ScreensAfter(r.out, setUpAt), "StallPopup")) << r.out;
+  EXPECT_TRUE(Has(ScreensAfter(r.out, setUpAt), "MainPanel")) << r.out;
+  const std::string before = DumpOf(r.out, stall), after = DumpOf(r.out, stall, setUpAt);
   EXPECT_TRUE(Shows(before, "Stall (inactive)")) << before;
   EXPECT_TRUE(Shows(before, "    Frame : ")) << before;
   EXPECT_TRUE(Shows(after, "    Stall : SpriteRenderer[sprite StallLv1 ")) << after;
   EXPECT_TRUE(Shows(after, "    Frame (inactive)")) << after;
   EXPECT_TRUE(Shows(after, "    LeftStarAnim : ")) << after;
-  // The upgrade costs the table's 10 diamonds (white: they are there).
-  EXPECT_TRUE(Shows(DumpOf(r.out, row + "UpgradeButton", setUp), "Text[\"<color=#ffffff>10</color>\"]")) << r.out;
-  EXPECT_EQ(st[2].diamonds - st[1].diamonds, -10);
+  // Short of the 10 diamonds: the price is red, the tap opens the ad popup and charges nothing.
+  EXPECT_TRUE(Shows(DumpOf(r.out, row + "UpgradeButton", setUpAt), "Text[\"<color=#b80909>10</color>\"]")) << r.out;
+  const size_t refused = r.out.find("tapped " + row + "UpgradeButton");
+  ASSERT_FALSE(ScreensAfter(r.out, refused).empty()) << r.out;
+  EXPECT_EQ(ScreensAfter(r.out, refused).front(), "DiamondGainPopup") << r.out;
+  EXPECT_EQ(st[21].diamonds, 0);
+  EXPECT_EQ(st[22].diamonds, 20) << "the ad's diamonds";
+  // With them the price is white, and the upgrade costs the 10.
+  EXPECT_TRUE(Shows(DumpOf(r.out, row + "UpgradeButton", refused + 1), "Text[\"<color=#ffffff>10</color>\"]")) << r.out;
+  EXPECT_EQ(st[23].diamonds, 10);
   const nlohmann::json state = LastState(r.out);
   const nlohmann::json* rec = Entry(state, 1, "stallDatas", "1001");
   ASSERT_TRUE(rec) << r.out;
@@ -154,35 +230,42 @@ TEST(FacilityWalkthroughTest, AtScore100TheIceCreamStallIsSetUpUpgradedAndItsBub
   // The bubble shows, the tap collects it at once with the level-2 income of 85, and it is paid once.
   EXPECT_TRUE(Shows(r.out, stall + "/BubbleAnimation\n  BubbleAnimation : ")) << r.out;
   EXPECT_TRUE(Shows(r.out, "tapped " + stall + "/BubbleAnimation\n")) << r.out;
-  EXPECT_EQ(st[3].NonFeeChangeSince(st[2]), 85) << "paid by the tap, before the timer";
+  EXPECT_EQ(st[24].NonFeeChangeSince(st[23]), 85) << "paid by the tap, before the timer";
   EXPECT_TRUE(Shows(r.out, "BubbleAnimation\n  BubbleAnimation (inactive)")) << r.out;
-  EXPECT_EQ(st[4].NonFeeChangeSince(st[3]), 0) << "the timer finds no bubble";
+  EXPECT_EQ(st[25].NonFeeChangeSince(st[24]), 0) << "the timer finds no bubble";
 }
 
-TEST(FacilityWalkthroughTest, AtScore120TheEntranceGreeterIsSetUpSpedUpByTwoAdsAndCompleted) {
+TEST(FacilityWalkthroughTest, AtScore120ANewPlayerSetsUpTheEntranceGreeterSpeedsItUpByTwoAdsAndCompletesIt) {
   const std::string row = kCanvas + "HospitalityPopup/DataScrollView/Viewport/Content/HospitalityItem1/";
   const std::string greeter = "SceneArea/MapOne/MapGreetGuests/MapGreetGuestsOne";
-  std::string script = std::string(kEnter) + "status\ndump " + kMain + "WelcomeBtn\ndump " + greeter + "\n";
+  // Twenty-three devices give score 115, the twenty-fourth 120.
+  std::string script = std::string(kEnter) + BuyDevices(1, 23) + "dump " + kMain + "WelcomeBtn\n" + BuyDevices(24, 1) +
+                       "dump " + kMain + "WelcomeBtn\ndump " + greeter + "\n";
   script += "tap " + kMain + "WelcomeBtn\nadvance 1\ndump " + row + "SetupPanel\ntap " + row +
             "SetupPanel/SetupButton\nadvance 1\nscreens\nstatus\ndump " + row + "AdPanel/CountdownText\ndump " + greeter +
-            "\nstate\n";
+            "\n";
   script += "tap " + row + "AdPanel/AdButton\nadvance 1\ndump " + row + "AdPanel/CountdownText\ntap " + row +
             "AdPanel/AdButton\nadvance 1\ndump " + row + "AdPanel\ndump " + row + "CompletedButton\ntap " + row +
             "CompletedButton\nadvance 1\nscreens\nstatus\nstate\n";
-  HostRun r = RunFrom("hospitality.txt", script);
+  HostRun r = RunNew(script);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
 
+  auto st = StatusLines(r.out);
+  ASSERT_EQ(st.size(), 26u) << r.out;
+  EXPECT_EQ(st[22].score, 115);
+  EXPECT_EQ(st[23].score, 120);
+  EXPECT_TRUE(Shows(r.out, kMain + "WelcomeBtn\n  WelcomeBtn (inactive)")) << "hidden at score 115";
   EXPECT_TRUE(Shows(r.out, kMain + "WelcomeBtn\n  WelcomeBtn : ")) << "shown from score 120";
   EXPECT_TRUE(Shows(DumpOf(r.out, row + "SetupPanel"), "Text[\"2小时完成\"]")) << r.out;
   EXPECT_TRUE(Shows(DumpOf(r.out, greeter), "GreetGuest (inactive)")) << "no greeter before the set-up";
   // The set-up is free and keeps the screen open; the 2 hours count down and the greeter stands.
-  auto st = StatusLines(r.out);
-  ASSERT_EQ(st.size(), 3u) << r.out;
-  EXPECT_EQ(st[1].NonFeeChangeSince(st[0]), 0);
-  EXPECT_EQ(st[1].diamonds, st[0].diamonds);
+  EXPECT_EQ(st[24].NonFeeChangeSince(st[23]), 0);
+  EXPECT_EQ(st[24].diamonds, st[23].diamonds);
   const size_t setUp = r.out.find("tapped " + row + "SetupPanel/SetupButton");
-  EXPECT_TRUE(Shows(r.out.substr(setUp), "\nHospitalityPopup\nMainPanel\n")) << r.out;
+  ASSERT_NE(setUp, std::string::npos) << r.out;
+  ASSERT_FALSE(ScreensAfter(r.out, setUp).empty()) << r.out;
+  EXPECT_EQ(ScreensAfter(r.out, setUp).front(), "HospitalityPopup") << "the screen stays open on top";
   EXPECT_TRUE(Shows(r.out, "CountdownText : RectTransform, Text[\"剩余01:59:59\"]")) << r.out;
   EXPECT_TRUE(Shows(DumpOf(r.out, greeter, setUp), "    GreetGuest : ")) << r.out;
   // Each ad takes an hour off; after the second the completion button replaces the ad panel.
@@ -192,8 +275,9 @@ TEST(FacilityWalkthroughTest, AtScore120TheEntranceGreeterIsSetUpSpedUpByTwoAdsA
   // Completing closes the screen; the post is completed and counts for the crossings.
   const size_t done = r.out.find("tapped " + row + "CompletedButton");
   ASSERT_NE(done, std::string::npos) << r.out;
-  EXPECT_TRUE(Shows(r.out.substr(done), "\nMainPanel\nbanknotes")) << r.out;
-  EXPECT_EQ(st[2].NonFeeChangeSince(st[1]), 0);
+  EXPECT_FALSE(Has(ScreensAfter(r.out, done), "HospitalityPopup")) << r.out;
+  EXPECT_TRUE(Has(ScreensAfter(r.out, done), "MainPanel")) << r.out;
+  EXPECT_EQ(st[25].NonFeeChangeSince(st[24]), 0);
   const nlohmann::json state = LastState(r.out);
   const nlohmann::json* post = Entry(state, 1, "hospitalityDatas", "1001");
   ASSERT_TRUE(post) << r.out;
