@@ -99,14 +99,26 @@ TEST(PlayerStateTest, RecordsGoThroughTheDownloadsChecksInTheirOrder) {
   EXPECT_NE(d.out.find("banknotes 600, diamonds 0, score 0,"), std::string::npos) << d.out;
 }
 
-TEST(PlayerStateTest, TheStoredStatesOfTheWalkThroughsParse) {
-  for (const char* name : {"environment.txt", "stall.txt", "hospitality.txt", "training.txt"}) {
-    SCOPED_TRACE(name);
-    std::vector<host::PlayerRecord> records;
-    std::string error;
-    EXPECT_TRUE(host::LoadPlayerState(host_test::PlayerStateFile(name), records, error)) << error;
-    HostRun r = host_test::RunHost({"--player-state", host_test::PlayerStateFile(name)}, "status\n");
-    EXPECT_EQ(r.code, 0) << r.err;
+TEST(PlayerStateTest, EachStoredStateHasJustReachedItsScreenAndPassesTheChecks) {
+  struct Case {
+    const char* file;
+    const char* shown;   // the feature's button
+    const char* hidden;  // the next feature's, not reached yet
+  };
+  const Case cases[] = {
+      {"environment.txt", "EnvironmentBtn", "BoothBtn"},
+      {"stall.txt", "BoothBtn", "WelcomeBtn"},
+      {"hospitality.txt", "WelcomeBtn", "TrainingBtn"},
+      {"training.txt", "TrainingBtn", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string script = std::string(host_test::kEnter) + "dump " + host_test::kMain + c.shown + "\n";
+    if (c.hidden) script += "dump " + host_test::kMain + c.hidden + "\n";
+    HostRun r = host_test::RunHost({"--player-state", host_test::PlayerStateFile(c.file)}, script);
+    ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(r.log.empty()) << "every record passes the checks: " << r.log.front();
+    EXPECT_NE(r.out.find(std::string(c.shown) + "\n  " + c.shown + " : "), std::string::npos) << r.out;
+    if (c.hidden) EXPECT_NE(r.out.find(std::string(c.hidden) + "\n  " + c.hidden + " (inactive)"), std::string::npos) << r.out;
   }
 }
