@@ -97,9 +97,9 @@ std::string Usage() {
        "  --seed N          random seed (default 20261227)\n"
        "  --assets DIR      folder with Assets/HotUpdate (default: the bundled assets)\n"
        "  --input-mode M    touch (default), mouse or web: how the park camera reads input\n"
-       "  --player-state F  start local play from the player records of file F (server records as\n"
-       "                    text: '1401 { BankNoteNum: 5000 ScoreNum: 120 }', one per command,\n"
-       "                    checked as a download's; see the README)\n"
+       "  --player-state F  start local play from the player records of file F, the server's\n"
+       "                    records as text ('1401 { BankNoteNum: 5000 ScoreNum: 120 }'),\n"
+       "                    applied in order and checked as a download's (see the README)\n"
        "  --help            this text\n"
        "build settings (each takes a value):\n";
   for (auto& o : game::GameSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";

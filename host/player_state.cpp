@@ -95,7 +95,7 @@ class Reader {
     while (i_ < s_.size()) {
       const char c = s_[i_];
       if (quote) {
-        if (c == '\\') ++i_;
+        if (c == '\\') Step();
         else if (c == quote) quote = 0;
       } else if (c == '"' || c == '\'') {
         quote = c;
@@ -147,7 +147,9 @@ bool ParsePlayerState(const std::string& text, std::vector<PlayerRecord>& out, s
     }
     r.More();
     std::string fields;
-    if (!r.Take('{') || !r.Block(fields)) {
+    const bool opened = r.Take('{');
+    const int fieldsLine = r.line();
+    if (!opened || !r.Block(fields)) {
       error = where + "record " + std::to_string(command) + " needs its fields in { }";
       return false;
     }
@@ -156,7 +158,7 @@ bool ParsePlayerState(const std::string& text, std::vector<PlayerRecord>& out, s
     Collector complaints;
     parser.RecordErrorsTo(&complaints);
     if (!parser.ParseFromString(fields, msg.get())) {
-      error = "line " + std::to_string(at + complaints.at) + ": record " + std::to_string(command) + " (" +
+      error = "line " + std::to_string(fieldsLine + complaints.at) + ": record " + std::to_string(command) + " (" +
               proto->GetDescriptor()->name() + "): " + (complaints.first.empty() ? "does not parse" : complaints.first);
       return false;
     }
@@ -182,6 +184,7 @@ bool LoadPlayerState(const std::string& path, std::vector<PlayerRecord>& out, st
 }
 
 void ApplyPlayerState(const std::vector<PlayerRecord>& records) {
+  if (records.empty()) return;
   game::HandleManager handlers;
   handlers.RegisterGameHandlers();
   for (const PlayerRecord& r : records)

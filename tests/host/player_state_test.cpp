@@ -48,6 +48,7 @@ TEST(PlayerStateTest, AMalformedStateIsRefusedWholeWithItsLine) {
       {"1401 BankNoteNum: 5", "line 1: record 1401 needs its fields in { }"},
       {"1401 { BankNoteNum: 5", "line 1: record 1401 needs its fields in { }"},
       {"1401 { BankNoteNum: 5 }\n800 {\n  TaskId: \"1011\"\n  Nope: 1\n}", "line 4: record 800 (RepTaskInfo): "},
+      {"800\n\n{ TaskId: \"1011\"\n  Nope: 1 }", "line 4: record 800 (RepTaskInfo): "},
       {"1401 { BankNoteNum: -5 }", "line 1: record 1401 (RepBagInfo): "},
       {"1401 { BankNoteNum: 4294967296 }", "line 1: record 1401 (RepBagInfo): "},
       {"12345678901 { }", "line 1: a record starts with its command number"},
