@@ -229,7 +229,7 @@ TEST(FacilityWalkthroughTest, AtScore100ANewPlayerSetsUpTheIceCreamStallUpgrades
   EXPECT_EQ((*rec)["status"], 2);
   // The bubble shows, the tap collects it at once with the level-2 income of 85, and it is paid once.
   EXPECT_TRUE(Shows(r.out, stall + "/BubbleAnimation\n  BubbleAnimation : ")) << r.out;
-  EXPECT_TRUE(Shows(r.out, "tapped " + stall + "/BubbleAnimation\n")) << r.out;
+  EXPECT_TRUE(Shows(r.out, "tapped " + stall + "/BubbleAnimation (the collider under the touch)\n")) << r.out;
   EXPECT_EQ(st[24].NonFeeChangeSince(st[23]), 85) << "paid by the tap, before the timer";
   EXPECT_TRUE(Shows(r.out, "BubbleAnimation\n  BubbleAnimation (inactive)")) << r.out;
   EXPECT_EQ(st[25].NonFeeChangeSince(st[24]), 0) << "the timer finds no bubble";
