@@ -194,12 +194,25 @@ void AStallsObject::UpdateBubble() {
   if (stallData->mapIndex != MainManager::Instance().currentMapIndex) return;
   eng::Activate(bubbleAnimation, stallData->bubbleStatus != 0);
   if (stallData->bubbleStatus != 1) return;
-  // A timed wait on the scaled clock.
-  eng::Invoke(this, "AutoHideBubble", kAutoCollect, eng::WhileAlive(this, &AStallsObject::CollectBubble));
+  // A timed wait on the scaled clock, then the same pop and collection as a tap's.
+  eng::Invoke(this, "AutoHideBubble", kAutoCollect, eng::WhileAlive(this, &AStallsObject::AutoHideBubble));
 }
 
-void AStallsObject::CollectBubble() {
-  if (stallData) Collect(*stallData, bubbleAnimation ? bubbleAnimation->transform() : nullptr);
+void AStallsObject::AutoHideBubble() { PopAndCollect(bubbleAnimation); }
+
+void AStallsObject::PopAndCollect(eng::GameObject* bubble) {
+  if (!bubble) return;
+  eng::Ref<eng::GameObject> ref(bubble);
+  eng::Tweens::Scale(bubble->transform(), kPulseScale, kPulseTime).SetEase(eng::Ease::OutCirc).OnComplete([ref] {
+    if (!ref) return;
+    eng::Tweens::Scale(ref->transform(), 1.0f, kPulseTime).SetEase(eng::Ease::OutCirc).OnComplete([ref] {
+      if (!ref) return;
+      // The stall is the bubble's parent; whichever pop ends first pays, the other finds no bubble.
+      eng::Transform* parent = ref->transform()->parent();
+      auto* stall = parent ? parent->gameObject()->GetComponent<AStallsObject>() : nullptr;
+      if (stall && stall->stallData) Collect(*stall->stallData, ref->transform());
+    });
+  });
 }
 
 void AStallsObject::Collect(StallData& stall, eng::Transform* bubble) {
@@ -230,16 +243,7 @@ bool StallBubbleEvent::PressAt(eng::Vec2 screen) {
   const eng::Ray ray = camera->ScreenPointToRay(screen);
   eng::GameObject* hit = eng::Physics2D::PickGameObject({ray.origin.x, ray.origin.y}, eng::Physics2D::kDefaultRaycastLayers);
   if (!hit || hit->name() != "BubbleAnimation") return false;
-  eng::Ref<eng::GameObject> bubble(hit);
-  eng::Tweens::Scale(hit->transform(), kPulseScale, kPulseTime).SetEase(eng::Ease::OutCirc).OnComplete([bubble] {
-    if (!bubble) return;
-    eng::Tweens::Scale(bubble->transform(), 1.0f, kPulseTime).SetEase(eng::Ease::OutCirc).OnComplete([bubble] {
-      if (!bubble) return;
-      eng::Transform* parent = bubble->transform()->parent();
-      auto* stall = parent ? parent->gameObject()->GetComponent<AStallsObject>() : nullptr;
-      if (stall && stall->stallData) AStallsObject::Collect(*stall->stallData, bubble->transform());
-    });
-  });
+  AStallsObject::PopAndCollect(hit);
   return true;
 }
 

@@ -40,13 +40,14 @@ class HospitalityObject final : public eng::Component {
 
 // Stall ("MapStalls/Stalls..."): shows the stall's art by level once unlocked and its income
 // bubble while one waits, also a bubble that came due while the map was not shown; collects it
-// 5 s after it shows. After an unlock or upgrade the camera flies to it and it pops with stars.
+// with a pop 5 s after it shows (paid at 5.2 s). After an unlock or upgrade the camera flies to it and it pops with stars.
 class AStallsObject : public eng::Component {
  public:
   static constexpr float kAutoCollect = 5.0f;
   static constexpr float kCameraFlight = 0.3f;
   static constexpr float kPopScale = 1.15f, kPopTime = 0.25f;
   static constexpr int kFlyIcons = 3;
+  static constexpr float kPulseScale = 0.8f, kPulseTime = 0.1f;
 
   std::shared_ptr<StallData> stallData;
   eng::GameObject* virtualCamera = nullptr;
@@ -67,13 +68,16 @@ class AStallsObject : public eng::Component {
   std::string ArtPath(int32_t level) const;
   // Pays a waiting bubble and flies its icons from below the bubble; nothing without one.
   static void Collect(StallData& stall, eng::Transform* bubble);
+  // Pulses the bubble to 0.8 and back (0.1 s each), then collects the bubble of the stall it
+  // belongs to (its parent's), if one still waits.
+  static void PopAndCollect(eng::GameObject* bubble);
 
  protected:
   virtual int SceneNumber() const = 0;
 
  private:
   void Unsubscribe();
-  void CollectBubble();  // the bubble's timed collection
+  void AutoHideBubble();  // the bubble's timed collection
   void PlayStars();
   static eng::Task<void> ShowArt(eng::Ref<AStallsObject> self, std::string path, bool fly);
   eng::Subscription changeListener_;  // the record's level and status, while bound
@@ -111,7 +115,6 @@ class Map04StallsObject final : public AStallsObject {
 class StallBubbleEvent final : public eng::Component {
  public:
   ENG_COMPONENT(StallBubbleEvent)
-  static constexpr float kPulseScale = 0.8f, kPulseTime = 0.1f;
   void Update() override;
   // The pick and collection of a press at a screen point; false when it hit no bubble.
   static bool PressAt(eng::Vec2 screen);

@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "host/line_editor.h"
 #include "host/paths.h"
+#include "host/player_state.h"
 #include "host/press.h"
 #include "host/tap.h"
 #include "net/net_setting.h"
@@ -96,6 +97,9 @@ std::string Usage() {
        "  --seed N          random seed (default 20261227)\n"
        "  --assets DIR      folder with Assets/HotUpdate (default: the bundled assets)\n"
        "  --input-mode M    touch (default), mouse or web: how the park camera reads input\n"
+       "  --player-state F  start local play from the player records of file F, the server's\n"
+       "                    records as text ('1401 { BankNoteNum: 5000 ScoreNum: 120 }'),\n"
+       "                    applied in order and checked as a download's (see the README)\n"
        "  --help            this text\n"
        "build settings (each takes a value):\n";
   for (auto& o : game::GameSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
@@ -134,6 +138,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
         return false;
       }
       out.inputMode = value;
+    } else if (flag == "player-state") {
+      out.playerState = value;
     } else if (flag == "assets") {
       out.assets = value;
     } else if (flag == "fps") {
@@ -405,6 +411,18 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
     }
   }
 
+  std::vector<PlayerRecord> records;
+  if (!opt.playerState.empty()) {
+    if (game::GameSetting::loginType != game::LoginType::local) {
+      err << "error: --player-state is for local play (--login-type 0)\n";
+      return 2;
+    }
+    if (!LoadPlayerState(opt.playerState, records, error)) {
+      err << "error: " << error << "\n";
+      return 2;
+    }
+  }
+
   eng::InitEngine();
   eng::ResetEngine(opt.seed);
   eng::Log::SetMinimumLevel(eng::LogLevel::Warning);
@@ -430,6 +448,9 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
     game::ShutdownGame();
     return 1;
   }
+
+  // The stored records replace the new player's, as a download would, before the game is entered.
+  ApplyPlayerState(records);
 
   Console console(out, err, opt.fps);
   if (!opt.script.empty()) {

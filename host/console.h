@@ -13,6 +13,7 @@ struct Options {
   std::string assets;  // folder holding Assets/HotUpdate/...
   std::string script;  // file, "-" for standard input, empty for interactive
   std::string inputMode = "touch";  // touch | mouse | web
+  std::string playerState;  // a stored player state for local play, empty for a new player
   bool help = false;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/physics2d.h"
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
@@ -53,6 +54,14 @@ bool TapWorld(eng::GameObject* go, float frameDt, std::string& receiver, std::st
   // What the touch will reach, named before it runs: a handler may remove its own object.
   eng::GameObject* ui = eng::EventSystem::RaycastUI({s.x, s.y});
   eng::GameObject* scene = ui ? nullptr : eng::Input::SceneReceiverAt({s.x, s.y});
+  // Without a receiver the touch still lands on the topmost collider there, which game code that
+  // reads the press picks itself (a stall's bubble); whether anything reacts is that code's.
+  bool pickedOnly = false;
+  if (!ui && !scene) {
+    const eng::Ray ray = cam->ScreenPointToRay({s.x, s.y});
+    scene = eng::Physics2D::PickGameObject({ray.origin.x, ray.origin.y});
+    pickedOnly = scene != nullptr;
+  }
   const std::string scenePath = scene ? scene->transform()->IndexedPath() : std::string();
   const int64_t before = eng::Time::frameCount();
   eng::Input::Tap({s.x, s.y});
@@ -77,6 +86,7 @@ bool TapWorld(eng::GameObject* go, float frameDt, std::string& receiver, std::st
   }
   receiver = scenePath;
   if (scene != go) receiver += " (at " + path + ")";
+  if (pickedOnly) receiver += " (the collider under the touch)";
   return true;
 }
 

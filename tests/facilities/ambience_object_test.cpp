@@ -133,6 +133,42 @@ TEST_F(SceneryTest, LineRailAndBackgroundArtFollowTheirItems) {
   EXPECT_EQ(car->skeleton().skinName(), "02");
 }
 
+TEST_F(SceneryTest, TheCableCarSkinFollowsTheHighestCableCarItemAtFive) {
+  Start();
+  Enter(4);
+  auto* car = Scenery()->transform()->Find("CableCar/Animation")->gameObject()->GetComponent<eng::SkeletonAnimation>();
+  ASSERT_NE(car, nullptr);
+  EXPECT_EQ(car->skeleton().skinName(), "00") << "the skin of a new map object";
+  // Levels only go up, so each case builds on the one before; a case that passes no item keeps
+  // the skin it found.
+  struct Case {
+    const char* item;
+    int32_t level;
+    bool unlocked;
+    const char* skin;
+  };
+  const Case cases[] = {
+      {"1026", 4, true, "00"},
+      {"1029", 4, true, "00"},
+      {"1026", 5, false, "00"},  // at five but not unlocked
+      {"1026", 5, true, "01"},
+      {"1029", 5, true, "02"},
+      {"1026", 5, true, "02"},  // "1029" outranks "1026" on every redraw
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + " at " + std::to_string(c.level));
+    At(4, c.item, c.level);
+    Item(4, c.item)->isUnlock = c.unlocked;
+    Scenery()->OnUpdateShow();
+    Seconds(0.5f);
+    EXPECT_EQ(car->skeleton().skinName(), c.skin);
+  }
+  // The map object is kept for the next visit with the skin it showed.
+  Enter(1);
+  Enter(4);
+  EXPECT_EQ(car->skeleton().skinName(), "02");
+}
+
 TEST_F(SceneryTest, MapOnesCloudsDriftLeftAndWrapAround) {
   Start();
   Enter(1);

@@ -84,7 +84,7 @@ TEST_F(FacilitySceneTest, RefusalsOpenTheirOffersAndChangeNothing) {
   EXPECT_EQ(a.level, 1);
 }
 
-TEST_F(FacilitySceneTest, AnUnlockedStallRaisesABubbleAfterSixtySecondsAndCollectsItFiveSecondsLater) {
+TEST_F(FacilitySceneTest, AnUnlockedStallRaisesABubbleAfterSixtySecondsAndCollectsItFiveSecondsAndAPulseLater) {
   ASSERT_TRUE(QuietPark());
   auto stall = MapData(1).stallDatas.at(0);
   Res().scoreNum = 100000;
@@ -100,7 +100,8 @@ TEST_F(FacilitySceneTest, AnUnlockedStallRaisesABubbleAfterSixtySecondsAndCollec
   ASSERT_TRUE(RunUntil([&] { return stall->bubbleStatus == 1; }, 4));
   EXPECT_TRUE(scene->bubbleAnimation->activeSelf());
   const int32_t before = Banknotes();
-  Steps(5 * kSecond - 4);
+  // 5 s of waiting, then the 0.2-s pulse (about 13 frames) before the payment.
+  Steps(5 * kSecond + 13 - 4);
   EXPECT_EQ(stall->bubbleStatus, 1);
   ASSERT_TRUE(RunUntil([&] { return stall->bubbleStatus == 0; }, 8));
   EXPECT_FALSE(scene->bubbleAnimation->activeSelf());
@@ -119,7 +120,7 @@ TEST_F(FacilitySceneTest, ABubbleThatWaitedWhileUnboundIsShownAndCollectedOnBind
   scene->SetData(stall);
   EXPECT_TRUE(scene->bubbleAnimation->activeSelf());
   const int32_t before = Banknotes();
-  Steps(5 * kSecond + 4);
+  Steps(5 * kSecond + 13 + 4);
   EXPECT_EQ(stall->bubbleStatus, 0);
   EXPECT_EQ(Banknotes(), before + StallSystem::Instance().Earnings(*stall).value());
   // Bound again and again, the record keeps one listener of each kind.

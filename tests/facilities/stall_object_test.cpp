@@ -4,6 +4,8 @@
 
 #include "app/event_service.h"
 #include "economy/main_manager.h"
+#include "economy/prop_item_system.h"
+#include "ui/main_panel.h"
 #include "engine/camera.h"
 #include "facilities/facility_components.h"
 #include "facilities/stall_system.h"
@@ -129,18 +131,53 @@ TEST_F(StallSceneTest, ATappedBubblePaysOnceAfterItsPopAndTheTimerThenPaysNothin
   EXPECT_EQ(Res().bankNoteNum, before + earning) << "the timer finds no bubble";
 }
 
-TEST_F(StallSceneTest, AnUntappedBubblePaysOnceAfterFiveSeconds) {
+TEST_F(StallSceneTest, AnUntappedBubblePulsesAfterFiveSecondsAndPaysOnceAtTheEndOfThePulse) {
   EnterMap1();
   AStallsObject* scene = Scene(1);
   ASSERT_TRUE(StallSystem::Instance().Unlock(*Stall(1)));
   Seconds(1);
+  // The icons fly to the main screen's banknote counter.
+  ASSERT_NE(Open<game::MainPanel>(game::PanelType::MainPanel, nullptr, 0.5f), nullptr);
+  eng::Transform* counter = game::PropItemSystem::GetTargetPropItemParent(game::PropItemType::Paper);
+  ASSERT_NE(counter, nullptr);
+  auto icons = [counter] {
+    std::vector<game::PropFlyItem*> found;
+    counter->gameObject()->GetComponentsInChildren(found);
+    return found.size();
+  };
+  ASSERT_TRUE(RunUntil([&] { return icons() == 0; }, 600));
   const int32_t earning = StallSystem::Instance().Earnings(*Stall(1)).value();
   Stall(1)->SetBubbleStatus(1);
   const int32_t before = Res().bankNoteNum;
-  Seconds(4.9f);
+  eng::Transform* bubble = scene->bubbleAnimation->transform();
+  Seconds(4.95f);
+  EXPECT_NEAR(bubble->localScale().x, 1.0f, 1e-4) << "still waiting";
+  Seconds(0.1f);
+  EXPECT_LT(bubble->localScale().x, 0.95f) << "pulsing towards 0.8";
   EXPECT_EQ(Stall(1)->bubbleStatus, 1);
-  Seconds(0.2f);
+  Seconds(0.1f);
+  EXPECT_EQ(Stall(1)->bubbleStatus, 1) << "paid only when the pulse is back at 1, at 5.2 s";
+  EXPECT_EQ(Res().bankNoteNum, before);
+  Seconds(0.05f);
   EXPECT_EQ(Stall(1)->bubbleStatus, 0);
   EXPECT_EQ(Res().bankNoteNum, before + earning);
   EXPECT_FALSE(scene->bubbleAnimation->activeSelf());
+  EXPECT_NEAR(bubble->localScale().x, 1.0f, 1e-4);
+  EXPECT_TRUE(RunUntil([&] { return icons() == 3; }, 60)) << "three banknote icons fly";
+  Seconds(3);
+  EXPECT_EQ(Res().bankNoteNum, before + earning) << "paid once";
+}
+
+TEST_F(StallSceneTest, LeavingTheMapDuringTheWaitCollectsNothing) {
+  EnterMap1();
+  ASSERT_TRUE(StallSystem::Instance().Unlock(*Stall(1)));
+  Seconds(1);
+  Stall(1)->SetBubbleStatus(1);
+  const int32_t before = Res().bankNoteNum;
+  Seconds(2);
+  auto task = game::MapController::Instance().EnterMap(Map(2));
+  ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
+  Seconds(6);
+  EXPECT_EQ(Stall(1)->bubbleStatus, 1) << "the bubble waits for the map's next visit";
+  EXPECT_EQ(Res().bankNoteNum, before);
 }

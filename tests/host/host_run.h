@@ -120,6 +120,11 @@ inline std::string BuyDevice(int gate, int device) {
          "advance 0.5\nstatus\n";
 }
 
+// A stored player state of tests/host/states, for --player-state.
+inline std::string PlayerStateFile(const std::string& name) {
+  return (std::filesystem::path(IDLEPARK_ASSET_DIR).parent_path() / "tests/host/states" / name).string();
+}
+
 // ------------------------------------------------------------------ whole walk-throughs
 
 // Gate 1's devices 2 to 8 bought from the main screen (the mission for the queue rail claimed
@@ -161,6 +166,44 @@ inline std::string MissionsAndAchievementScript() {
   return script + "tap " + kMain + "ChildrenPlaygroundBtn\nadvance 1\ntap GameController/Canvas/MapPopup/Scene02/SceneButton\n" +
          "advance 0.2\nscreens\ndump GameController/Canvas/TipsPanel\n";
 }
+// The way to the employee mission (1005): gate 1's devices 2 to 6 and the tourist missions.
+inline std::string ToEmployeeMissionScript() {
+  const std::string cards = "GameController/Canvas/TouristChartPopup/MainArea/ScrollView/Viewport/Content/TouristDetail1003/";
+  std::string script = std::string(kEnter) + "dump " + kMain + "EmployeeBtn\n";
+  for (int device = 2; device <= 5; ++device) script += BuyDevice(1, device);
+  script += kClaimMission;  // 1001
+  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
+            "UnlockArea/UnlockBtn\nadvance 1\ntap GameController/Canvas/TouristGetPopup/ConfirmBtn\nadvance 2\n" +
+            kClaimMission;  // 1002
+  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
+            "UpgradeArea/UpgradeBtn\nadvance 1\ntap GameController/Canvas/TouristChartPopup/MainArea/CloseBtn\n" +
+            "advance 1\n" + kClaimMission;  // 1003
+  script += BuyDevice(1, 6) + kClaimMission;  // 1004 "解锁[指示牌]"
+  // Mission 1005 asks for gate 1's employee at level 2: the employee button shows and opens its screen.
+  return script + "dump " + kMain + "EmployeeBtn\ntap " + kMain + "EmployeeBtn\nadvance 1\nscreens\nstate\nstatus\n";
+}
+
+inline const std::string kEmployeeRow =
+    "GameController/Canvas/EmployeePopup/MainArea/EmployeeScrollView/Viewport/Content/EmployeeDetail1001/";
+
+// From the open employee screen: hire gate 1's employee, reopen the screen, upgrade it, close,
+// claim the mission; then ten minutes of crossings. Without hire, every step but the taps that
+// change the employee is played the same, so both runs see the same park.
+inline std::string HireAndUpgradeScript(bool hire) {
+  std::string s;
+  s += "dump " + kEmployeeRow + "UnlockArea\n";
+  if (hire) s += "tap " + kEmployeeRow + "UnlockArea/UnlockBtn\n";
+  s += "advance 1\nscreens\n";
+  s += hire ? "dump GameController/Canvas/EmployeeGetPopup/NameText\ntap GameController/Canvas/EmployeeGetPopup/ConfirmBtn\n"
+            : "tap GameController/Canvas/EmployeePopup/MainArea/CloseBtn\n";
+  s += "advance 1\nscreens\nstatus\ntap " + kMain + "EmployeeBtn\nadvance 1\n";
+  if (hire) s += "dump " + kEmployeeRow + "UpgradeArea\ntap " + kEmployeeRow + "UpgradeArea/UpgradeBtn\n";
+  s += "advance 1\ntap GameController/Canvas/EmployeePopup/MainArea/CloseBtn\nadvance 1\nstatus\n";
+  if (hire) s += "tap " + kMain + "MissionArea/FinishButton\n";
+  s += "advance 1\nstatus\nstate\n";
+  return s + "advance 600\nstatus\n";
+}
+
 #ifdef IDLEPARK_BINARY
 // The console binary on a pseudo-terminal. Every wait is bounded; the process is killed when the
 // session ends, whatever state it is in.

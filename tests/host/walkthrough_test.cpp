@@ -11,6 +11,9 @@
 namespace {
 
 using host_test::BuyDevice;
+using host_test::HireAndUpgradeScript;
+using host_test::kEmployeeRow;
+using host_test::ToEmployeeMissionScript;
 using host_test::HostRun;
 using host_test::kClaimMission;
 using host_test::kEnter;
@@ -111,48 +114,6 @@ TEST(WalkthroughTest, MissionsAndAnAchievementPayAsTheTablesSayAndALaterMapIsRef
   EXPECT_TRUE(Shows(r.out, "MapPopup\n")) << "a refused map keeps the screen open";
   EXPECT_TRUE(Shows(r.out, "评分不足")) << r.out;
 }
-
-namespace {
-
-// The way to the employee mission (1005): gate 1's devices 2 to 6 and the tourist missions.
-std::string ToEmployeeMissionScript() {
-  const std::string cards = "GameController/Canvas/TouristChartPopup/MainArea/ScrollView/Viewport/Content/TouristDetail1003/";
-  std::string script = std::string(kEnter) + "dump " + kMain + "EmployeeBtn\n";
-  for (int device = 2; device <= 5; ++device) script += BuyDevice(1, device);
-  script += kClaimMission;  // 1001
-  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
-            "UnlockArea/UnlockBtn\nadvance 1\ntap GameController/Canvas/TouristGetPopup/ConfirmBtn\nadvance 2\n" +
-            kClaimMission;  // 1002
-  script += "tap " + kMain + "CustomerBottomFrame/TouristBtn\nadvance 1\ntap " + cards +
-            "UpgradeArea/UpgradeBtn\nadvance 1\ntap GameController/Canvas/TouristChartPopup/MainArea/CloseBtn\n" +
-            "advance 1\n" + kClaimMission;  // 1003
-  script += BuyDevice(1, 6) + kClaimMission;  // 1004 "解锁[指示牌]"
-  // Mission 1005 asks for gate 1's employee at level 2: the employee button shows and opens its screen.
-  return script + "dump " + kMain + "EmployeeBtn\ntap " + kMain + "EmployeeBtn\nadvance 1\nscreens\nstate\nstatus\n";
-}
-
-const std::string kEmployeeRow =
-    "GameController/Canvas/EmployeePopup/MainArea/EmployeeScrollView/Viewport/Content/EmployeeDetail1001/";
-
-// From the open employee screen: hire gate 1's employee, reopen the screen, upgrade it, close,
-// claim the mission; then ten minutes of crossings. Without hire, every step but the taps that
-// change the employee is played the same, so both runs see the same park.
-std::string HireAndUpgradeScript(bool hire) {
-  std::string s;
-  s += "dump " + kEmployeeRow + "UnlockArea\n";
-  if (hire) s += "tap " + kEmployeeRow + "UnlockArea/UnlockBtn\n";
-  s += "advance 1\nscreens\n";
-  s += hire ? "dump GameController/Canvas/EmployeeGetPopup/NameText\ntap GameController/Canvas/EmployeeGetPopup/ConfirmBtn\n"
-            : "tap GameController/Canvas/EmployeePopup/MainArea/CloseBtn\n";
-  s += "advance 1\nscreens\nstatus\ntap " + kMain + "EmployeeBtn\nadvance 1\n";
-  if (hire) s += "dump " + kEmployeeRow + "UpgradeArea\ntap " + kEmployeeRow + "UpgradeArea/UpgradeBtn\n";
-  s += "advance 1\ntap GameController/Canvas/EmployeePopup/MainArea/CloseBtn\nadvance 1\nstatus\n";
-  if (hire) s += "tap " + kMain + "MissionArea/FinishButton\n";
-  s += "advance 1\nstatus\nstate\n";
-  return s + "advance 600\nstatus\n";
-}
-
-}  // namespace
 
 TEST(WalkthroughTest, TheEmployeeMissionOpensTheEmployeeScreenWhileGateOnesEmployeeWaitsToBeHired) {
   HostRun r = RunHost(ToEmployeeMissionScript(), {"--fps", "30"});

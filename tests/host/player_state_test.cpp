@@ -1,0 +1,125 @@
+// A stored player state for local play: records in the server's message form, refused whole when
+// malformed, and checked by the game's own setters like a download when they parse.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/host_run.h"
+#include "host/player_state.h"
+
+namespace {
+
+using host_test::HostRun;
+
+class StateFile {
+ public:
+  explicit StateFile(const std::string& text)
+      : path_(std::filesystem::temp_directory_path() / ("idlepark-state-" + std::to_string(::getpid()) + ".txt")) {
+    std::ofstream(path_) << text;
+  }
+  ~StateFile() {
+    std::error_code gone;
+    std::filesystem::remove(path_, gone);
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+bool Logged(const HostRun& r, const std::string& text) {
+  for (const auto& line : r.log)
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(PlayerStateTest, AMalformedStateIsRefusedWholeWithItsLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"abc { }", "line 1: a record starts with its command number"},
+      {"# a state\n\n9999 { }", "line 3: command 9999 carries no player record"},
+      {"104 { }", "line 1: command 104 carries no player record"},  // the end of a download
+      {"1401 BankNoteNum: 5", "line 1: record 1401 needs its fields in { }"},
+      {"1401 { BankNoteNum: 5", "line 1: record 1401 needs its fields in { }"},
+      {"1401 { BankNoteNum: 5 }\n800 {\n  TaskId: \"1011\"\n  Nope: 1\n}", "line 4: record 800 (RepTaskInfo): "},
+      {"800\n\n{ TaskId: \"1011\"\n  Nope: 1 }", "line 4: record 800 (RepTaskInfo): "},
+      {"1401 { BankNoteNum: -5 }", "line 1: record 1401 (RepBagInfo): "},
+      {"1401 { BankNoteNum: 4294967296 }", "line 1: record 1401 (RepBagInfo): "},
+      {"12345678901 { }", "line 1: a record starts with its command number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<host::PlayerRecord> records;
+    std::string error;
+    EXPECT_FALSE(host::ParsePlayerState(c.text, records, error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    EXPECT_TRUE(records.empty());
+  }
+  // The console does not start on one.
+  StateFile bad("1401 { BankNoteNum: 5 }\n9999 { }\n");
+  HostRun r = host_test::RunHost({"--player-state", bad.path()}, "status\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find(bad.path() + ": line 2: command 9999"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_EQ(host_test::RunHost({"--player-state", "/no/such/state.txt"}, "").code, 2);
+  HostRun server = host_test::RunHost({"--login-type", "1", "--player-state", bad.path()}, "");
+  EXPECT_EQ(server.code, 2);
+  EXPECT_NE(server.err.find("--player-state is for local play"), std::string::npos) << server.err;
+}
+
+TEST(PlayerStateTest, RecordsGoThroughTheDownloadsChecksInTheirOrder) {
+  StateFile state(
+      "# braces and '#' inside a text are the text's\n"
+      "800 { TaskId: \"10}#11\" }\n"
+      "1401 { BankNoteNum: 1 }\n"
+      "1401 { BankNoteNum: 5 DiamondNum: 7 ScoreNum: 9 }  # the later record wins\n"
+      "1505 {\n"
+      "  StaffList { StaffId: \"9999\" UnlockStatus: 1 StaffLevel: 1 }\n"
+      "  StaffList { StaffId: \"1001\" UnlockStatus: 1 StaffLevel: 99 }\n"
+      "}\n");
+  HostRun r = host_test::RunHost({"--player-state", state.path()}, "status\nstate\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("banknotes 5, diamonds 7, score 9,"), std::string::npos) << r.out;
+  // Each setter's checks: an unknown employee dropped, a level clamped, an unknown mission kept
+  // by its id only.
+  EXPECT_TRUE(Logged(r, "net: employee 9999 has no table row: dropped"));
+  EXPECT_TRUE(Logged(r, "net: employee 1001 level 99 out of range: clamped to 6"));
+  EXPECT_TRUE(Logged(r, "net: mission 10}#11 has no table row"));
+  EXPECT_NE(r.out.find("\"currentID\": \"10}#11\""), std::string::npos);
+
+  // An empty record is an empty body: the local default of the record.
+  StateFile empty("1401 { BankNoteNum: 5 }\n1401 { }\n");
+  HostRun d = host_test::RunHost({"--player-state", empty.path()}, "status\n");
+  ASSERT_EQ(d.code, 0) << d.err;
+  EXPECT_NE(d.out.find("banknotes 600, diamonds 0, score 0,"), std::string::npos) << d.out;
+}
+
+TEST(PlayerStateTest, EachStoredStateHasJustReachedItsScreenAndPassesTheChecks) {
+  struct Case {
+    const char* file;
+    const char* shown;   // the feature's button
+    const char* hidden;  // the next feature's, not reached yet
+  };
+  const Case cases[] = {
+      {"environment.txt", "EnvironmentBtn", "BoothBtn"},
+      {"stall.txt", "BoothBtn", "WelcomeBtn"},
+      {"hospitality.txt", "WelcomeBtn", "TrainingBtn"},
+      {"training.txt", "TrainingBtn", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string script = std::string(host_test::kEnter) + "dump " + host_test::kMain + c.shown + "\n";
+    if (c.hidden) script += "dump " + host_test::kMain + c.hidden + "\n";
+    HostRun r = host_test::RunHost({"--player-state", host_test::PlayerStateFile(c.file)}, script);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.log.empty()) << "every record passes the checks: " << r.log.front();
+    EXPECT_NE(r.out.find(std::string(c.shown) + "\n  " + c.shown + " : "), std::string::npos) << r.out;
+    if (c.hidden) EXPECT_NE(r.out.find(std::string(c.hidden) + "\n  " + c.hidden + " (inactive)"), std::string::npos) << r.out;
+  }
+}
