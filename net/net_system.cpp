@@ -67,6 +67,9 @@ void NetSystem::OnUpdate() {
 }
 
 bool NetSystem::GuideAllows(int32_t GuideData::*field) {
+  // With tutorials off none ever runs, so none covers an upload: the new player's record keeps its
+  // pending states for good and would hold these uploads back for ever.
+  if (!GameSetting::openGuide) return true;
   const PlayerData* pd = Player();
   return !pd || !pd->guideData || (*pd->guideData).*field == 3;
 }

@@ -37,7 +37,7 @@ class NetSystem : public Singleton<NetSystem> {
   bool SendAllRunning() const { return sendAllStep_ >= 0; }
 
   // ---- the uploads of the data-change events. A guarded one is held back while its tutorial
-  // runs (sent with no tutorial record or once the tutorial is finished); a per-map one for a
+  // runs (sent with tutorials off, with no tutorial record or once the tutorial is finished); a per-map one for a
   // map number outside the player's maps is dropped with a log line.
   void SendReqFinishStatus();
   void SendReqVoiceSetting();
@@ -118,7 +118,7 @@ class NetSystem : public Singleton<NetSystem> {
   NetSender sender;
 
  private:
-  // True when the upload may go: no tutorial record, or that tutorial finished.
+  // True when the upload may go: tutorials off, no tutorial record, or that tutorial finished.
   static bool GuideAllows(int32_t GuideData::*field);
   // The map record of a per-map event, or null (logged).
   static MapData* EventMap(int32_t mapIndex, const char* what);

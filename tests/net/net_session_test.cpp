@@ -76,6 +76,7 @@ TEST_F(NetSessionTest, LocalModeSendsNothing) {
 }
 
 TEST_F(NetSessionTest, TutorialGuards) {
+  game::GameSetting::openGuide = true;
   struct Case {
     int32_t game::GuideData::*field;
     const char* event;
@@ -103,7 +104,13 @@ TEST_F(NetSessionTest, TutorialGuards) {
     (*P().guideData).*c.field = 3;
     fire();
     EXPECT_EQ(sent, std::vector<int32_t>{c.cmd});
+    // With tutorials off, a record left pending holds nothing back.
     (*P().guideData).*c.field = 1;
+    game::GameSetting::openGuide = false;
+    sent.clear();
+    fire();
+    EXPECT_EQ(sent, std::vector<int32_t>{c.cmd});
+    game::GameSetting::openGuide = true;
   }
   // No tutorial record: everything goes.
   P().guideData.reset();
