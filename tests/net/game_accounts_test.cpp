@@ -70,10 +70,10 @@ TEST_F(GameAccountsTest, ANewDeviceGetsItsUserAndAnAllEmptyDownloadInOrder) {
 
   std::string other;
   Send(other, 100, LoginBody("dev-2"));
-  EXPECT_NE(accounts.Find("dev-2")->sid, user.sid());
+  EXPECT_NE(accounts.AccountFor("dev-2")->sid, user.sid());
   std::string again;
   ASSERT_TRUE(user.ParseFromString(Send(again, 100, LoginBody("dev-1"))[0].body));
-  EXPECT_EQ(user.sid(), accounts.Find("dev-1")->sid) << "the account is the device's";
+  EXPECT_EQ(user.sid(), accounts.AccountFor("dev-1")->sid) << "the account is the device's";
 }
 
 TEST_F(GameAccountsTest, RefusedFramesAreLoggedAndAnswerNothing) {
@@ -195,15 +195,15 @@ TEST_F(GameAccountsTest, LikesCountOncePerLikerTargetAndDay) {
   std::string a, b;
   Send(a, 100, LoginBody("a"));
   Send(b, 100, LoginBody("b"));
-  const uint32_t target = accounts.Find("b")->sid;
+  const uint32_t target = accounts.AccountFor("b")->sid;
   pb_cs_account::ReqUpdateLikeInfo like;
   like.set_likesid(target);
   Send(a, 222, like.SerializeAsString(), "2026/12/27 10:00:00");
   Send(a, 222, like.SerializeAsString(), "2026/12/27 11:00:00");
-  EXPECT_EQ(accounts.Find("b")->likeNumber, 1u);
+  EXPECT_EQ(accounts.AccountFor("b")->likeNumber, 1u);
   Send(a, 222, like.SerializeAsString(), "2026/12/28 09:00:00");
-  EXPECT_EQ(accounts.Find("b")->likeNumber, 2u);
-  EXPECT_EQ(accounts.Find("b")->likersSinceQuery, (std::vector<uint32_t>{accounts.Find("a")->sid, accounts.Find("a")->sid}));
+  EXPECT_EQ(accounts.AccountFor("b")->likeNumber, 2u);
+  EXPECT_EQ(accounts.AccountFor("b")->likersSinceQuery, (std::vector<uint32_t>{accounts.AccountFor("a")->sid, accounts.AccountFor("a")->sid}));
   like.set_likesid(999999);
   rejected.clear();
   Send(a, 222, like.SerializeAsString());

@@ -17,6 +17,7 @@
 #include "net/my_socket_base.h"
 #include "net/net_setting.h"
 #include "net/net_system.h"
+#include "net/ranking_system.h"
 #include "net_test_util.h"
 #include "park/gate_system.h"
 #include "park/park_scene_fixture.h"
@@ -77,6 +78,7 @@ class ServerSessionTest : public parktest::ParkSceneTest {
     std::this_thread::sleep_for(std::chrono::microseconds(100));
     received = server->Frames().size();
     sentBefore = socket ? socket->sentFrames : 0;
+    server->SetClock(gameTime);  // what the test sends before the next frame goes at that frame's time
   }
   bool FramesUntil(const std::function<bool()>& cond, double maxSeconds = 30) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -171,17 +173,21 @@ TEST_F(ServerSessionTest, ANewPlayerPlaysDropsReconnectsAndGetsTheStateBack) {
 
   // ---- play: held back while the tutorial runs, sent as the events fire once it has ended
   size_t mark = server->Frames().size();
+  double firedAt = gameTime;
   MM().AddBankNoteNum(500);
   game::EventService::Instance().CallEvent(game::Events::onStallInfoChange, 1);
   ASSERT_TRUE(Arrived(1532, mark)) << "stalls have no tutorial guard";
+  EXPECT_EQ(FramesOf({1532}, mark)[0].time, firedAt) << "sent as the event fires";
   EXPECT_TRUE(FramesOf({1411}, mark).empty());
 
   Player().guideData->firstEnterGameGuide = 3;  // the tutorial's last step
   game::EventService::Instance().CallEvent(game::Events::CallGuideUpdate);
   ASSERT_TRUE(Arrived(221, mark));
   mark = server->Frames().size();
+  firedAt = gameTime;
   MM().AddBankNoteNum(1);
   ASSERT_TRUE(Arrived(1411, mark));
+  EXPECT_EQ(FramesOf({1411}, mark)[0].time, firedAt);
   EXPECT_EQ(Bag(FramesOf({1411}, mark)[0]).banknotenum(), 1101u) << "the whole current count";
   auto& device2 = *MapData(1).gateDatas.at(0)->deviceItemDatas.at(1);
   mark = server->Frames().size();
@@ -191,6 +197,14 @@ TEST_F(ServerSessionTest, ANewPlayerPlaysDropsReconnectsAndGetsTheStateBack) {
   const int32_t banknotes = Banknotes(), score = Player().ResouceData->scoreNum;
   EXPECT_EQ(Bag(FramesOf({1411}, mark).back()).banknotenum(), static_cast<uint32_t>(banknotes));
 
+  // ---- a like (here of the player's own entry) is counted once; the list pushed mid-game arrives
+  const auto sid = static_cast<int32_t>(account->sid);
+  game::NetSystem::Instance().SendReqUpdateLikeInfo(sid);
+  game::NetSystem::Instance().SendReqUpdateLikeInfo(sid);
+  RunFor(0.1);
+  EXPECT_EQ(server->AccountOf(device)->likeNumber, 1u);
+  server->PushLikeList(device);
+  EXPECT_TRUE(FramesUntil([&] { return game::RankingSystem::Instance().likedSidList == std::vector<int32_t>{sid}; }, 2));
   // ---- the connection drops; the rebuilt one logs in again and the whole state goes out
   auto& net = game::NetSystem::Instance();
   mark = server->Frames().size();

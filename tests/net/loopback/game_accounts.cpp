@@ -44,15 +44,9 @@ std::string PerMapReply(const std::map<uint32_t, std::string>& stored) {
 
 std::string DayOf(const std::string& dateTime) { return dateTime.substr(0, std::min<size_t>(10, dateTime.size())); }
 
-const Account* GameAccounts::Find(const std::string& device) const {
+const Account* GameAccounts::AccountFor(const std::string& device) const {
   auto it = accounts_.find(device);
   return it == accounts_.end() ? nullptr : &it->second;
-}
-
-const Account* GameAccounts::FindSid(uint32_t sid) const {
-  for (const auto& [d, a] : accounts_)
-    if (a.sid == sid) return &a;
-  return nullptr;
 }
 
 Account& GameAccounts::Login(const std::string& device) {

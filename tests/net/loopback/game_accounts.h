@@ -44,8 +44,7 @@ class GameAccounts {
   // 223 with the sids the player liked on that day.
   std::vector<uint8_t> LikeList(const Account& a, const std::string& day) const;
 
-  const Account* Find(const std::string& device) const;
-  const Account* FindSid(uint32_t sid) const;
+  const Account* AccountFor(const std::string& device) const;
   // Knob: a reconnect login (IsReconnect 1) also gets a fresh download.
   bool downloadOnReconnect = false;
 

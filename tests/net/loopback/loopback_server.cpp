@@ -434,9 +434,23 @@ void LoopbackServer::SetDateTime(std::string text) {
   impl_->dateTime = std::move(text);
 }
 
+void LoopbackServer::PushLikeList(const std::string& device) {
+  std::vector<uint8_t> frame;
+  {
+    std::lock_guard lock(impl_->mu);
+    const Account* a = impl_->accounts.AccountFor(device);
+    if (!a) return;
+    frame = impl_->accounts.LikeList(*a, DayOf(impl_->Now()));
+  }
+  asio::post(impl_->ioc, [this, device, m = std::move(frame)] {
+    for (auto& s : impl_->sessions)
+      if (s->open && s->device == device) s->Queue(m, 0);
+  });
+}
+
 std::optional<Account> LoopbackServer::AccountOf(const std::string& device) const {
   std::lock_guard lock(impl_->mu);
-  const Account* a = impl_->accounts.Find(device);
+  const Account* a = impl_->accounts.AccountFor(device);
   return a ? std::optional<Account>(*a) : std::nullopt;
 }
 

@@ -77,6 +77,8 @@ class LoopbackServer {
   // machine's local time.
   void SetDateTime(std::string text);
 
+  // Game state: sends the device's liked-today list (223) on its open connections, mid-game.
+  void PushLikeList(const std::string& device);
   // A copy of what the game state holds for a device.
   std::optional<Account> AccountOf(const std::string& device) const;
 
