@@ -70,11 +70,13 @@ namespace {
 bool LoggedIn() { return NetSystem::Instance().loginFlag; }
 }  // namespace
 
-void LoginMaskPopup::Update() {
+void MaskPopup::SpinUntilLoggedIn() {
   if (!needShowWaitImage) return;
   TurnWaitImage(eng::Time::deltaTime());
   if (LoggedIn() && isShow) HidePanel();
 }
+
+void LoginMaskPopup::Update() { SpinUntilLoggedIn(); }
 
 void LoginMaskPopup::CheckAndHide() {
   if (isShow) HidePanel();
@@ -87,11 +89,7 @@ void LoginMaskPopup::CheckAndHide() {
   UISystem::Instance().OpenPanelDetached(PanelType::TipMaskPopup, tipMaskPopupParameter);
 }
 
-void TipMaskPopup::Update() {
-  if (!needShowWaitImage) return;
-  TurnWaitImage(eng::Time::deltaTime());
-  if (LoggedIn() && isShow) HidePanel();
-}
+void TipMaskPopup::Update() { SpinUntilLoggedIn(); }
 
 void TipMaskPopup::CheckAndHide() {
   if (isShow) HidePanel();

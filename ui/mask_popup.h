@@ -35,6 +35,9 @@ class MaskPopup : public BasePanel {
   // Takes the parameter over; false (and nothing changed) when it is not a mask's.
   bool TakeParameter(const PanelParameterPtr& param);
   void TurnWaitImage(float dt);
+  // The login masks' frame: while the wait sign is on, it spins and the mask hides once the
+  // session's download has ended.
+  void SpinUntilLoggedIn();
 };
 
 // The masks of a server login, one after another while the login is unanswered: each hides

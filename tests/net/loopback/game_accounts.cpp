@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/frame_codec.h"
+#include "loopback/loopback_server.h"
 #include "pb_cs_account.pb.h"
 #include "pb_cs_bag.pb.h"
 #include "pb_cs_login.pb.h"
@@ -10,10 +10,6 @@
 namespace loopback {
 
 namespace {
-std::vector<uint8_t> Out(int32_t cmd, const std::string& body) {
-  return game::FrameCodec::Encode(cmd, {reinterpret_cast<const uint8_t*>(body.data()), body.size()});
-}
-
 // The uploads echoed with the same layout: upload -> download command.
 const std::map<int32_t, int32_t>& SameLayout() {
   static const std::map<int32_t, int32_t> m = {{221, 220},   {311, 310},   {810, 800},   {1411, 1401},
@@ -70,13 +66,13 @@ std::vector<std::vector<uint8_t>> GameAccounts::Download(const Account& a, const
     auto it = a.perMap.find(upload);
     return it == a.perMap.end() ? none : it->second;
   };
-  out.push_back(Out(220, record(221)));
+  out.push_back(Frame(220, record(221)));
   out.push_back(LikeList(a, day));
-  out.push_back(Out(310, record(311)));
-  out.push_back(Out(800, record(810)));
-  out.push_back(Out(1401, record(1411)));
-  out.push_back(Out(1402, PerMapReply<pb_cs_bag::RepMapDataInfo, pb_cs_bag::MapData>(perMap(1412))));
-  out.push_back(Out(1403, record(1413)));
+  out.push_back(Frame(310, record(311)));
+  out.push_back(Frame(800, record(810)));
+  out.push_back(Frame(1401, record(1411)));
+  out.push_back(Frame(1402, PerMapReply<pb_cs_bag::RepMapDataInfo, pb_cs_bag::MapData>(perMap(1412))));
+  out.push_back(Frame(1403, record(1413)));
   {
     // The list moves from field 2 to field 3, and the server adds the offline start.
     std::string body;
@@ -90,9 +86,9 @@ std::vector<std::vector<uint8_t>> GameAccounts::Download(const Account& a, const
       *rep.mutable_achievelist() = up.achievelist();
       body = rep.SerializeAsString();
     }
-    out.push_back(Out(1500, body));
+    out.push_back(Frame(1500, body));
   }
-  for (int32_t upload : {1511, 1512, 1513, 1514}) out.push_back(Out(SameLayout().at(upload), record(upload)));
+  for (int32_t upload : {1511, 1512, 1513, 1514}) out.push_back(Frame(SameLayout().at(upload), record(upload)));
   {
     std::string body;
     if (!a.staffOrder.empty()) {
@@ -100,17 +96,17 @@ std::vector<std::vector<uint8_t>> GameAccounts::Download(const Account& a, const
       for (const auto& id : a.staffOrder) rep.add_stafflist()->ParseFromString(a.staff.at(id));
       body = rep.SerializeAsString();
     }
-    out.push_back(Out(1505, body));
+    out.push_back(Frame(1505, body));
   }
-  out.push_back(Out(1506, record(1516)));
-  out.push_back(Out(1507, record(1517)));
-  out.push_back(Out(1520, PerMapReply<pb_cs_bag::RepAdvInvestment, pb_cs_bag::AdvInvestmentData>(perMap(1530))));
-  out.push_back(Out(1521, PerMapReply<pb_cs_bag::RepEnvModule, pb_cs_bag::ModuleMapData>(perMap(1531))));
-  out.push_back(Out(1522, PerMapReply<pb_cs_bag::RepBoothModule, pb_cs_bag::ModuleMapData>(perMap(1532))));
+  out.push_back(Frame(1506, record(1516)));
+  out.push_back(Frame(1507, record(1517)));
+  out.push_back(Frame(1520, PerMapReply<pb_cs_bag::RepAdvInvestment, pb_cs_bag::AdvInvestmentData>(perMap(1530))));
+  out.push_back(Frame(1521, PerMapReply<pb_cs_bag::RepEnvModule, pb_cs_bag::ModuleMapData>(perMap(1531))));
+  out.push_back(Frame(1522, PerMapReply<pb_cs_bag::RepBoothModule, pb_cs_bag::ModuleMapData>(perMap(1532))));
   out.push_back(
-      Out(1523, PerMapReply<pb_cs_bag::RepWelcomeGuestsModule, pb_cs_bag::WelcomeGuestsData>(perMap(1533))));
-  out.push_back(Out(1600, record(1610)));
-  out.push_back(Out(104, ""));
+      Frame(1523, PerMapReply<pb_cs_bag::RepWelcomeGuestsModule, pb_cs_bag::WelcomeGuestsData>(perMap(1533))));
+  out.push_back(Frame(1600, record(1610)));
+  out.push_back(Frame(104, ""));
   return out;
 }
 
@@ -119,7 +115,7 @@ std::vector<uint8_t> GameAccounts::LikeList(const Account& a, const std::string&
   auto it = a.likedByDay.find(day);
   if (it != a.likedByDay.end())
     for (uint32_t sid : it->second) rep.add_likeuserlist()->set_sid(sid);
-  return Out(223, rep.SerializeAsString());
+  return Frame(223, rep.SerializeAsString());
 }
 
 void GameAccounts::Store(Account& a, int32_t cmd, const std::string& body, std::vector<std::string>& rejected) {
@@ -181,7 +177,7 @@ std::vector<std::vector<uint8_t>> GameAccounts::OnFrame(std::string& device, int
     user.set_sid(a.sid);
     user.set_username(a.userName);
     user.set_avatarlink(a.avatarLink);
-    out.push_back(Out(205, user.SerializeAsString()));
+    out.push_back(Frame(205, user.SerializeAsString()));
     if (req.isreconnect() == 0 || downloadOnReconnect) {
       auto download = Download(a, DayOf(now));
       out.insert(out.end(), download.begin(), download.end());
