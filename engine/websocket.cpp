@@ -319,6 +319,8 @@ void WebSocketClient::Close() { impl_->BeginClose(); }
 
 WebSocketState WebSocketClient::state() const { return impl_->state; }
 
+size_t WebSocketClient::pendingMessages() const { return impl_->outbox.size(); }
+
 const std::string& WebSocketClient::url() const { return impl_->url; }
 
 void WebSocketClient::Send(std::vector<uint8_t> message) {

@@ -54,6 +54,8 @@ class WebSocketClient {
   WebSocketState state() const;
   // Sent only while open, in call order; dropped without notice in every other state.
   void Send(std::vector<uint8_t> message);
+  // Messages accepted by Send whose write has not completed yet (Poll does the writing).
+  size_t pendingMessages() const;
   // Runs the network work that is ready and delivers the queued events. When a handler throws,
   // the event counts as delivered, the error is logged and the rest wait for the next Poll.
   void Poll();

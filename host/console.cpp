@@ -13,6 +13,7 @@
 #include <set>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -24,7 +25,9 @@
 #include "host/player_state.h"
 #include "host/press.h"
 #include "host/tap.h"
+#include "net/my_socket_base.h"
 #include "net/net_setting.h"
+#include "net/net_system.h"
 
 namespace host {
 
@@ -104,7 +107,9 @@ std::string Usage() {
        "build settings (each takes a value):\n";
   for (auto& o : game::GameSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
   for (auto& o : game::NetSetting::Options()) u << "  --" << o.flag << " V  " << o.help << "\n";
-  u << "The console starts in local mode (--login-type 0) unless told otherwise.\n"
+  u << "The console starts in local mode (--login-type 0) unless told otherwise. With --login-type 1\n"
+       "and a game server (--server HOST:PORT, --socket-ca-file FILE) the start button logs in by the\n"
+       "device identifier kept in --save-path, and advance keeps pace with the clock.\n"
        "Numbers must be finite and in range: --fps 1..1000 (whole), --seed 0..18446744073709551615.\n";
   return u.str();
 }
@@ -239,7 +244,10 @@ void Console::Tap(const std::string& path) {
 
 void Console::Advance(double seconds) {
   const float dt = 1.0f / static_cast<float>(fps_);
-  if (!interactive_) {
+  // A game server answers in real time: in a server login mode the frames keep pace with the
+  // clock, so a login, its download and the uploads take the game time they would take.
+  const bool paced = game::GameSetting::loginType != game::LoginType::local;
+  if (!interactive_ && !paced) {
     eng::Application::Get().Advance(seconds, dt);
     return;
   }
@@ -249,11 +257,16 @@ void Console::Advance(double seconds) {
   const auto start = clock::now();
   auto nextShow = start + std::chrono::milliseconds(250);
   bool shown = false;
-  InterruptScope interrupt;
+  std::optional<InterruptScope> interrupt;
+  if (interactive_) interrupt.emplace();
+  auto stopped = [&] { return interrupt && interrupt->fired(); };
   int64_t done = 0;
-  for (; done < frames && !interrupt.fired(); ++done) {
+  for (; done < frames && !stopped(); ++done) {
     eng::Application::Get().Step(dt);
-    if ((done & 63) != 0) continue;
+    if (paced)
+      std::this_thread::sleep_until(start + std::chrono::duration_cast<clock::duration>(
+                                                std::chrono::duration<double>(static_cast<double>(done + 1) * dt)));
+    if (!interactive_ || (done & 63) != 0) continue;
     const auto now = clock::now();
     if (now < nextShow) continue;
     nextShow = now + std::chrono::milliseconds(250);
@@ -264,7 +277,7 @@ void Console::Advance(double seconds) {
     shown = true;
   }
   if (shown) out_ << "\r\033[K";
-  if (interrupt.fired())
+  if (stopped())
     out_ << "stopped after " << Seconds(static_cast<double>(done) * dt) << " of " << Seconds(seconds)
          << " s game time\n";
   out_ << std::flush;
@@ -388,9 +401,30 @@ void Console::RunInteractive() {
   interactive_ = false;
 }
 
+namespace {
+// The uploads of the last frames are still being written when the script ends: let them go out
+// and close the connection cleanly (no game frame runs meanwhile, so nothing changes), for at
+// most two seconds.
+void FinishServerSession() {
+  auto& base = game::NetSystem::Instance().socketBase;
+  if (!base || !base->socket) return;
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::seconds(2);
+  while (base->SendsPending() && clock::now() < end) {
+    base->socket->Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (base->socket->state() == eng::WebSocketState::Open) base->socket->Close();
+  while (base->socket && base->socket->state() != eng::WebSocketState::Closed && clock::now() < end) {
+    base->socket->Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+}  // namespace
+
 int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   game::GameSetting::Reset();
-  game::GameSetting::loginType = game::LoginType::local;  // no game server is bundled
+  game::GameSetting::loginType = game::LoginType::local;  // a game server is named by the options
   Options opt;
   std::string error;
   if (!ParseOptions(args, opt, error)) {
@@ -460,6 +494,7 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
   } else {
     console.RunScript(in);
   }
+  FinishServerSession();
   game::ShutdownGame();
   return 0;
 }

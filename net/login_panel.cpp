@@ -6,6 +6,7 @@
 #include "app/ui_system.h"
 #include "economy/main_manager.h"
 #include "engine/alive.h"
+#include "net/login_system.h"
 
 namespace game {
 
@@ -54,12 +55,15 @@ void LoginPanel::OnStartGameButtonBeClick() {
       ui.OpenPanelDetached(PanelType::LoginMaskPopup, maskPopupParameter);
       MainManager::Instance().EnterGame();
       break;
-    case LoginType::deviceUID:
-      // The device-identifier login request is missing (no network layer): only the mask shows.
+    case LoginType::deviceUID: {
+      // The game is entered by the session once the server's download has ended.
       maskPopupParameter->needShowWaitImage = true;
       maskPopupParameter->showTime = 3.0f;
       ui.OpenPanelDetached(PanelType::LoginMaskPopup, maskPopupParameter);
+      const ApiResponse response = LoginSystem::Instance().Login();
+      if (!response.success) CommonManager::Instance().ShowTips(response.message, {0, 0, 0});
       break;
+    }
     default:
       break;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The login screen: version, the agreement box with its two documents, and the start button. In
-// local mode the start enters the game at once; the server login arrives with the network.
+// local mode the start enters the game at once; with the device-identifier login it sends the
+// login and the waiting masks cover the screen until the server's download has ended.
 #include <memory>
 
 #include "app/base_panel.h"

@@ -16,7 +16,8 @@ void LoginSystem::InitSystem() {
 }
 
 ApiResponse LoginSystem::Login() {
-  if (!loginSystem) return ApiResponse::Failed("1", "no login provider");
+  // No provider gives no answer: the caller shows it as a failed request.
+  if (!loginSystem) return ApiResponse::Failed("1", kNoAnswer);
   return loginSystem->Login();
 }
 

@@ -34,6 +34,7 @@ class LocalLoginSystem : public ILoginInterface {
 
 class LoginSystem : public Singleton<LoginSystem> {
  public:
+  static constexpr const char* kNoAnswer = "请求异常";
   void InitSystem();
   ApiResponse Login();
   bool initialised = false;

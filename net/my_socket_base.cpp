@@ -87,8 +87,12 @@ void MySocketBase::SendReLogin() {
 }
 
 void MySocketBase::Send(int32_t cmd, std::span<const uint8_t> body) {
-  if (socket) socket->Send(Encode(cmd, body));
+  if (!socket) return;
+  if (socket->state() == eng::WebSocketState::Open) ++sentFrames;
+  socket->Send(Encode(cmd, body));
 }
+
+bool MySocketBase::SendsPending() const { return socket && socket->pendingMessages() > 0; }
 
 std::vector<uint8_t> MySocketBase::Encode(int32_t cmd, std::span<const uint8_t> body, int32_t /*sdk*/) {
   return FrameCodec::Encode(cmd, body);

@@ -30,6 +30,9 @@ class MySocketBase {
 
   // Frames `body` under `cmd` and sends it; dropped unless the connection is open.
   void Send(int32_t cmd, std::span<const uint8_t> body);
+  // Frames handed to an open connection so far, and whether some of them are still being written.
+  int64_t sentFrames = 0;
+  bool SendsPending() const;
   std::vector<uint8_t> Encode(int32_t cmd, std::span<const uint8_t> body, int32_t sdk = 0);
   void Decode(const std::vector<uint8_t>& message);
 

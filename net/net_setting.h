@@ -12,6 +12,10 @@ struct NetSetting {
 
   static void Reset();
 
+  // Console options: "socket-ca-file", and "server" HOST:PORT, which points the test environment's
+  // websocket ("wss://HOST:PORT/websocket") and HTTP host ("https://HOST:PORT") at one server and
+  // selects that environment.
+
   struct Option {
     std::string flag;  // without the leading dashes
     std::string help;

@@ -6,7 +6,10 @@
 #include "app/game_setting.h"
 #include "engine/countdown.h"
 #include "economy/data_manager.h"
+#include "economy/main_manager.h"
 #include "engine/log.h"
+#include "facilities/game_event_system.h"
+#include "facilities/game_gain_event_system.h"
 #include "engine/time.h"
 #include "net/my_socket_base.h"
 #include "pb_cs_login.pb.h"
@@ -25,6 +28,10 @@ void NetSystem::InitSystem() {
   subscriptions_.clear();
   sendAllStep_ = -1;
   if (GameSetting::loginType == LoginType::local) return;
+  // The connection starts here, before the login screen: a login pressed while it still
+  // connects is dropped, and the login mask's retry sends it again.
+  socketBase = std::make_unique<MySocketBase>();
+  socketBase->OnInit();
   loginFlag = false;
   connectedFlag = false;
   auto& bus = EventService::Instance();
@@ -60,6 +67,9 @@ void NetSystem::OnUpdate() {
 }
 
 bool NetSystem::GuideAllows(int32_t GuideData::*field) {
+  // With tutorials off none ever runs, so none covers an upload: the new player's record keeps its
+  // pending states for good and would hold these uploads back for ever.
+  if (!GameSetting::openGuide) return true;
   const PlayerData* pd = Player();
   return !pd || !pd->guideData || (*pd->guideData).*field == 3;
 }
@@ -199,9 +209,18 @@ void NetSystem::SendUpdateUserInfo() {
 }
 
 void NetSystem::FinishReceiveData() {
+  // The incidents and waves are never stored on the server: every download starts them afresh.
+  if (PlayerData* pd = Player()) {
+    pd->gameEventDatas = GameEventSystem::Instance().CreateOriGameEventData();
+    pd->gameGainEventDatas = GameGainEventSystem::Instance().CreateOriGameGainEventData();
+  }
   loginFlag = true;
   ++finishCount;
-  if (onFinishReceiveData) onFinishReceiveData();
+  if (onFinishReceiveData) {
+    onFinishReceiveData();
+    return;
+  }
+  MainManager::Instance().EnterGame();
 }
 
 void NetSystem::StartSendAll() {

@@ -19,8 +19,8 @@ namespace game {
 
 class MySocketBase;
 
-// The session around the game-server connection. Start-up does not create the connection yet;
-// `socketBase`, when set, is driven from the frame loop.
+// The session around the game-server connection. In a server login mode start-up creates the
+// connection (`socketBase`), which the frame loop drives.
 class NetSystem : public Singleton<NetSystem> {
  public:
   // The host of the default avatar named in the user-info upload.
@@ -28,8 +28,8 @@ class NetSystem : public Singleton<NetSystem> {
 
   NetSystem();
   ~NetSystem();
-  // In a server login mode: clears the session flags and turns every data-change event into its
-  // upload. Local mode sends nothing.
+  // In a server login mode: starts the connection, clears the session flags and turns every
+  // data-change event into its upload. Local mode connects to nothing and sends nothing.
   void InitSystem();
   void OnUpdate();
   // The re-send's per-frame work (OnUpdate runs it with the frame time).
@@ -37,7 +37,7 @@ class NetSystem : public Singleton<NetSystem> {
   bool SendAllRunning() const { return sendAllStep_ >= 0; }
 
   // ---- the uploads of the data-change events. A guarded one is held back while its tutorial
-  // runs (sent with no tutorial record or once the tutorial is finished); a per-map one for a
+  // runs (sent with tutorials off, with no tutorial record or once the tutorial is finished); a per-map one for a
   // map number outside the player's maps is dropped with a log line.
   void SendReqFinishStatus();
   void SendReqVoiceSetting();
@@ -66,7 +66,8 @@ class NetSystem : public Singleton<NetSystem> {
   void SendUpdateUserInfo();
   static std::string DefaultAvatarLink();
 
-  // The download of a login has ended.
+  // The download of a login has ended: the incident and wave lists are made anew, `loginFlag`
+  // is set and the game is entered (every download, the first and any later one).
   void FinishReceiveData();
   // A re-login was answered: the whole local state goes to the server again, one step every
   // 0.5 s of game time (19 steps, the last 9.5 s after the start). A further start while one
@@ -110,13 +111,14 @@ class NetSystem : public Singleton<NetSystem> {
   // Downloads ended and re-sends started so far.
   int32_t finishCount = 0;
   int32_t sendAllCount = 0;
-  // Called at the end of every download (entering the game).
+  // Entering the game at the end of a download; unset: MainManager.EnterGame. Sessions without
+  // a scene (unit tests) set their own.
   std::function<void()> onFinishReceiveData;
   std::unique_ptr<MySocketBase> socketBase;
   NetSender sender;
 
  private:
-  // True when the upload may go: no tutorial record, or that tutorial finished.
+  // True when the upload may go: tutorials off, no tutorial record, or that tutorial finished.
   static bool GuideAllows(int32_t GuideData::*field);
   // The map record of a per-map event, or null (logged).
   static MapData* EventMap(int32_t mapIndex, const char* what);

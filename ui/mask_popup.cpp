@@ -1,10 +1,14 @@
 #include "ui/mask_popup.h"
 
+#include "app/game_setting.h"
+#include "app/ui_system.h"
 #include "economy/main_manager.h"
 #include "engine/alive.h"
 #include "engine/invoke.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "net/login_system.h"
+#include "net/net_system.h"
 
 namespace game {
 
@@ -60,6 +64,40 @@ void MaskPopup::SelfBeClick() {
   auto action = clickAction;
   action();
   HidePanel();
+}
+
+namespace {
+bool LoggedIn() { return NetSystem::Instance().loginFlag; }
+}  // namespace
+
+void MaskPopup::SpinUntilLoggedIn() {
+  if (!needShowWaitImage) return;
+  TurnWaitImage(eng::Time::deltaTime());
+  if (LoggedIn() && isShow) HidePanel();
+}
+
+void LoginMaskPopup::Update() { SpinUntilLoggedIn(); }
+
+void LoginMaskPopup::CheckAndHide() {
+  if (isShow) HidePanel();
+  if (LoggedIn() || GameSetting::loginType == LoginType::local) return;
+  // The second attempt: its result is not looked at, the masks go on either way.
+  LoginSystem::Instance().Login();
+  tipMaskPopupParameter = std::make_shared<MaskPopupParameter>();
+  tipMaskPopupParameter->needShowWaitImage = true;
+  tipMaskPopupParameter->showTime = kShowTime;
+  UISystem::Instance().OpenPanelDetached(PanelType::TipMaskPopup, tipMaskPopupParameter);
+}
+
+void TipMaskPopup::Update() { SpinUntilLoggedIn(); }
+
+void TipMaskPopup::CheckAndHide() {
+  if (isShow) HidePanel();
+  if (!LoggedIn()) UISystem::Instance().OpenPanelDetached(PanelType::ExitMaskPopup, nullptr);
+}
+
+void ExitMaskPopup::Update() {
+  if (LoggedIn() && isShow) HidePanel();
 }
 
 void FPSMaskPopup::ShowPanel(const PanelParameterPtr& param) {

@@ -23,7 +23,7 @@ class MaskPopup : public BasePanel {
   // A tap: runs the action and hides the mask when there is one; without one it does nothing.
   void SelfBeClick();
   // Run by the delayed invocation of that name: hides the mask when it is still shown.
-  void CheckAndHide();
+  virtual void CheckAndHide();
 
   std::shared_ptr<MaskPopupParameter> maskPopupParameter;
   eng::Button* selfButton = nullptr;
@@ -35,20 +35,36 @@ class MaskPopup : public BasePanel {
   // Takes the parameter over; false (and nothing changed) when it is not a mask's.
   bool TakeParameter(const PanelParameterPtr& param);
   void TurnWaitImage(float dt);
+  // The login masks' frame: while the wait sign is on, it spins and the mask hides once the
+  // session's download has ended.
+  void SpinUntilLoggedIn();
 };
 
-// The masks of the login screen; they behave as the plain mask.
+// The masks of a server login, one after another while the login is unanswered: each hides
+// itself within a frame of the session's `loginFlag` (the login masks only while their wait sign
+// is on). The first one's check, still not logged in (server mode), sends the login again and
+// opens the second; the second one's opens the last, which stays.
 class LoginMaskPopup : public MaskPopup {
  public:
   ENG_COMPONENT(LoginMaskPopup)
+  static constexpr float kShowTime = 3.0f;
+  void Update() override;
+  void CheckAndHide() override;
+  std::shared_ptr<MaskPopupParameter> tipMaskPopupParameter;
 };
 class TipMaskPopup : public MaskPopup {
  public:
   ENG_COMPONENT(TipMaskPopup)
+  void Update() override;
+  void CheckAndHide() override;
 };
+// Shown and hidden as a plain screen: no parameter, no timer of its own.
 class ExitMaskPopup : public MaskPopup {
  public:
   ENG_COMPONENT(ExitMaskPopup)
+  void ShowPanel(const PanelParameterPtr& param) override { Show(param); }
+  void HidePanel() override { Hide(); }
+  void Update() override;
 };
 
 // The frame-rate mask the park's watchdog opens while the game runs slowly. With its wait sign on

@@ -1,6 +1,9 @@
 // The console points the game at a server through the build-setting options.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/game_setting.h"
 #include "host/console.h"
 #include "net/net_setting.h"
@@ -23,4 +26,31 @@ TEST(ServerOptions, SetTheEnvironmentHostsAndCaFile) {
   EXPECT_FALSE(host::ParseOptions({"--socket-environment", "2"}, o, error));
   game::GameSetting::Reset();
   game::NetSetting::Reset();
+}
+
+TEST(ServerOptions, ServerNamesOneHostForBothEndpoints) {
+  struct Case {
+    std::string value;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"127.0.0.1:9443", true}, {"localhost:1", true},  {"127.0.0.1", false},   {":9443", false},
+      {"127.0.0.1:0", false},   {"h:65536", false},     {"h:94x", false},       {"a/b:9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    game::GameSetting::Reset();
+    host::Options o;
+    std::string error;
+    EXPECT_EQ(host::ParseOptions({"--server", c.value}, o, error), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find("--server"), std::string::npos);
+      EXPECT_EQ(game::GameSetting::socketEnvironment, game::SocketEnvironment::productionEnvironment);
+      continue;
+    }
+    EXPECT_EQ(game::GameSetting::socketEnvironment, game::SocketEnvironment::testingEnvironment);
+    EXPECT_EQ(game::GameSetting::socketTestIP, "wss://" + c.value + "/websocket");
+    EXPECT_EQ(game::GameSetting::httpTestHost, "https://" + c.value);
+  }
+  game::GameSetting::Reset();
 }

@@ -47,6 +47,7 @@ class HandleManagerTest : public ::testing::Test {
     ConfigService::Instance().LoadAll(game::config::FolderTextSource(IDLEPARK_ASSET_DIR));
     DataManager::Instance().OnInit();
     eng::Log::StartCapture();
+    game::NetSystem::Instance().onFinishReceiveData = [] {};  // no scene to enter
     hm.RegisterGameHandlers();
   }
   void TearDown() override {

@@ -14,7 +14,10 @@
 #include "economy/data_manager.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "facilities/game_event_system.h"
+#include "facilities/game_gain_event_system.h"
 #include "net/handle_manager.h"
+#include "net/my_socket_base.h"
 #include "net/net_system.h"
 #include "pb_cs_bag.pb.h"
 
@@ -37,6 +40,7 @@ class NetSessionTest : public ::testing::Test {
       sent.push_back(cmd);
       bodies.emplace_back(body.begin(), body.end());
     };
+    net.onFinishReceiveData = [this] { ++entries; };  // no scene to enter
     net.InitSystem();
     // A new player's download, every record empty.
     game::HandleManager hm;
@@ -59,6 +63,7 @@ class NetSessionTest : public ::testing::Test {
 
   std::vector<int32_t> sent;
   std::vector<std::string> bodies;
+  int entries = 0;
 };
 
 TEST_F(NetSessionTest, LocalModeSendsNothing) {
@@ -71,6 +76,7 @@ TEST_F(NetSessionTest, LocalModeSendsNothing) {
 }
 
 TEST_F(NetSessionTest, TutorialGuards) {
+  game::GameSetting::openGuide = true;
   struct Case {
     int32_t game::GuideData::*field;
     const char* event;
@@ -98,7 +104,13 @@ TEST_F(NetSessionTest, TutorialGuards) {
     (*P().guideData).*c.field = 3;
     fire();
     EXPECT_EQ(sent, std::vector<int32_t>{c.cmd});
+    // With tutorials off, a record left pending holds nothing back.
     (*P().guideData).*c.field = 1;
+    game::GameSetting::openGuide = false;
+    sent.clear();
+    fire();
+    EXPECT_EQ(sent, std::vector<int32_t>{c.cmd});
+    game::GameSetting::openGuide = true;
   }
   // No tutorial record: everything goes.
   P().guideData.reset();
@@ -185,6 +197,36 @@ TEST_F(NetSessionTest, ASecondStartBeginsTheResendAgain) {
   EXPECT_EQ(sent.front(), 221);
   EXPECT_LE(steps, game::NetSystem::kSendAllSteps);
   EXPECT_EQ(net.sendAllCount, 2);
+}
+
+TEST_F(NetSessionTest, EveryDownloadEndRebuildsIncidentsAndWavesAndEntersTheGame) {
+  auto& net = game::NetSystem::Instance();
+  ASSERT_EQ(entries, 1);
+  ASSERT_FALSE(P().gameEventDatas.empty());
+  ASSERT_FALSE(P().gameGainEventDatas.empty());
+  const auto firstEvent = P().gameEventDatas.front();
+  const auto firstWave = P().gameGainEventDatas.front();
+  P().gameEventDatas.pop_back();
+  game::HandleManager hm;
+  hm.RegisterGameHandlers();
+  hm.OnReceiveMessage(104, {});
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(net.finishCount, 2);
+  EXPECT_TRUE(net.loginFlag);
+  EXPECT_EQ(P().gameEventDatas.size(), game::GameEventSystem::Instance().CreateOriGameEventData().size());
+  EXPECT_NE(P().gameEventDatas.front(), firstEvent);
+  EXPECT_NE(P().gameGainEventDatas.front(), firstWave);
+}
+
+TEST_F(NetSessionTest, ServerModeStartsTheConnectionAtInitLocalModeDoesNot) {
+  auto& net = game::NetSystem::Instance();
+  ASSERT_TRUE(net.socketBase);
+  EXPECT_EQ(net.socketBase->connectCount, 1);
+  EXPECT_EQ(net.socketBase->wsUrl, game::GameSetting::socketProductionIP);
+  net.socketBase.reset();
+  game::GameSetting::loginType = game::LoginType::local;
+  net.InitSystem();
+  EXPECT_FALSE(net.socketBase);
 }
 
 }  // namespace

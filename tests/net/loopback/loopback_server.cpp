@@ -16,6 +16,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <future>
@@ -23,8 +24,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/clock.h"
 #include "net/my_socket_base.h"
 #include "pb_cs_account.pb.h"
+#include "pb_cs_bag.pb.h"
+#include "pb_cs_level.pb.h"
 #include "pb_cs_login.pb.h"
 #include "pb_cs_setting.pb.h"
 #include "pb_cs_task_daily.pb.h"
@@ -104,6 +108,14 @@ std::string DecodeBody(int32_t cmd, const std::vector<uint8_t>& body) {
     case 222: return text(pb_cs_account::ReqUpdateLikeInfo());
     case 311: return text(pb_cs_setting::ReqUpdateVoiceSetting());
     case 810: return text(pb_cs_task_daily::ReqUpdateTaskInfo());
+    case 1411: return text(pb_cs_bag::ReqUpdateBagInfo());
+    case 1412: return text(pb_cs_bag::ReqUpdateMapDataInfo());
+    case 1413: return text(pb_cs_bag::ReqUpdateTouristInfo());
+    case 1510: return text(pb_cs_bag::ReqUpdateAchieveInfo());
+    case 1515: return text(pb_cs_bag::ReqUpdateStaffList());
+    case 1530: return text(pb_cs_bag::ReqUpdateAdvInvestment());
+    case 1532: return text(pb_cs_bag::ReqUpdateBoothModule());
+    case 1610: return text(pb_cs_level::ReqUpdateLevelInfo());
     default: return std::to_string(body.size()) + " bytes";
   }
 }
@@ -127,6 +139,8 @@ struct LoopbackServer::Impl {
   std::vector<FrameRecord> frames;
   std::vector<std::string> rejected, errors;
   int connections = 0, attempts = 0;
+  GameAccounts accounts;
+  std::string dateTime;
   std::ofstream logFile;
   // Only on the server thread:
   std::set<std::shared_ptr<Session>> sessions;
@@ -135,6 +149,21 @@ struct LoopbackServer::Impl {
 
   void Log(const std::string& line) {
     if (logFile.is_open()) logFile << line << std::endl;
+  }
+  // Under mu.
+  std::string Now() const {
+    if (!dateTime.empty()) return dateTime;
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    eng::DateTime d;
+    d.year = tm.tm_year + 1900;
+    d.month = tm.tm_mon + 1;
+    d.day = tm.tm_mday;
+    d.hour = tm.tm_hour;
+    d.minute = tm.tm_min;
+    d.second = tm.tm_sec;
+    return eng::Clock::Format(d);
   }
 
   struct Session : std::enable_shared_from_this<Session> {
@@ -145,6 +174,7 @@ struct LoopbackServer::Impl {
     std::deque<std::vector<uint8_t>> outbox;
     bool writing = false, open = false, closing = false;
     int received = 0;
+    std::string device;  // set by the session's login, for the game state
     asio::steady_timer delay;
 
     Session(Impl& s, tcp::socket socket) : server(s), ws(std::move(socket), s.ctx), delay(s.ioc) {}
@@ -159,6 +189,11 @@ struct LoopbackServer::Impl {
       server.Log("error " + what);
     }
     void End() {
+      if (!device.empty()) {
+        std::lock_guard lock(server.mu);
+        server.accounts.OnDisconnect(device, server.Now());
+        device.clear();
+      }
       open = false;
       beast::error_code ignored;
       beast::get_lowest_layer(ws).socket().close(ignored);
@@ -259,7 +294,15 @@ struct LoopbackServer::Impl {
         server.Log(head + r.decoded);
         server.frames.push_back(std::move(r));
         auto it = server.scripts.find(frame->cmd);
-        if (it != server.scripts.end()) answers = it->second;
+        if (it != server.scripts.end()) {
+          answers = it->second;
+        } else if (server.options.gameState) {
+          server.accounts.downloadOnReconnect = f.downloadOnReconnect;
+          const std::string body(frame->body.begin(), frame->body.end());
+          const size_t before = server.rejected.size();
+          answers = server.accounts.OnFrame(device, frame->cmd, body, server.Now(), server.rejected);
+          for (size_t i = before; i < server.rejected.size(); ++i) server.Log("rejected " + server.rejected[i]);
+        }
       }
       ++received;
       for (auto& a : answers) Queue(std::move(a), f.replyDelayMs);
@@ -384,6 +427,31 @@ void LoopbackServer::DropAll() {
 void LoopbackServer::SetFaults(Faults faults) {
   std::lock_guard lock(impl_->mu);
   impl_->faults = faults;
+}
+
+void LoopbackServer::SetDateTime(std::string text) {
+  std::lock_guard lock(impl_->mu);
+  impl_->dateTime = std::move(text);
+}
+
+void LoopbackServer::PushLikeList(const std::string& device) {
+  std::vector<uint8_t> frame;
+  {
+    std::lock_guard lock(impl_->mu);
+    const Account* a = impl_->accounts.AccountFor(device);
+    if (!a) return;
+    frame = impl_->accounts.LikeList(*a, DayOf(impl_->Now()));
+  }
+  asio::post(impl_->ioc, [this, device, m = std::move(frame)] {
+    for (auto& s : impl_->sessions)
+      if (s->open && s->device == device) s->Queue(m, 0);
+  });
+}
+
+std::optional<Account> LoopbackServer::AccountOf(const std::string& device) const {
+  std::lock_guard lock(impl_->mu);
+  const Account* a = impl_->accounts.AccountFor(device);
+  return a ? std::optional<Account>(*a) : std::nullopt;
 }
 
 std::vector<FrameRecord> LoopbackServer::Frames() const {

@@ -8,7 +8,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <optional>
 #include <vector>
+
+#include "loopback/game_accounts.h"
 
 namespace loopback {
 
@@ -32,6 +35,7 @@ struct Faults {
   bool refuseHandshake = false;    // answer the upgrade with 403
   bool abortTls = false;           // drop the TCP connection instead of the TLS handshake
   int replyDelayMs = 0;            // a slow peer: wait this long before each scripted answer
+  bool downloadOnReconnect = false;  // game state: a reconnect login also gets a fresh download
 };
 
 struct ServerOptions {
@@ -39,6 +43,9 @@ struct ServerOptions {
   std::string bindAddress = "127.0.0.1";  // must be a loopback address
   uint16_t port = 0;                      // 0: an ephemeral port
   std::string logFile;                    // empty: no file
+  // Play the game server: logins by device, downloads, stored uploads, likes. A scripted command
+  // answers with its script instead.
+  bool gameState = false;
 };
 
 // Frames for faults: any bytes can be pushed.
@@ -66,6 +73,14 @@ class LoopbackServer {
   void DropAll();
   void SetFaults(Faults faults);
   void SetClock(double time) { clock_ = time; }
+  // The date-time text of "now" for the game state (offline starts, days of likes); empty: the
+  // machine's local time.
+  void SetDateTime(std::string text);
+
+  // Game state: sends the device's liked-today list (223) on its open connections, mid-game.
+  void PushLikeList(const std::string& device);
+  // A copy of what the game state holds for a device.
+  std::optional<Account> AccountOf(const std::string& device) const;
 
   std::vector<FrameRecord> Frames() const;
   std::vector<std::string> Rejected() const;  // malformed frames, one line each

@@ -1,6 +1,7 @@
 // The loopback game server by hand: idle_loopback_server --port P [--cert FILE --key FILE]
 // [--write-cert FILE] [--log FILE]. Without --cert it makes a certificate for localhost and
-// 127.0.0.1 and writes it (the CA file for --socket-ca-file) to --write-cert.
+// 127.0.0.1 and writes it (the CA file for --socket-ca-file) to --write-cert. It plays the game
+// server: accounts by device, downloads, stored uploads (in memory, for the process's life).
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -23,6 +24,7 @@ std::string ReadFile(const std::string& path) {
 
 int main(int argc, char** argv) {
   loopback::ServerOptions options;
+  options.gameState = true;  // by hand it plays the game server
   std::string certFile, keyFile, writeCert;
   try {
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -1,0 +1,282 @@
+// A new player against the loopback game server, the whole way: the login by device from the
+// login screen, a fresh download, uploads as the game's events fire (held back while the
+// first-entry tutorial runs), a dropped connection with its re-login and 19-step re-send, and a
+// later run of the game on the same device getting back exactly what was uploaded.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/event_service.h"
+#include "app/events.h"
+#include "app/player_prefs.h"
+#include "net/login_panel.h"
+#include "net/my_socket_base.h"
+#include "net/net_setting.h"
+#include "net/net_system.h"
+#include "net/ranking_system.h"
+#include "net_test_util.h"
+#include "park/gate_system.h"
+#include "park/park_scene_fixture.h"
+#include "pb_cs_account.pb.h"
+#include "pb_cs_bag.pb.h"
+#include "pb_cs_login.pb.h"
+
+using game::PanelType;
+using parktest::kStep;
+
+namespace {
+
+// Every upload the state re-send makes, by command, in the order sent.
+using Snapshot = std::map<int32_t, std::vector<std::string>>;
+
+class ServerSessionTest : public parktest::ParkSceneTest {
+ protected:
+  void SetUp() override {
+    ParkSceneTest::SetUp();
+    loopback::ServerOptions o = nettest::Options();
+    o.gameState = true;
+    server = std::make_unique<loopback::LoopbackServer>(o);
+    savePath = std::filesystem::temp_directory_path() /
+               ("idlepark-server-session-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(savePath);
+  }
+  void TearDown() override {
+    game::ResetGameForTests();
+    game::NetSetting::Reset();
+    server.reset();
+    std::filesystem::remove(savePath);
+    ParkSceneTest::TearDown();
+  }
+  // The game's settings of a run in server mode; ResetGameForTests clears them.
+  void ServerMode() {
+    game::GameSetting::loginType = game::LoginType::deviceUID;
+    game::GameSetting::socketEnvironment = game::SocketEnvironment::testingEnvironment;
+    game::GameSetting::socketTestIP = server->url();
+    game::GameSetting::savePath = savePath.string();
+    game::NetSetting::socketCaFile = nettest::CaFile();
+  }
+  // One frame of game time, in step with the server: its clock reads the frame's game time, and
+  // the frames sent in it have reached it before the next frame (the network's real time stops
+  // the game's).
+  void Frame() {
+    server->SetClock(gameTime);
+    Steps(1);
+    gameTime += kStep;
+    auto& socket = game::NetSystem::Instance().socketBase;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    const int64_t sent = socket ? socket->sentFrames : 0;
+    const size_t fresh = static_cast<size_t>(std::max<int64_t>(0, sent - sentBefore));
+    while (std::chrono::steady_clock::now() < end) {
+      if (socket && socket->socket) socket->socket->Poll();
+      if (!(socket && socket->SendsPending()) && server->Frames().size() >= received + fresh) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    received = server->Frames().size();
+    sentBefore = socket ? socket->sentFrames : 0;
+    server->SetClock(gameTime);  // what the test sends before the next frame goes at that frame's time
+  }
+  bool FramesUntil(const std::function<bool()>& cond, double maxSeconds = 30) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < static_cast<int>(maxSeconds / kStep); ++i) {
+      if (cond()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      Frame();
+    }
+    return cond();
+  }
+  void RunFor(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) Frame();
+  }
+  // Start-up, the login screen once the connection is open, the start button, the download.
+  void LogIn() {
+    ServerMode();
+    ASSERT_TRUE(StartGame());
+    auto& net = game::NetSystem::Instance();
+    ASSERT_TRUE(net.socketBase);
+    ASSERT_TRUE(FramesUntil([&] { return net.socketBase->isConnected; }));
+    const int entries = MM().EnterGameCount();
+    dynamic_cast<game::LoginPanel*>(game::UISystem::Instance().GetDicPanel(PanelType::LoginPanel))
+        ->startGameButton->Press();
+    ASSERT_TRUE(FramesUntil([&] { return net.loginFlag && MM().EnterGameCount() > entries && MapOrNull(); }));
+    Quiet();  // no tourists: the only uploads are the ones the test causes
+  }
+  // The frames from `from` on with one of these commands.
+  std::vector<loopback::FrameRecord> FramesOf(const std::vector<int32_t>& cmds, size_t from = 0) const {
+    std::vector<loopback::FrameRecord> out;
+    auto all = server->Frames();
+    for (size_t i = from; i < all.size(); ++i)
+      if (std::find(cmds.begin(), cmds.end(), all[i].cmd) != cmds.end()) out.push_back(all[i]);
+    return out;
+  }
+  bool Arrived(int32_t cmd, size_t from) {
+    return FramesUntil([&] { return !FramesOf({cmd}, from).empty(); }, 2);
+  }
+  // The client's state as its uploads: one whole re-send into a sink.
+  static Snapshot ClientState() {
+    auto& net = game::NetSystem::Instance();
+    Snapshot s;
+    net.sender.sink = [&s](int32_t cmd, std::span<const uint8_t> body) { s[cmd].emplace_back(body.begin(), body.end()); };
+    net.StartSendAll();
+    while (net.SendAllRunning()) net.AdvanceSendAll(game::NetSystem::kSendAllDelay);
+    net.sender.sink = nullptr;
+    return s;
+  }
+  // A per-map upload of one stored item: field 1 (MapList), length-delimited.
+  static std::string PerMapUpload(const std::string& item) {
+    std::string out = "\x0a";
+    for (size_t n = item.size(); ; n >>= 7) {
+      out += static_cast<char>((n & 0x7f) | (n >= 0x80 ? 0x80 : 0));
+      if (n < 0x80) break;
+    }
+    return out + item;
+  }
+  static pb_cs_bag::ReqUpdateBagInfo Bag(const loopback::FrameRecord& f) {
+    pb_cs_bag::ReqUpdateBagInfo m;
+    m.ParseFromArray(f.body.data(), static_cast<int>(f.body.size()));
+    return m;
+  }
+
+  std::unique_ptr<loopback::LoopbackServer> server;
+  std::filesystem::path savePath;
+  double gameTime = 0;
+  size_t received = 0;     // server frames seen after the last frame
+  int64_t sentBefore = 0;  // the client's count then
+};
+
+TEST_F(ServerSessionTest, ANewPlayerPlaysDropsReconnectsAndGetsTheStateBack) {
+  // ---- a new device logs in and gets a fresh state
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  const std::string device = game::PlayerPrefs::Instance().DeviceIdentifier();
+  auto logins = FramesOf({100});
+  ASSERT_EQ(logins.size(), 1u);
+  pb_cs_login::ReqLogin login;
+  ASSERT_TRUE(login.ParseFromArray(logins[0].body.data(), static_cast<int>(logins[0].body.size())));
+  EXPECT_EQ(login.user(), device);
+  EXPECT_EQ(login.isreconnect(), 0u);
+  auto account = server->AccountOf(device);
+  ASSERT_TRUE(account);
+  EXPECT_NE(account->sid, 0u);
+  EXPECT_EQ(static_cast<uint32_t>(Player().userId), account->sid);
+  EXPECT_EQ(Banknotes(), 600) << "a fresh state";
+  EXPECT_EQ(Player().guideData->firstEnterGameGuide, 2) << "the first-entry tutorial runs";
+  ASSERT_TRUE(Arrived(203, 0));
+  EXPECT_EQ(FramesOf({203})[0].decoded.find("UserName: \"" + std::to_string(account->sid) + "\"") != std::string::npos,
+            true)
+      << FramesOf({203})[0].decoded;
+  ASSERT_TRUE(Arrived(221, 0)) << "the tutorial's start is uploaded";
+  EXPECT_TRUE(FramesOf({810, 1411, 1412, 1413}).empty()) << "the first-entry tutorial holds these back";
+
+  // ---- play: held back while the tutorial runs, sent as the events fire once it has ended
+  size_t mark = server->Frames().size();
+  double firedAt = gameTime;
+  MM().AddBankNoteNum(500);
+  game::EventService::Instance().CallEvent(game::Events::onStallInfoChange, 1);
+  ASSERT_TRUE(Arrived(1532, mark)) << "stalls have no tutorial guard";
+  EXPECT_EQ(FramesOf({1532}, mark)[0].time, firedAt) << "sent as the event fires";
+  EXPECT_TRUE(FramesOf({1411}, mark).empty());
+
+  Player().guideData->firstEnterGameGuide = 3;  // the tutorial's last step
+  game::EventService::Instance().CallEvent(game::Events::CallGuideUpdate);
+  ASSERT_TRUE(Arrived(221, mark));
+  mark = server->Frames().size();
+  firedAt = gameTime;
+  MM().AddBankNoteNum(1);
+  ASSERT_TRUE(Arrived(1411, mark));
+  EXPECT_EQ(FramesOf({1411}, mark)[0].time, firedAt);
+  EXPECT_EQ(Bag(FramesOf({1411}, mark)[0]).banknotenum(), 1101u) << "the whole current count";
+  auto& device2 = *MapData(1).gateDatas.at(0)->deviceItemDatas.at(1);
+  mark = server->Frames().size();
+  ASSERT_TRUE(game::GateSystem::Instance().PurchaseDevice(device2));
+  ASSERT_TRUE(Arrived(1412, mark));
+  ASSERT_TRUE(Arrived(1411, mark));
+  const int32_t banknotes = Banknotes(), score = Player().ResouceData->scoreNum;
+  EXPECT_EQ(Bag(FramesOf({1411}, mark).back()).banknotenum(), static_cast<uint32_t>(banknotes));
+
+  // ---- a like (here of the player's own entry) is counted once; the list pushed mid-game arrives
+  const auto sid = static_cast<int32_t>(account->sid);
+  game::NetSystem::Instance().SendReqUpdateLikeInfo(sid);
+  game::NetSystem::Instance().SendReqUpdateLikeInfo(sid);
+  RunFor(0.1);
+  EXPECT_EQ(server->AccountOf(device)->likeNumber, 1u);
+  server->PushLikeList(device);
+  EXPECT_TRUE(FramesUntil([&] { return game::RankingSystem::Instance().likedSidList == std::vector<int32_t>{sid}; }, 2));
+  // ---- the connection drops; the rebuilt one logs in again and the whole state goes out
+  auto& net = game::NetSystem::Instance();
+  mark = server->Frames().size();
+  server->DropAll();
+  ASSERT_TRUE(FramesUntil([&] { return !net.connectedFlag; }, 2));
+  ASSERT_TRUE(FramesUntil([&] { return net.sendAllCount == 1 && !net.SendAllRunning(); }, 20));
+  const auto relogins = FramesOf({100}, mark);
+  ASSERT_EQ(relogins.size(), 1u);
+  ASSERT_TRUE(login.ParseFromArray(relogins[0].body.data(), static_cast<int>(relogins[0].body.size())));
+  EXPECT_EQ(login.user(), device);
+  EXPECT_EQ(login.isreconnect(), 1u);
+  EXPECT_EQ(net.finishCount, 1) << "a reconnect gets no second download";
+  RunFor(0.25);  // the last step's frame reaches the server
+  const int maps = static_cast<int>(Player().mapDatas.size());
+  // The re-send's steps with the tutorials still running held back (advertising 1530/1517,
+  // welfare 1512, employees 1515, ambience 1531). Step k goes k * 0.5 s after the re-login.
+  const std::vector<std::pair<int, int32_t>> steps = {
+      {1, 221},   {2, 311},   {3, 810},   {4, 1411},  {5, 1412},  {6, 1413},  {8, 1510},
+      {9, 1511},  {11, 1513}, {12, 1514}, {14, 1516}, {17, 1533}, {18, 1532}, {19, 1610}};
+  std::vector<loopback::FrameRecord> resent;
+  for (auto& f : server->Frames())
+    if (f.time > relogins[0].time - 1e-9 && f.cmd != 100) resent.push_back(f);
+  std::string seen;
+  for (auto& f : resent) seen += std::to_string(f.cmd) + "@" + std::to_string(f.time - relogins[0].time) + " ";
+  SCOPED_TRACE(seen);
+  size_t at = 0;
+  for (const auto& [step, cmd] : steps) {
+    SCOPED_TRACE(cmd);
+    const int copies = cmd == 1412 || cmd == 1533 || cmd == 1532 ? maps : 1;
+    for (int k = 0; k < copies; ++k, ++at) {
+      ASSERT_LT(at, resent.size());
+      EXPECT_EQ(resent[at].cmd, cmd);
+      EXPECT_NEAR(resent[at].time - relogins[0].time, 0.5 * step, kStep);
+    }
+  }
+  EXPECT_EQ(at, resent.size()) << "nothing else was sent";
+
+  // ---- the state the server holds is the client's, upload by upload
+  const Snapshot before = ClientState();
+  account = server->AccountOf(device);
+  ASSERT_TRUE(account);
+  for (const auto& [step, cmd] : steps) EXPECT_TRUE(before.count(cmd)) << cmd;
+  for (const auto& [cmd, bodies] : before) {
+    SCOPED_TRACE(cmd);
+    if (account->perMap.count(cmd)) {
+      // One upload per map: a MapList (field 1) of that map's item.
+      std::vector<std::string> stored;
+      for (const auto& [index, item] : account->perMap.at(cmd)) stored.push_back(PerMapUpload(item));
+      EXPECT_EQ(stored, bodies);
+    } else {
+      ASSERT_TRUE(account->records.count(cmd));
+      EXPECT_EQ(account->records.at(cmd), bodies.back());
+    }
+  }
+
+  // ---- later: the game starts again on the same device and gets back what was uploaded
+  game::ResetGameForTests();
+  ASSERT_TRUE(FramesUntil([&] { return server->OpenConnections() == 0; }, 1));
+  ServerMode();
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  EXPECT_EQ(game::PlayerPrefs::Instance().DeviceIdentifier(), device);
+  EXPECT_EQ(static_cast<uint32_t>(Player().userId), account->sid);
+  EXPECT_EQ(Banknotes(), banknotes);
+  EXPECT_EQ(Player().ResouceData->scoreNum, score);
+  EXPECT_EQ(MapData(1).gateDatas.at(0)->Level(), 2);
+  const Snapshot after = ClientState();
+  for (const auto& [cmd, bodies] : before) {
+    SCOPED_TRACE(cmd);
+    ASSERT_TRUE(after.count(cmd));
+    EXPECT_EQ(after.at(cmd), bodies);
+  }
+  EXPECT_EQ(after.size(), before.size());
+}
+
+}  // namespace
