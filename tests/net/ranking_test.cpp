@@ -1,0 +1,391 @@
+// The ranking, the likes, the version check and the ranking screen against the loopback web
+// server, in a started game on the simulated clock. The game starts in local mode and then acts
+// as a server-mode client (the server login does not enter the game yet).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/event_service.h"
+#include "app/events.h"
+#include "app/game_setting.h"
+#include "economy/ad_system.h"
+#include "economy/notice_system.h"
+#include "engine/clock.h"
+#include "engine/time.h"
+#include "engine/ui_events.h"
+#include "loopback/http_server.h"
+#include "net/handle_manager.h"
+#include "net/http_service.h"
+#include "net/net_setting.h"
+#include "net/net_system.h"
+#include "net/ranking_popup.h"
+#include "net/ranking_system.h"
+#include "net/update_system.h"
+#include "net_test_util.h"
+#include "park/popup_fixture.h"
+#include "pb_cs_account.pb.h"
+
+using game::RankingSystem;
+using loopback::HttpFault;
+using loopback::HttpPlayer;
+
+namespace {
+
+constexpr int32_t kSelf = 77;
+
+std::string LogText() {
+  std::string all;
+  for (const auto& e : eng::Log::Entries()) all += e.text + "\n";
+  return all;
+}
+// 2027-03-10 12:00:00 UTC, with the local zone at UTC.
+constexpr int64_t kNoon = 1804680000000;
+
+class RankingTest : public popup_test::PopupTest {
+ protected:
+  void SetUp() override {
+    PopupTest::SetUp();
+    loopback::HttpServerOptions o;
+    o.certPem = nettest::Cert().certPem;
+    o.keyPem = nettest::Cert().keyPem;
+    o.signKey = game::GameSetting::versionSignKey;
+    server = std::make_unique<loopback::HttpLoopbackServer>(o);
+    game::GameSetting::socketEnvironment = game::SocketEnvironment::testingEnvironment;
+    game::GameSetting::httpTestHost = server->origin();
+    game::GameSetting::openGuide = false;
+    game::NetSetting::socketCaFile = nettest::CaFile();
+    eng::Clock::SetUtcOffsetMinutes(0);
+    eng::Clock::SetUtcNowMs(kNoon);
+  }
+  void TearDown() override {
+    eng::Clock::Reset();
+    PopupTest::TearDown();
+    server.reset();
+  }
+
+  // Starts the game, then turns it into a device-id client of the loopback web server.
+  void StartAsClient() {
+    Start();
+    game::GameSetting::loginType = game::LoginType::deviceUID;
+    game::HttpService::Instance().OnInit();
+    game::NetSystem::Instance().sender.sink = [this](int32_t cmd, std::span<const uint8_t> body) {
+      if (cmd != 222) return;
+      pb_cs_account::ReqUpdateLikeInfo m;
+      ASSERT_TRUE(m.ParseFromArray(body.data(), static_cast<int>(body.size())));
+      likesSent.push_back(static_cast<int32_t>(m.likesid()));
+    };
+    auto& bus = game::EventService::Instance();
+    subs.push_back(bus.Subscribe(game::Events::onRankingScoreChange, this, "test", [this] { ++scoreEvents; }));
+  }
+
+  // One frame; the server's clock follows game time.
+  void Step(float dt) {
+    eng::Application::Get().Step(dt);
+    server->SetClock(eng::Time::time());
+    for (const auto& n : game::NoticeSystem::Instance().contentList) notices.insert(n);
+  }
+  void AdvanceTo(double t) {
+    while (eng::Time::time() < t) Step(0.25f);
+  }
+  // Runs short frames until every request has been answered and handled.
+  void Drain() {
+    ASSERT_TRUE(nettest::WaitFor([this] { Step(0.001f); },
+                                 [] { return game::HttpService::Instance().client().pending() == 0; }));
+    Step(0.001f);
+    Step(0.001f);
+  }
+  std::vector<std::string> Targets() const {
+    std::vector<std::string> out;
+    for (auto& r : server->Requests()) out.push_back(r.target);
+    return out;
+  }
+  static RankingSystem& Rs() { return RankingSystem::Instance(); }
+  static int32_t Banknotes() { return Res().bankNoteNum; }
+  // Every notice queued so far (the banner scrolls them off as frames pass).
+  const std::set<std::string>& Notices() const { return notices; }
+  bool Noticed(const std::string& text) const { return notices.count(text) > 0; }
+
+  std::unique_ptr<loopback::HttpLoopbackServer> server;
+  std::vector<int32_t> likesSent;
+  std::vector<eng::Subscription> subs;
+  int scoreEvents = 0;
+  std::set<std::string> notices;
+};
+
+TEST_F(RankingTest, PollsComeAt120And300SecondsStampedBeforeTheQuery) {
+  StartAsClient();
+  server->SetPlayers({{kSelf, "我", "", 3, 500}, {5, "甲", "", 0, 900}});
+  AdvanceTo(119.5);
+  EXPECT_TRUE(server->Requests().empty());
+  AdvanceTo(120.0);
+  EXPECT_EQ(Rs().likedPolls, 1);
+  EXPECT_NEAR(Rs().task2_lastHandleTime, 120.0, 0.26);
+  Drain();
+  // Before the 205 the id is 0.
+  ASSERT_EQ(Targets(), std::vector<std::string>{"/user/rankingInfo?sid=0&ranking_type=2"});
+  Player().userId = kSelf;
+  AdvanceTo(Rs().task2_lastHandleTime + 119.5);
+  EXPECT_EQ(Rs().likedPolls, 1);
+  AdvanceTo(Rs().task2_lastHandleTime + 120.0);
+  EXPECT_EQ(Rs().likedPolls, 2);
+  AdvanceTo(299.5);
+  EXPECT_EQ(Rs().rankingPolls, 0);
+  AdvanceTo(300.0);
+  EXPECT_EQ(Rs().rankingPolls, 1);
+  EXPECT_NEAR(Rs().task1_lastHandleTime, 300.0, 0.26);
+  Drain();
+  const std::vector<std::string> expected = {"/user/rankingInfo?sid=0&ranking_type=2",
+                                             "/user/rankingInfo?sid=77&ranking_type=2",
+                                             "/user/rankingInfo?sid=77&ranking_type=1"};
+  ASSERT_EQ(Targets(), expected);
+  EXPECT_EQ(scoreEvents, 3);
+  // The summary as the server has it: second by banknotes, 3 likes; the notice says the place.
+  EXPECT_EQ(Player().rankingData->rank, 2);
+  EXPECT_EQ(Player().rankingData->likeNum, 3);
+  EXPECT_TRUE(Noticed("<color=#E7E7E7>当前排名</color><color=#67DA00>2</color>")) << testing::PrintToString(Notices());
+}
+
+TEST_F(RankingTest, LocalModeQueriesNothing) {
+  Start();
+  AdvanceTo(310);
+  Step(0.25f);
+  EXPECT_TRUE(server->Requests().empty());
+}
+
+TEST_F(RankingTest, NewLikesPayOnceWithTheirNotice) {
+  StartAsClient();
+  Player().userId = kSelf;
+  server->SetPlayers({{kSelf, "我", "", 0, 500}, {11, "A", "", 0, 1}, {12, "B", "", 0, 1}, {13, "C", "", 0, 1},
+                      {14, "D", "", 0, 1}});
+  for (int32_t liker : {11, 12, 13, 14}) ASSERT_TRUE(server->Like(liker, kSelf, 1));
+  EXPECT_FALSE(server->Like(11, kSelf, 1));  // the server counts one like per day and pair
+  const int32_t before = Banknotes();
+  AdvanceTo(120);
+  Drain();
+  EXPECT_EQ(Banknotes(), before + 40);
+  EXPECT_TRUE(Noticed("当前排名1，A，B，C，等4位玩家给你点赞，获得钞票40")) << testing::PrintToString(Notices());
+  EXPECT_EQ(Player().rankingData->likeNum, 4);
+
+  // Across midnight and through a re-login nothing pays again.
+  eng::Clock::SetUtcNowMs(kNoon + 12 * 3600 * 1000 - 30 * 1000);
+  AdvanceTo(250);
+  Drain();
+  game::HandleManager hm;
+  hm.RegisterGameHandlers();
+  hm.OnReceiveMessage(104, {});
+  Drain();
+  EXPECT_EQ(Targets().back(), "/user/rankingInfo?sid=77&ranking_type=1");
+  EXPECT_EQ(Banknotes(), before + 40);
+
+  ASSERT_TRUE(server->Like(11, kSelf, 2));
+  AdvanceTo(360);
+  Drain();
+  EXPECT_EQ(Banknotes(), before + 50);
+  EXPECT_TRUE(Noticed("当前排名1，A给你点赞，获得钞票10"));
+}
+
+TEST(RankingNotices, TextsByKind) {
+  struct Rank {
+    int32_t status, rank, score;
+    std::string text;
+  };
+  const std::vector<Rank> ranks = {
+      {0, 7, 0, "<color=#E7E7E7>当前排名</color><color=#67DA00>7</color>"},
+      {1, 7, 2,
+       "<color=#E7E7E7>当前排名</color><color=#67DA00>7</color><color=#E7E7E7>，上升</color><color=#67DA00>2</color>"
+       "<color=#E7E7E7>名</color>"},
+      {2, 12, 3,
+       "<color=#E7E7E7>当前排名</color><color=#67DA00>12</color><color=#E7E7E7>，下降</color><color=#EF4D34>3</color>"
+       "<color=#E7E7E7>名</color>"},
+      {5, 12, 3, ""},
+  };
+  for (const auto& r : ranks) {
+    game::RankingData d;
+    d.status = r.status;
+    d.rank = r.rank;
+    d.score = r.score;
+    EXPECT_EQ(RankingSystem::RankNotice(d), r.text) << r.status;
+  }
+  auto likers = [](std::vector<std::string> names) {
+    std::vector<game::LikedData> out;
+    for (auto& n : names) out.push_back({1, n, ""});
+    return out;
+  };
+  EXPECT_EQ(RankingSystem::LikedNotice(3, likers({"A"}), 10), "当前排名3，A给你点赞，获得钞票10");
+  EXPECT_EQ(RankingSystem::LikedNotice(3, likers({"A", "B"}), 20), "当前排名3，A，B给你点赞，获得钞票20");
+  EXPECT_EQ(RankingSystem::LikedNotice(3, likers({"A", "B", "C"}), 30), "当前排名3，A，B，C，等3位玩家给你点赞，获得钞票30");
+}
+
+TEST_F(RankingTest, EachFaultIsSurvivedWithALogLine) {
+  StartAsClient();
+  Player().userId = kSelf;
+  server->SetPlayers({{kSelf, "我", "", 0, 500}, {5, "甲", "", 0, 900}});
+  auto list = Rs().HttpRankingListData();
+  Drain();
+  ASSERT_TRUE(Rs().rankingUserList);
+  ASSERT_EQ(Rs().rankingUserList->size(), 2u);
+  struct Case {
+    HttpFault fault;
+    std::string log;
+    bool events;  // the poll still raises its events
+  };
+  const std::vector<Case> cases = {
+      {HttpFault::Status500, "发送数据错误[HTTP 500]", true},
+      {HttpFault::Status404, "发送数据错误[HTTP 404]", true},
+      {HttpFault::Status400, std::string("接收数据异常[") + loopback::HttpLoopbackServer::kFaultMessage + "]", true},
+      {HttpFault::NoData, "数据为空", true},
+      {HttpFault::BadJson, "ranking: the ranking reply does not fit", false},
+      {HttpFault::Hang, "发送数据错误[timeout: no reply within 15 s]", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    server->SetFault(c.fault);
+    eng::Log::Clear();
+    const auto summary = Player().rankingData;
+    const int events = scoreEvents;
+    const int32_t banknotes = Banknotes();
+    // Both polls fall due in the next frame.
+    Rs().task1_lastHandleTime = static_cast<float>(eng::Time::time()) - 400;
+    Rs().task2_lastHandleTime = static_cast<float>(eng::Time::time()) - 400;
+    auto listQuery = Rs().HttpRankingListData();
+    Step(0.25f);
+    if (c.fault == HttpFault::Hang) {
+      ASSERT_TRUE(nettest::WaitFor([this] { Step(0.001f); }, [this] { return server->Requests().size() >= 3; }));
+      for (int i = 0; i < 70; ++i) Step(0.25f);
+    }
+    Drain();
+    EXPECT_TRUE(eng::Log::Contains(c.log)) << LogText();
+    EXPECT_EQ(Player().rankingData, summary);
+    EXPECT_EQ(Banknotes(), banknotes);
+    EXPECT_EQ(Rs().rankingUserList->size(), 2u);
+    EXPECT_EQ(scoreEvents - events, c.events ? 2 : 0);
+  }
+  // An empty list keeps the last one.
+  server->SetFault(HttpFault::None);
+  server->SetPlayers({});
+  auto empty = Rs().HttpRankingListData();
+  Drain();
+  EXPECT_EQ(Rs().rankingUserList->size(), 2u);
+}
+
+TEST_F(RankingTest, TheLikedListEmptiesOncePerDayAtMidnight) {
+  StartAsClient();
+  struct Case {
+    int64_t at;  // ms after noon
+    bool clears;
+  };
+  const int64_t minute = 60 * 1000, hour = 60 * minute;
+  const std::vector<Case> cases = {
+      {11 * hour + 59 * minute, false},          // 23:59
+      {12 * hour + 10 * 1000, true},             // 00:00:10 of the next day
+      {12 * hour + 40 * 1000, false},            // later in that minute: once only
+      {12 * hour + minute + 1000, false},        // 00:01
+      {36 * hour + 5 * 1000, true},              // 00:00 a day later
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    Rs().likedSidList = {5};
+    eng::Clock::SetUtcNowMs(kNoon + c.at);
+    Step(0.001f);
+    EXPECT_EQ(Rs().likedSidList.empty(), c.clears);
+  }
+}
+
+TEST_F(RankingTest, VersionCheckInThePlatformLoginsSwitchesTheMiniGameOff) {
+  Start();
+  struct Case {
+    game::LoginType type;
+    int isUpdate;
+    bool asks, levelAfter;
+  };
+  const std::vector<Case> cases = {
+      {game::LoginType::local, 1, false, true},  {game::LoginType::deviceUID, 1, false, true},
+      {game::LoginType::douYin, 0, true, true},  {game::LoginType::weiXin, 2, true, true},
+      {game::LoginType::douYin, 1, true, false}, {game::LoginType::weiXin, 1, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    game::GameSetting::loginType = c.type;
+    game::GameSetting::openLevel = true;
+    server->SetUpdate(c.isUpdate);
+    const size_t before = server->Requests().size();
+    auto check = game::UpdateSystem::Instance().InitSystem();
+    ASSERT_TRUE(nettest::WaitFor([this] { Step(0.001f); }, [&] { return check.IsDone(); }));
+    EXPECT_EQ(server->Requests().size(), before + (c.asks ? 1 : 0));
+    EXPECT_EQ(game::GameSetting::openLevel, c.levelAfter);
+  }
+  EXPECT_TRUE(server->Refused().empty()) << testing::PrintToString(server->Refused());
+}
+
+TEST_F(RankingTest, VersionSignaturesCheckOutAtTheServerWithEveryNonceNew) {
+  Start();
+  game::GameSetting::loginType = game::LoginType::douYin;
+  std::set<std::string> nonces;
+  bool escapedSign = false;
+  for (int i = 0; i < 40; ++i) {
+    auto check = game::UpdateSystem::Instance().HttpCheckVersionData();
+    ASSERT_TRUE(nettest::WaitFor([this] { Step(0.001f); }, [&] { return check.IsDone(); }));
+    const std::string t = server->Requests().back().target;
+    ASSERT_EQ(t.rfind("/common/getVersionInfo?clientType=1&platform=1&version=V1.1.0&uuid=", 0), 0u) << t;
+    const size_t n = t.find("&nonce_str=") + 11;
+    nonces.insert(t.substr(n, t.find('&', n) - n));
+    const std::string sign = t.substr(t.find("&sign=") + 6);
+    escapedSign |= sign.find("%2B") != std::string::npos || sign.find("%2F") != std::string::npos;
+    EXPECT_EQ(sign.find('+'), std::string::npos) << sign;
+    EXPECT_NE(t.find("&app_platform=1"), std::string::npos);
+  }
+  EXPECT_EQ(nonces.size(), 40u);
+  EXPECT_TRUE(escapedSign);  // some signature had a "+" or "/", and it was accepted
+  EXPECT_TRUE(server->Refused().empty()) << testing::PrintToString(server->Refused());
+
+  // A signature by another key is refused by the server, and the client logs the refusal.
+  game::GameSetting::versionSignKey = "00000000000000000000000000000000";
+  eng::Log::Clear();
+  auto bad = game::UpdateSystem::Instance().HttpCheckVersionData();
+  ASSERT_TRUE(nettest::WaitFor([this] { Step(0.001f); }, [&] { return bad.IsDone(); }));
+  EXPECT_TRUE(eng::Log::Contains(std::string("接收数据异常[") + loopback::HttpLoopbackServer::kSignatureRefused + "]"));
+}
+
+TEST_F(RankingTest, VersionCheckFailuresAreLogLinesAndTheCheckEnds) {
+  Start();
+  game::GameSetting::loginType = game::LoginType::weiXin;
+  server->SetUpdate(1);
+  struct Case {
+    HttpFault fault;
+    std::string log;
+  };
+  const std::vector<Case> cases = {
+      {HttpFault::Status500, "发送数据错误[HTTP 500]"},
+      {HttpFault::Status400, std::string("接收数据异常[") + loopback::HttpLoopbackServer::kFaultMessage + "]"},
+      {HttpFault::NoData, "数据为空"},
+      {HttpFault::BadJson, "version check: the reply does not fit"},
+      {HttpFault::Hang, "发送数据错误[timeout: no reply within 15 s]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    server->SetFault(c.fault);
+    eng::Log::Clear();
+    auto check = game::UpdateSystem::Instance().InitSystem();
+    ASSERT_TRUE(nettest::WaitFor([this] { Step(0.05f); }, [&] { return check.IsDone(); }));
+    EXPECT_TRUE(eng::Log::Contains(c.log)) << LogText();
+    EXPECT_TRUE(game::GameSetting::openLevel);
+  }
+}
+
+TEST(VersionQuery, ValuesArePercentEncoded) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"V1.1.0", "V1.1.0"},
+      {"ab+c/d==", "ab%2Bc%2Fd%3D%3D"},
+      {"a b&c", "a%20b%26c"},
+      {"中", "%E4%B8%AD"},
+      {"0123-4567_89~", "0123-4567_89~"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(game::UpdateSystem::Escape(in), out) << in;
+  EXPECT_EQ(game::UpdateSystem::GenerateMD5Signature("11V1.1.0uuidnonce", "key").size(), 24u);
+}
+
+}  // namespace
