@@ -27,6 +27,7 @@
 #include "net/update_system.h"
 #include "net_test_util.h"
 #include "park/popup_fixture.h"
+#include "ui/main_panel_red_dots.h"
 #include "pb_cs_account.pb.h"
 
 using game::RankingSystem;
@@ -386,6 +387,184 @@ TEST(VersionQuery, ValuesArePercentEncoded) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(game::UpdateSystem::Escape(in), out) << in;
   EXPECT_EQ(game::UpdateSystem::GenerateMD5Signature("11V1.1.0uuidnonce", "key").size(), 24u);
+}
+
+// ------------------------------------------------------------------ the ranking screen
+
+class RankingPopupTest : public RankingTest {
+ protected:
+  static constexpr const char* kPopup = "GameController/Canvas/RankingPopup";
+  void SetUpClient() {
+    StartAsClient();
+    Player().userId = kSelf;
+    Player().userName = "";
+    server->SetPlayers({{21, "冠军", server->AvatarUrl("a21"), 10000, 12345},
+                        {22, "", "https://elsewhere.example/a22.png", 41, 9000},
+                        {kSelf, "我", "", 2, 5000},
+                        {24, "丁", "http://127.0.0.1/a24.png", 9999, 100}});
+  }
+  game::RankingPopup* OpenRanking() {
+    auto* popup = Open<game::RankingPopup>(game::PanelType::RankingPopup, nullptr, 0.1f);
+    if (!popup) return nullptr;
+    const int fills = popup->fills;
+    EXPECT_TRUE(nettest::WaitFor([this] { Step(0.001f); }, [&] { return popup->fills > fills; }));
+    Drain();
+    return popup;
+  }
+  static std::vector<game::RankingItem*> Rows(game::RankingPopup* p) {
+    return eng::ComponentsOfChildren<game::RankingItem>(p->dataContent);
+  }
+  // The like button of the row at a position, as a path from the scene root.
+  static std::string LikePath(game::RankingPopup* p, int row) {
+    const auto rows = Rows(p);
+    const std::string name = rows[static_cast<size_t>(row)]->gameObject()->name();
+    int index = 0;
+    for (int i = 0; i < row; ++i)
+      if (rows[static_cast<size_t>(i)]->gameObject()->name() == name) ++index;
+    return std::string(kPopup) + "/ScrollView/Viewport/Content/" + name + "[" + std::to_string(index) +
+           "]/LikeObject/EnableAnimation";
+  }
+};
+
+TEST_F(RankingPopupTest, ListsThePlayersByPlaceWithTheOwnRow) {
+  SetUpClient();
+  Rs().likedSidList = {24};
+  Player().rankingData->rank = 1000;
+  Player().rankingData->likeNum = 10000;
+  Res().bankNoteNum = 12345;
+  auto* popup = OpenRanking();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(game::AdSystem::Instance().adFlag);
+  const auto targets = Targets();
+  EXPECT_NE(std::find(targets.begin(), targets.end(), "/user/rankingList?sid=77"), targets.end());
+  const auto rows = Rows(popup);
+  ASSERT_EQ(rows.size(), 4u);
+  struct Row {
+    int32_t sid;
+    std::string background, name, paper, likes;
+    bool placeArt;     // place icon and frame instead of the place text
+    bool likeOffered;  // the like button instead of the liked graphic
+  };
+  const std::string art = RankingSystem::kArtFolder;
+  const std::vector<Row> expected = {
+      {21, art + "No1BG.png", "冠军", "1.00万", "9999+", true, true},
+      {22, art + "No2BG.png", "22", "9000", "41", true, true},
+      {kSelf, art + "No3BG.png", "我", "5000", "2", true, false},
+      {24, art + "NormaFrame.png", "丁", "100", "9999", false, false},
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const game::RankingItem& r = *rows[i];
+    const Row& e = expected[i];
+    EXPECT_EQ(r.sid, e.sid);
+    EXPECT_EQ(r.background->spritePath(), e.background);
+    EXPECT_EQ(r.nickName->text, e.name);
+    EXPECT_EQ(r.paperText->text, e.paper);
+    EXPECT_EQ(r.likeText->text, e.likes);
+    EXPECT_EQ(Active(r.rankImage), e.placeArt);
+    EXPECT_EQ(Active(r.headFrame), e.placeArt);
+    EXPECT_EQ(Active(r.rankText), !e.placeArt);
+    if (e.placeArt) {
+      EXPECT_EQ(r.rankImage->spritePath(), art + "No" + std::to_string(i + 1) + "Icon.png");
+      EXPECT_EQ(r.headFrame->spritePath(), art + "No" + std::to_string(i + 1) + "Frame.png");
+    } else {
+      EXPECT_EQ(r.rankText->text, std::to_string(i + 1));
+    }
+    EXPECT_EQ(Active(r.enableAnimation), e.likeOffered);
+    EXPECT_EQ(Active(r.disableAnimation), !e.likeOffered);
+  }
+  // Avatars: the configured host's image; a foreign host and plain http keep the default.
+  EXPECT_EQ(rows[0]->headImage->spritePath(), server->AvatarUrl("a21"));
+  EXPECT_EQ(rows[1]->headImage->spritePath(), art + "DefaultHead.png");
+  EXPECT_EQ(rows[3]->headImage->spritePath(), art + "DefaultHead.png");
+  EXPECT_TRUE(eng::Log::Contains("avatar link refused"));
+  // The own row: the rank with "+" from 1000 on, the id for an empty name, banknotes and likes.
+  EXPECT_EQ(popup->rankText->text, "1000+");
+  EXPECT_FALSE(Active(popup->rankImage));
+  EXPECT_EQ(popup->nameText->text, "77");
+  EXPECT_EQ(popup->paperText->text, "1.00万");
+  EXPECT_EQ(popup->likeText->text, "9999+");
+  EXPECT_EQ(popup->headImage->texturePath, art + "DefaultHead.png");
+
+  struct Own {
+    int32_t rank;
+    bool icon;
+    std::string text;
+  };
+  for (const Own& o : std::vector<Own>{{999, false, "999"}, {2, true, ""}, {5, false, "5"}}) {
+    SCOPED_TRACE(o.rank);
+    popup->OnCloseButtonBeClick();
+    EXPECT_FALSE(game::AdSystem::Instance().adFlag);
+    Player().rankingData->rank = o.rank;
+    popup = OpenRanking();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Active(popup->rankImage), o.icon);
+    EXPECT_EQ(Active(popup->headFrame), o.icon);
+    EXPECT_EQ(Active(popup->rankText), !o.icon);
+    if (o.icon) EXPECT_EQ(popup->rankImage->spritePath(), art + "No2Icon.png");
+    else EXPECT_EQ(popup->rankText->text, o.text);
+    EXPECT_EQ(Rows(popup).size(), 4u);  // rows are returned to the pool and drawn again
+  }
+}
+
+TEST_F(RankingPopupTest, ALikeIsSentPaysOnceAndTheCountRises) {
+  SetUpClient();
+  auto* popup = OpenRanking();
+  ASSERT_NE(popup, nullptr);
+  const int32_t banknotes = Banknotes();
+  auto tap = eng::EventSystem::TapPath(LikePath(popup, 1));
+  ASSERT_TRUE(tap.pressed) << tap.error << " " << tap.receiverPath;
+  EXPECT_EQ(likesSent, std::vector<int32_t>{22});
+  EXPECT_EQ(Banknotes(), banknotes + 10);
+  EXPECT_EQ(Rs().likedSidList, std::vector<int32_t>{22});
+  EXPECT_EQ(Rows(popup)[1]->likeText->text, "42");
+  EXPECT_TRUE(Active(Rows(popup)[1]->playAnimation));
+  Seconds(1.0f);
+  EXPECT_FALSE(Active(Rows(popup)[1]->playAnimation));
+  EXPECT_TRUE(Active(Rows(popup)[1]->disableAnimation));
+
+  // Liked meanwhile through the server's push: the tap still sends, and pays nothing.
+  pb_cs_account::RepPushLikeList push;
+  push.add_likeuserlist()->set_sid(21);
+  const std::string body = push.SerializeAsString();
+  game::HandleManager hm;
+  hm.RegisterGameHandlers();
+  hm.OnReceiveMessage(223, {reinterpret_cast<const uint8_t*>(body.data()), body.size()});
+  ASSERT_TRUE(eng::EventSystem::TapPath(LikePath(popup, 0)).pressed);
+  EXPECT_EQ(likesSent, (std::vector<int32_t>{22, 21}));
+  EXPECT_EQ(Banknotes(), banknotes + 10);
+  EXPECT_EQ(Rows(popup)[0]->likeText->text, "9999+");
+
+  // The game server hands each like on to the web server: the next showing has the new count
+  // and the row marked as liked.
+  for (int32_t sid : likesSent) server->Like(kSelf, sid, 1);
+  popup->OnCloseButtonBeClick();
+  popup = OpenRanking();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(Rows(popup)[1]->likeText->text, "42");
+  EXPECT_FALSE(Active(Rows(popup)[1]->enableAnimation));
+  EXPECT_EQ(Banknotes(), banknotes + 10);
+}
+
+TEST(RankingRedDot, ShownWhileFewerThanAllButOneWereLiked) {
+  game::SingletonRegistry::ResetAll();
+  struct Case {
+    int listSize;  // -1: no list yet
+    int liked;
+    bool shown;
+  };
+  const std::vector<Case> cases = {{-1, 0, false}, {0, 0, false}, {1, 0, false}, {2, 0, true},
+                                   {4, 2, true},   {4, 3, false}, {4, 5, false}};
+  game::PlayerData pd;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.listSize << " " << c.liked);
+    auto& rs = RankingSystem::Instance();
+    rs.rankingUserList.reset();
+    if (c.listSize >= 0) rs.rankingUserList = std::vector<game::RankingList>(static_cast<size_t>(c.listSize));
+    rs.likedSidList.assign(static_cast<size_t>(c.liked), 9);
+    EXPECT_EQ(game::red_dot::Ranking(pd), c.shown);
+  }
+  game::SingletonRegistry::ResetAll();
 }
 
 }  // namespace
