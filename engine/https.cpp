@@ -25,6 +25,13 @@ namespace http = beast::http;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
+bool ParseHttpsUrl(const std::string& url, HttpsUrl& out) {
+  tls::UrlParts u;
+  if (!tls::ParseUrl(url, "https://", u)) return false;
+  out = HttpsUrl{std::move(u.host), u.port, std::move(u.path)};
+  return true;
+}
+
 struct HttpsClient::Impl {
   struct Request;
 

@@ -4,6 +4,7 @@
 // certificate and host name are always verified. Each request has a time limit counted in the
 // engine's unscaled game time; a reply body has a size limit.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,14 @@ struct TextureReply {
   // The downloaded image: its size read from the file, its bytes kept; the URL as its path.
   std::shared_ptr<Texture2D> texture;
 };
+
+// The parts of an "https://host[:port]/path" URL; false for anything else.
+struct HttpsUrl {
+  std::string host;
+  uint16_t port = 443;
+  std::string path = "/";  // with the query
+};
+bool ParseHttpsUrl(const std::string& url, HttpsUrl& out);
 
 class HttpsClient {
  public:

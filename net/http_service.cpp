@@ -28,15 +28,9 @@ eng::HttpsClient& HttpService::client() {
 eng::Task<eng::HttpsReply> HttpService::Get(std::string url) { return client().Fetch(std::move(url)); }
 
 bool HttpService::AvatarAllowed(const std::string& url) {
-  static constexpr std::string_view scheme = "https://";
-  if (url.compare(0, scheme.size(), scheme) != 0) return false;
-  std::string_view rest = std::string_view(url).substr(scheme.size());
-  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (authority.find('@') != std::string_view::npos) return false;
-  std::string_view host = authority;
-  if (!host.empty() && host.front() == '[') host = host.substr(1, host.find(']') - 1);
-  else host = host.substr(0, host.rfind(':'));
-  if (host.empty()) return false;
+  eng::HttpsUrl parts;
+  if (!eng::ParseHttpsUrl(url, parts)) return false;
+  const std::string_view host = parts.host;
   std::string_view list = GameSetting::avatarHosts;
   while (!list.empty()) {
     size_t comma = list.find(',');

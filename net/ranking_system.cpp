@@ -68,11 +68,7 @@ bool Received(const eng::HttpsReply& reply, Response& out, bool& fits, const cha
 
 RankingSystem::RankingSystem() : task1_intervalTime(300.0f), task2_intervalTime(120.0f) {}
 
-std::shared_ptr<RankingData> RankingSystem::CreateRankingData() {
-  auto d = std::make_shared<RankingData>();
-  d->rank = 9999;
-  return d;
-}
+std::shared_ptr<RankingData> RankingSystem::CreateRankingData() { return DataManager::CreateLocalRankingData(); }
 
 void RankingSystem::InitSystem() {
   initialised = true;

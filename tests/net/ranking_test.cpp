@@ -92,12 +92,14 @@ class RankingTest : public popup_test::PopupTest {
   void AdvanceTo(double t) {
     while (eng::Time::time() < t) Step(0.25f);
   }
-  // Runs short frames until every request has been answered and handled.
+  // Runs short frames until every request has been answered and handled, and no frame after that
+  // starts another (an avatar download follows its row's art load).
   void Drain() {
-    ASSERT_TRUE(nettest::WaitFor([this] { Step(0.001f); },
-                                 [] { return game::HttpService::Instance().client().pending() == 0; }));
-    Step(0.001f);
-    Step(0.001f);
+    auto& client = game::HttpService::Instance().client();
+    do {
+      ASSERT_TRUE(nettest::WaitFor([this] { Step(0.001f); }, [&] { return client.pending() == 0; }));
+      for (int i = 0; i < 5; ++i) Step(0.001f);
+    } while (client.pending() != 0);
   }
   std::vector<std::string> Targets() const {
     std::vector<std::string> out;
@@ -404,9 +406,11 @@ class RankingPopupTest : public RankingTest {
                         {24, "丁", "http://127.0.0.1/a24.png", 9999, 100}});
   }
   game::RankingPopup* OpenRanking() {
+    // Counted before the opening: a quick reply may finish the fill while the screen settles.
+    auto* before = Panel<game::RankingPopup>(game::PanelType::RankingPopup);
+    const int fills = before ? before->fills : 0;
     auto* popup = Open<game::RankingPopup>(game::PanelType::RankingPopup, nullptr, 0.1f);
     if (!popup) return nullptr;
-    const int fills = popup->fills;
     EXPECT_TRUE(nettest::WaitFor([this] { Step(0.001f); }, [&] { return popup->fills > fills; }));
     Drain();
     return popup;
@@ -565,6 +569,28 @@ TEST(RankingRedDot, ShownWhileFewerThanAllButOneWereLiked) {
     EXPECT_EQ(game::red_dot::Ranking(pd), c.shown);
   }
   game::SingletonRegistry::ResetAll();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AvatarLinks, OnlyHttpsFromTheConfiguredHosts) {
+  game::GameSetting::Reset();
+  game::GameSetting::avatarHosts = "cdn.example.cn, 127.0.0.1";
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"https://127.0.0.1:8443/cdn/a.png", true},
+      {"https://cdn.example.cn/files/a.png", true},
+      {"http://127.0.0.1/cdn/a.png", false},
+      {"https://evil.example/a.png", false},
+      {"https://127.0.0.1@evil.example/a.png", false},
+      {"https://127.0.0.1.evil.example/a.png", false},
+      {"https://example.cn/a.png", false},
+      {"https:///a.png", false},
+      {"", false},
+  };
+  for (const auto& [url, ok] : cases) EXPECT_EQ(game::HttpService::AvatarAllowed(url), ok) << url;
+  game::GameSetting::Reset();
 }
 
 }  // namespace
