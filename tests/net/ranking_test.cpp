@@ -594,3 +594,53 @@ TEST(AvatarLinks, OnlyHttpsFromTheConfiguredHosts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WebReplies, MissingKeysReadAsZeroAndMisfitsFail) {
+  game::RankingResponse r;
+  std::string why;
+  ASSERT_TRUE(game::ReadWebResponse(R"({"status":200,"data":{"rankingIndex":4,"likeUserList":[{"sid":9},{}],"extra":[1]}})",
+                                    r, why))
+      << why;
+  EXPECT_EQ(r.status, 200);
+  ASSERT_TRUE(r.data);
+  EXPECT_EQ(r.data->rankingIndex, 4);
+  EXPECT_EQ(r.data->liftingType, 0);
+  ASSERT_EQ(r.data->likeUserList.size(), 2u);
+  EXPECT_EQ(r.data->likeUserList[0].sid, 9);
+  EXPECT_EQ(r.data->likeUserList[1].userName, "");
+
+  game::RankingListResponse list;
+  ASSERT_TRUE(game::ReadWebResponse(R"({"status":200,"msg":null,"data":{}})", list, why)) << why;
+  ASSERT_TRUE(list.data);
+  EXPECT_FALSE(list.data->rankingUserList);  // absent, not empty
+
+  const std::vector<std::pair<std::string, std::string>> misfits = {
+      {"", "empty"},
+      {R"({"status":200,"data":{"likeNu)", "malformed JSON"},
+      {R"([1,2])", "is not a JSON object"},
+      {R"({"status":"200"})", "status is not an integer"},
+      {R"({"status":200,"data":[]})", "data is not an object"},
+      {R"({"status":200,"data":{"rankingUserList":{}}})", "rankingUserList is not a list"},
+      {R"({"status":200,"data":{"rankingUserList":[{"bankNoteNum":2147483648}]}})", "bankNoteNum is outside"},
+      {R"({"status":200,"data":{"rankingUserList":[{"sid":-2147483649}]}})", "sid is outside"},
+      {R"({"status":200,"data":{"rankingUserList":[{"userName":5}]}})", "userName is not a string"},
+      {R"({"status":200,"data":{"rankingUserList":[7]}})", "not an object"},
+  };
+  for (const auto& [text, reason] : misfits) {
+    SCOPED_TRACE(text);
+    game::RankingListResponse out;
+    out.status = 123;
+    std::string whyNot;
+    EXPECT_FALSE(game::ReadWebResponse(text, out, whyNot));
+    EXPECT_NE(whyNot.find(reason), std::string::npos) << whyNot;
+    EXPECT_EQ(out.status, 123);  // nothing of a misfit is kept
+  }
+  game::CheckVersionResponse v;
+  ASSERT_TRUE(game::ReadWebResponse(R"({"status":400,"msg":"签名错误"})", v, why)) << why;
+  EXPECT_EQ(v.msg, "签名错误");
+  EXPECT_FALSE(v.data);
+}
+
+}  // namespace
