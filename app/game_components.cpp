@@ -23,6 +23,7 @@
 #include "facilities/facility_components.h"
 #include "minigame/minigame_components.h"
 #include "net/login_panel.h"
+#include "net/ranking_popup.h"
 #include "park/device_popup.h"
 #include "park/map_popup.h"
 #include "park/park_components.h"
@@ -51,6 +52,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<ObjectPool>("ObjectPool");
   ComponentRegistry::Register<MyImage>("MyImage");
   ComponentRegistry::Register<LoginPanel>("LoginPanel");
+  ComponentRegistry::Register<RankingPopup>("RankingPopup");
+  ComponentRegistry::Register<RankingItem>("RankingItem");
   ComponentRegistry::Register<NoticePopup>("NoticePopup");
   ComponentRegistry::Register<DiamondGainPopup>("DiamondGainPopup");
   ComponentRegistry::Register<PropFlyItem>("PropFlyItem");

@@ -30,6 +30,10 @@ struct GameSetting {
   static inline std::string socketProductionIP = "wss://game.idlepark.cn/websocket";
   static inline std::string httpTestHost = "https://test-api.idlepark.cn:8443";
   static inline std::string httpProdHost = "https://api.idlepark.cn";
+  // The key the version check's signature shares with the web server (32 lower-case hex digits).
+  static inline std::string versionSignKey = "3f9c1a7e5b2d4c8e9a0b6d1f7e3c5a92";
+  // The hosts avatar images may come from, separated by commas (https only).
+  static inline std::string avatarHosts = "127.0.0.1";
   static inline int32_t mapIndex = 0;
   static inline bool openGuide = true;
   static inline bool openIconUnlock = true;

@@ -200,8 +200,8 @@ void to_json(json& j, const RankingData& r) {
 }
 
 void to_json(json& j, const RankingItemData& r) {
-  j = {{"userId", r.userId}, {"userName", r.userName},       {"avatarUrl", r.avatarUrl}, {"rank", r.rank},
-       {"score", r.score},   {"bankNoteNum", r.bankNoteNum}, {"likeNum", r.likeNum}};
+  j = {{"sid", r.sid},           {"rankIndex", r.rankIndex}, {"headImage", r.headImage},   {"nickName", r.nickName},
+       {"paperNum", r.paperNum}, {"likeNum", r.likeNum},     {"likeStatus", r.likeStatus}};
 }
 
 void to_json(json& j, const GuideData& r) {

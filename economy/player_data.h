@@ -372,14 +372,15 @@ struct RankingData {
   int32_t likeNum = 0;
 };
 
+// One row of the ranking screen, built from the server's list.
 struct RankingItemData {
-  int32_t userId = 0;
-  std::string userName;
-  std::string avatarUrl;
-  int32_t rank = 0;
-  int32_t score = 0;
-  int32_t bankNoteNum = 0;
+  int32_t sid = 0;
+  int32_t rankIndex = 0;  // the place, from 1, in the server's order
+  std::string headImage;  // avatar address
+  std::string nickName;
+  int32_t paperNum = 0;   // banknotes
   int32_t likeNum = 0;
+  int32_t likeStatus = 0;  // 0 the like button is offered; 1 liked today or the player's own row
 };
 
 // One state per guide: 1 not unlocked, 2 pending, 3 finished.

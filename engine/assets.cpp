@@ -14,6 +14,60 @@
 #include "engine/time.h"
 
 namespace eng {
+
+namespace {
+uint32_t BigEndian(std::string_view b, size_t at, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
+  return v;
+}
+
+bool PngPixelSize(std::string_view b, int& w, int& h) {
+  static constexpr std::string_view sig("\x89PNG\r\n\x1a\n", 8);
+  if (b.size() < 24 || b.substr(0, 8) != sig || b.substr(12, 4) != "IHDR") return false;
+  const uint32_t pw = BigEndian(b, 16, 4), ph = BigEndian(b, 20, 4);
+  if (pw == 0 || ph == 0 || pw > 0x7fffffffu || ph > 0x7fffffffu) return false;
+  w = static_cast<int>(pw);
+  h = static_cast<int>(ph);
+  return true;
+}
+
+bool JpegPixelSize(std::string_view b, int& w, int& h) {
+  if (b.size() < 4 || static_cast<uint8_t>(b[0]) != 0xFF || static_cast<uint8_t>(b[1]) != 0xD8) return false;
+  size_t at = 2;
+  while (at + 4 <= b.size()) {
+    if (static_cast<uint8_t>(b[at]) != 0xFF) return false;
+    const uint8_t marker = static_cast<uint8_t>(b[at + 1]);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return false;  // no frame header before the image data
+    const size_t length = BigEndian(b, at + 2, 2);
+    if (length < 2 || at + 2 + length > b.size()) return false;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (length < 7) return false;
+      const uint32_t ph = BigEndian(b, at + 5, 2), pw = BigEndian(b, at + 7, 2);
+      if (pw == 0 || ph == 0) return false;
+      w = static_cast<int>(pw);
+      h = static_cast<int>(ph);
+      return true;
+    }
+    at += 2 + length;
+  }
+  return false;
+}
+}  // namespace
+
+bool ReadImageSize(std::string_view bytes, int& width, int& height) {
+  return PngPixelSize(bytes, width, height) || JpegPixelSize(bytes, width, height);
+}
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -42,18 +96,10 @@ bool ReadFile(const fs::path& file, std::string& out) {
 
 // Width and height from a PNG's IHDR chunk; false when the bytes are no PNG.
 bool PngSize(const std::string& bytes, float& w, float& h) {
-  static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (bytes.size() < 24) return false;
-  for (int i = 0; i < 8; ++i)
-    if (static_cast<unsigned char>(bytes[i]) != kSig[i]) return false;
-  if (bytes.compare(12, 4, "IHDR") != 0) return false;
-  auto be32 = [&](size_t at) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-  };
-  w = static_cast<float>(be32(16));
-  h = static_cast<float>(be32(20));
+  int iw = 0, ih = 0;
+  if (!ReadImageSize(bytes, iw, ih)) return false;
+  w = static_cast<float>(iw);
+  h = static_cast<float>(ih);
   return true;
 }
 

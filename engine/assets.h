@@ -33,6 +33,9 @@
 
 namespace eng {
 
+// The pixel size of PNG or JPEG bytes; false for anything else, a zero size or a file cut short.
+bool ReadImageSize(std::string_view bytes, int& width, int& height);
+
 enum class AssetKind { Template, Sprite, Texture2D, TextAsset, AudioClip };
 
 template <class T>

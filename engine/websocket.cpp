@@ -3,9 +3,6 @@
 
 #include "engine/websocket.h"
 
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
-
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -13,11 +10,11 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <charconv>
 #include <chrono>
 #include <deque>
 
 #include "engine/log.h"
+#include "engine/tls_internal.h"
 
 namespace eng {
 
@@ -28,40 +25,9 @@ namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 bool ParseWebSocketUrl(const std::string& url, WebSocketUrl& out) {
-  static constexpr std::string_view scheme = "wss://";
-  if (url.compare(0, scheme.size(), scheme) != 0) return false;
-  std::string_view rest(url);
-  rest.remove_prefix(scheme.size());
-  size_t slash = rest.find('/');
-  std::string_view authority = rest.substr(0, slash);
-  WebSocketUrl u;
-  u.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
-  if (authority.empty()) return false;
-  std::string_view host = authority, port;
-  if (authority.front() == '[') {  // [v6]:port
-    size_t close = authority.find(']');
-    if (close == std::string_view::npos) return false;
-    host = authority.substr(1, close - 1);
-    std::string_view after = authority.substr(close + 1);
-    if (!after.empty()) {
-      if (after.front() != ':') return false;
-      port = after.substr(1);
-      if (port.empty()) return false;
-    }
-  } else if (size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon + 1);
-    if (port.empty()) return false;
-  }
-  if (host.empty() || host.find_first_of("@ /?#") != std::string_view::npos) return false;
-  if (!port.empty()) {
-    unsigned p = 0;
-    auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), p);
-    if (ec != std::errc() || end != port.data() + port.size() || p == 0 || p > 65535) return false;
-    u.port = static_cast<uint16_t>(p);
-  }
-  u.host = std::string(host);
-  out = std::move(u);
+  tls::UrlParts u;
+  if (!tls::ParseUrl(url, "wss://", u)) return false;
+  out = WebSocketUrl{std::move(u.host), u.port, std::move(u.path)};
   return true;
 }
 
@@ -133,29 +99,10 @@ struct WebSocketClient::Impl {
   }
 
   bool PrepareTls() {
-    boost::system::error_code ec;
-    ctx.set_verify_mode(ssl::verify_peer, ec);
-    if (options.caFile.empty()) {
-      ctx.set_default_verify_paths(ec);
-      if (ec) {
-        FailEarly(ec, "tls", "cannot load the system trust store: " + ec.message());
-        return false;
-      }
-    } else {
-      ctx.load_verify_file(options.caFile, ec);
-      if (ec) {
-        FailEarly(ec, "tls", "cannot load CA file '" + options.caFile + "': " + ec.message());
-        return false;
-      }
-    }
-    if (!options.caPem.empty()) {
-      ctx.add_certificate_authority(asio::buffer(options.caPem), ec);
-      if (ec) {
-        FailEarly(ec, "tls", "cannot load the given CA certificate: " + ec.message());
-        return false;
-      }
-    }
-    return true;
+    std::string failure = tls::ConfigureClient(ctx, options.caFile, options.caPem);
+    if (failure.empty()) return true;
+    FailEarly(std::make_error_code(std::errc::invalid_argument), "tls", failure);
+    return false;
   }
 
   void Start() {
@@ -167,25 +114,10 @@ struct WebSocketClient::Impl {
     stream = std::make_unique<Stream>(ioc, ctx);
     stream->read_message_max(options.maxMessageBytes);
     stream->binary(true);
-    SSL* native = stream->next_layer().native_handle();
     boost::system::error_code addrEc;
     asio::ip::address address = asio::ip::make_address(parts.host, addrEc);
     bool numeric = !addrEc;
-    // SNI carries names only, never address literals.
-    if (!numeric) SSL_set_tlsext_host_name(native, parts.host.c_str());
-    stream->next_layer().set_verify_callback(
-        [this, check = ssl::host_name_verification(parts.host)](bool preverified, ssl::verify_context& vc) mutable {
-          if (!preverified) {
-            int err = X509_STORE_CTX_get_error(vc.native_handle());
-            verifyFailure = std::string("certificate verify failed: ") + X509_verify_cert_error_string(err);
-            return false;
-          }
-          if (!check(preverified, vc)) {
-            verifyFailure = "certificate verify failed: the certificate does not match host '" + parts.host + "'";
-            return false;
-          }
-          return true;
-        });
+    tls::VerifyPeer(stream->next_layer(), parts.host, verifyFailure);
     state = WebSocketState::Connecting;
     if (numeric) {
       // A numeric endpoint needs no resolver (and so no resolver thread).
@@ -214,9 +146,7 @@ struct WebSocketClient::Impl {
         if (ec) return Fail(ec, "tls");
         beast::get_lowest_layer(*stream).expires_never();
         stream->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-        std::string hostHeader = parts.host.find(':') != std::string::npos ? "[" + parts.host + "]" : parts.host;
-        if (parts.port != 443) hostHeader += ":" + std::to_string(parts.port);
-        stream->async_handshake(hostHeader, parts.path, [this](const boost::system::error_code& ec) {
+        stream->async_handshake(tls::HostHeader(parts.host, parts.port), parts.path, [this](const boost::system::error_code& ec) {
           if (state != WebSocketState::Connecting) return;
           if (ec) return Fail(ec, "handshake");
           state = WebSocketState::Open;

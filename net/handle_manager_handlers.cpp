@@ -17,6 +17,7 @@
 #include "minigame/quick_spot_system.h"
 #include "net/my_socket_base.h"
 #include "net/net_system.h"
+#include "net/ranking_system.h"
 #include "park/touris_system.h"
 #include "tutorial/guide_system.h"
 
@@ -153,8 +154,9 @@ void HandleManager::OnReceivUserInfo(std::span<const uint8_t> body) {
 void HandleManager::OnReceiveFinish() {
   NetSystem& net = NetSystem::Instance();
   net.FinishReceiveData();
-  // The ranking query of the follow-up runs with the ranking service; the name upload goes now.
   net.SendUpdateUserInfo();
+  // The place as the server now has it, without a notice.
+  eng::FireAndForget(RankingSystem::Instance().HttpRankingData(false), "ranking after the download");
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "economy/notice_system.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "net/ranking_system.h"
 #include "park/gate_system.h"
 
 namespace game {
@@ -42,8 +43,7 @@ void FPSDisplay::Update() {
 void GateTest::Update() {
   if (!GameSetting::debugTools) return;
   if (eng::Input::GetKeyDown(eng::Key::Q)) BuyNextDevice();
-  // The liked-today list has no record in this game yet: nothing to clear.
-  if (eng::Input::GetKeyDown(eng::Key::W)) eng::Log::Warning("GateTest: no liked-today list to clear");
+  if (eng::Input::GetKeyDown(eng::Key::W)) RankingSystem::Instance().likedSidList.clear();
   if (eng::Input::GetKeyDown(eng::Key::A)) NoticeSystem::Instance().AddContent(kNotice);
 }
 

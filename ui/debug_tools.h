@@ -18,7 +18,7 @@ class FPSDisplay : public eng::Component {
   eng::Text* fpsText = nullptr;
 };
 
-// Q buys the next gate device of the start map, W would clear the players liked today, A queues a
+// Q buys the next gate device of the start map, W clears the players liked today, A queues a
 // test notice; in that order within a frame.
 class GateTest : public eng::Component {
  public:

@@ -4,6 +4,7 @@
 #include "economy/award_system.h"
 #include "economy/progress_ui.h"
 #include "economy/welfare_system.h"
+#include "net/ranking_system.h"
 #include "park/touris_system.h"
 #include "ui/main_panel.h"
 
@@ -183,7 +184,11 @@ bool MapIcon(const PlayerData& pd) {
   return false;
 }
 
-bool Ranking(const PlayerData&) { return false; }
+bool Ranking(const PlayerData&) {
+  const auto& rs = RankingSystem::Instance();
+  if (!rs.rankingUserList) return false;
+  return static_cast<int64_t>(rs.likedSidList.size()) < static_cast<int64_t>(rs.rankingUserList->size()) - 1;
+}
 
 }  // namespace game::red_dot
 

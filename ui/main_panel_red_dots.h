@@ -39,7 +39,7 @@ bool Welfare(const PlayerData& pd);
 bool Level(const PlayerData& pd);
 bool Employee(const PlayerData& pd);
 bool MapIcon(const PlayerData& pd);
-// The ranking list and the players liked today are not kept by the game: always false.
+// A ranking list is in and fewer players were liked today than the list's length minus one.
 bool Ranking(const PlayerData& pd);
 
 }  // namespace game::red_dot

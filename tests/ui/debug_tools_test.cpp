@@ -6,6 +6,7 @@
 #include "economy/main_manager.h"
 #include "economy/notice_system.h"
 #include "engine/input.h"
+#include "net/ranking_system.h"
 #include "park/gate_system.h"
 #include "park/popup_fixture.h"
 #include "ui/debug_tools.h"
@@ -107,8 +108,10 @@ TEST_F(DebugToolsTest, QWAndAInOneFrameRunInThatOrderAndAQueuesTheTestNotice) {
   game::GameSetting::debugTools = true;
   auto* gate = Add<game::GateTest>();
   Res().bankNoteNum = 1000000;
+  game::RankingSystem::Instance().likedSidList = {4, 9};
   Press({eng::Key::A, eng::Key::W, eng::Key::Q});
   EXPECT_EQ(gate->gateLv, 2);
+  EXPECT_TRUE(game::RankingSystem::Instance().likedSidList.empty());
   const auto& queue = game::NoticeSystem::Instance().contentList;
   EXPECT_TRUE(std::find(queue.begin(), queue.end(), game::GateTest::kNotice) != queue.end());
 }

@@ -1,14 +1,18 @@
 // The loopback game server by hand: idle_loopback_server --port P [--cert FILE --key FILE]
-// [--write-cert FILE] [--log FILE]. Without --cert it makes a certificate for localhost and
-// 127.0.0.1 and writes it (the CA file for --socket-ca-file) to --write-cert. It plays the game
-// server: accounts by device, downloads, stored uploads (in memory, for the process's life).
+// [--write-cert FILE] [--log FILE] [--http-port P]. Without --cert it makes a certificate for
+// localhost and 127.0.0.1 and writes it (the CA file for --socket-ca-file) to --write-cert. It plays
+// the game server: accounts by device, downloads, stored uploads (in memory, for the process's
+// life). With --http-port the loopback web server runs beside it (0: an ephemeral port).
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/game_setting.h"
+#include "loopback/http_server.h"
 #include "loopback/loopback_server.h"
 
 namespace {
@@ -26,6 +30,7 @@ int main(int argc, char** argv) {
   loopback::ServerOptions options;
   options.gameState = true;  // by hand it plays the game server
   std::string certFile, keyFile, writeCert;
+  int httpPort = -1;
   try {
     for (int i = 1; i + 1 < argc; i += 2) {
       std::string flag = argv[i], value = argv[i + 1];
@@ -38,6 +43,10 @@ int main(int argc, char** argv) {
       else if (flag == "--key") keyFile = value;
       else if (flag == "--write-cert") writeCert = value;
       else if (flag == "--log") options.logFile = value;
+      else if (flag == "--http-port") {
+        httpPort = std::stoi(value);
+        if (httpPort < 0 || httpPort > 65535) throw std::runtime_error("bad port " + value);
+      }
       else {
         std::cerr << "unknown option " << flag << "\n";
         return 2;
@@ -54,6 +63,14 @@ int main(int argc, char** argv) {
     }
     loopback::LoopbackServer server(options);
     std::cout << server.url() << std::endl;
+    // The web server beside it, with the same certificate and the client's default signing key.
+    std::unique_ptr<loopback::HttpLoopbackServer> web;
+    if (httpPort >= 0) {
+      web = std::make_unique<loopback::HttpLoopbackServer>(loopback::HttpServerOptions{
+          options.certPem, options.keyPem, options.bindAddress, static_cast<uint16_t>(httpPort),
+          game::GameSetting::versionSignKey});
+      std::cout << web->origin() << std::endl;
+    }
     std::signal(SIGINT, [](int) { stop = 1; });
     std::signal(SIGTERM, [](int) { stop = 1; });
     while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
