@@ -8,7 +8,9 @@
 #include "engine/invoke.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "tutorial/first_enter_game_guide.h"
 #include "tutorial/guide_system.h"
+#include "tutorial/welfare_guide.h"
 
 namespace game {
 
@@ -181,6 +183,8 @@ void RegisterGuideComponents() {
   using eng::ComponentRegistry;
   ComponentRegistry::Register<GuideMaskPopup>("GuideMaskPopup");
   ComponentRegistry::Register<GuideMask>("GuideMask");
+  RegisterFirstEnterGameGuideSteps();
+  RegisterWelfareGuideSteps();
 }
 
 }  // namespace game
