@@ -223,6 +223,26 @@ TEST_F(ChainTest, ADeviceTheBanknotesDoNotPayForEndsTheTutorialInsteadOfMaskingT
   EXPECT_FALSE(GuideSystem::Instance().currentGuideObj);
 }
 
+TEST_F(ChainTest, TheWelfareGrantComesWithoutAnAdEvenWhenTheBoostButtonIsHidden) {
+  auto& guide = GuideSystem::Instance();
+  guide.AbortGuide("not under test");
+  Frames(2);
+  auto& welfare = *Player().welfarePopupData;
+  welfare.gateAccelerateSecond = 3000;  // 50 minutes left: the screen hides its boost button
+  Res().scoreNum = 30;
+  game::EventService::Instance().CallEvent(game::Events::onBaseResourceScoreNumChange);
+  ASSERT_EQ(guide.runningType(), game::GuideType::WelfareSystemGuide);
+  Seconds(0.5f);
+  const int32_t ads = welfare.adsRewardCount;
+  Follow({
+      {"WelfareGuide1", "MainPanel/WelfareBtn", "welfare2 mask", "WelfareGuide2", 0, {}},
+      {"WelfareGuide2", "GateAccelerateBg/GateAccelerateAdsBtn", "", "WelfareGuide3", 0, {}},
+  });
+  EXPECT_GE(welfare.gateAccelerateSecond, 3000 + 600 - 2);  // a second or two has run off meanwhile
+  EXPECT_EQ(welfare.adsRewardCount, ads + 1);
+  EXPECT_TRUE(LastTip().empty()) << "no boost tip";
+}
+
 TEST_F(ChainTest, ADoubleTapOnTheLastStepFinishesOnce) {
   auto& guide = GuideSystem::Instance();
   guide.AbortGuide("not under test");
