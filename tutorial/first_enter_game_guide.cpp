@@ -24,7 +24,7 @@ namespace {
 
 template <class P>
 P* ShownAs(PanelType type) {
-  return dynamic_cast<P*>(UISystem::Exists() ? UISystem::Instance().CachedShown(type) : nullptr);
+  return dynamic_cast<P*>(IGuidePanel::ShownPanel(type));
 }
 
 eng::Transform* OnMainPanel(const char* path) {

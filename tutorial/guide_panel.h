@@ -43,11 +43,12 @@ class IGuidePanel : public eng::Component {
   eng::Ref<eng::GameObject> pointsAt;
   bool tapped() const { return tapped_; }
 
+  // Binding 2: the screen when it is cached and shown, else null.
+  static BasePanel* ShownPanel(PanelType type);
+
  protected:
   // Binding 1: the tap area by name, its click running OnButtonClick (the first click only).
   eng::Button* BindTapArea(std::string_view name = "Button");
-  // Binding 2: the screen when it is cached and shown, else null.
-  static BasePanel* ShownPanel(PanelType type);
   // Binding 3: "Button" (marker) and "GuideAni" onto the target's world position, then "Frame"
   // under "GuideAni" when withFrame; sets isCan. False (nothing moved) for a null target.
   bool LayOver(eng::Transform* target, bool withFrame, std::string_view marker = "Button");

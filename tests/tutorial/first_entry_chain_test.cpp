@@ -10,6 +10,7 @@
 #include "economy/main_manager.h"
 #include "engine/ui_events.h"
 #include "net/net_system.h"
+#include "park/device_popup.h"
 #include "park/popup_fixture.h"
 #include "tutorial/guide_system.h"
 
@@ -241,6 +242,27 @@ TEST_F(ChainTest, TheWelfareGrantComesWithoutAnAdEvenWhenTheBoostButtonIsHidden)
   EXPECT_GE(welfare.gateAccelerateSecond, 3000 + 600 - 2);  // a second or two has run off meanwhile
   EXPECT_EQ(welfare.adsRewardCount, ads + 1);
   EXPECT_TRUE(LastTip().empty()) << "no boost tip";
+}
+
+TEST_F(ChainTest, TheDeviceStepsBindOnlyWhenGateOnesRowHasMoreRowsThanTheirOwn) {
+  auto& guide = GuideSystem::Instance();
+  guide.AbortGuide("not under test");
+  Player().guideData->firstEnterGameGuide = 2;
+  auto param = std::make_shared<game::SceneParameter>();
+  param->mapIndex = 1;
+  auto* popup = Open<game::DevicePopup>(PanelType::DevicePopup, param);
+  ASSERT_TRUE(popup && popup->channelContent && popup->channelContent->childCount() > 0);
+  eng::Transform* rows = popup->channelContent->GetChild(0)->gameObject()->GetComponent<game::DeviceChannel>()->dataContent;
+  while (rows->childCount() > 3) eng::Object::DestroyImmediate(rows->GetChild(rows->childCount() - 1)->gameObject());
+  for (auto [step, bound] : {std::pair{4, true}, std::pair{8, false}}) {
+    SCOPED_TRACE(step);
+    eng::FireAndForget(game::SpawnGuideStep(game::FirstGuideStepPath(step)), "test");
+    const std::string name = "FirstEnterGameGuide" + std::to_string(step);
+    ASSERT_TRUE(RunUntil([&] { return Step(name) != nullptr; }));
+    EXPECT_EQ(Step(name)->isCan, bound);
+    eng::Object::Destroy(Step(name)->gameObject());
+    Frames(1);
+  }
 }
 
 TEST_F(ChainTest, ADoubleTapOnTheLastStepFinishesOnce) {
