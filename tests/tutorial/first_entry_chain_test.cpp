@@ -224,6 +224,35 @@ TEST_F(ChainTest, ADeviceTheBanknotesDoNotPayForEndsTheTutorialInsteadOfMaskingT
   EXPECT_FALSE(GuideSystem::Instance().currentGuideObj);
 }
 
+TEST_F(ChainTest, AScreenHandOffKeepsInputBlockedUntilTheNextStepIsBound) {
+  Follow({{"FirstEnterGameGuide1", "", "", "FirstEnterGameGuide2", 0, {}},
+          {"FirstEnterGameGuide2", "", "", "FirstEnterGameGuide3", 0, {}}});
+  ASSERT_TRUE(RunUntil([] { return Step("FirstEnterGameGuide3") != nullptr; }));
+  Frames(2);
+  eng::EventSystem::TapPath(Step("FirstEnterGameGuide3")->button->transform()->IndexedPath());
+  EXPECT_EQ(GuideSystem::Instance().currentGuideObj.get(), Step("FirstEnterGameGuide3")->gameObject());
+  bool maskedTheScreen = false;
+  for (int frame = 0; frame < 600 && !Step("FirstEnterGameGuide4"); ++frame) {
+    SCOPED_TRACE(frame);
+    // The step that handed off stays until its successor is there.
+    ASSERT_NE(Step("FirstEnterGameGuide3"), nullptr);
+    if (auto* device = game::UISystem::Instance().CachedShown(PanelType::DevicePopup)) {
+      // Once the device screen shows, panel 51 lies over it.
+      auto* mask = game::UISystem::Instance().CachedShown(PanelType::GuideMaskPopup);
+      ASSERT_NE(mask, nullptr);
+      EXPECT_GT(mask->transform()->GetSiblingIndex(), device->transform()->GetSiblingIndex());
+      maskedTheScreen = true;
+    }
+    Frames(1);
+  }
+  EXPECT_TRUE(maskedTheScreen);
+  ASSERT_NE(Step("FirstEnterGameGuide4"), nullptr);
+  Frames(2);
+  EXPECT_EQ(Step("FirstEnterGameGuide3"), nullptr);
+  EXPECT_FALSE(Shown(PanelType::GuideMaskPopup));
+  EXPECT_EQ(Flags(), "");
+}
+
 TEST_F(ChainTest, TheWelfareGrantComesWithoutAnAdEvenWhenTheBoostButtonIsHidden) {
   auto& guide = GuideSystem::Instance();
   guide.AbortGuide("not under test");
