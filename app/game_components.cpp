@@ -28,6 +28,7 @@
 #include "park/map_popup.h"
 #include "park/park_components.h"
 #include "park/tourist_chart_popup.h"
+#include "tutorial/guide_panel.h"
 #include "ui/main_panel.h"
 #include "ui/debug_tools.h"
 #include "ui/main_panel_mission_area.h"
@@ -86,6 +87,7 @@ void RegisterGameComponents() {
   RegisterDebugComponents();
   RegisterFacilityComponents();
   RegisterMinigameComponents();
+  RegisterGuideComponents();
   // Screens without behaviour of their own show and hide as plain panels.
   for (int i = 0; i < kPanelTypeCount; ++i) {
     std::string name = PanelName(static_cast<PanelType>(i));

@@ -123,32 +123,9 @@ bool WelfarePopup::TutorialPending(bool handOffFlag) {
   return handOffFlag && pd && pd->guideData && pd->guideData->welfareSystemGuide == 2;
 }
 
-eng::Task<void> WelfarePopup::SpawnGuideStep(const char* prefab, bool destroyMask) {
-  auto t = co_await AssetService::Instance().GetAsset<eng::Template>(prefab);
-  if (!t) {
-    eng::Log::Error(std::string("tutorial step template not found: ") + prefab);
-  } else {
-    eng::Transform* canvas = UISystem::Exists() ? UISystem::Instance().canvasTransform() : nullptr;
-    if (!canvas)
-      if (eng::GameObject* c = eng::GameObject::Find("Canvas")) canvas = c->transform();
-    if (eng::GameObject* go = PoolService::Instance().Spawn(t, {0, 0, 0}, 0, canvas)) {
-      go->transform()->SetLocalPosition({0, 0, 0});
-      if (auto* step = go->GetComponent<GuideStepBase>()) step->OnInit();
-    }
-  }
-  auto& guide = GuideSystem::Instance();
-  // The previous step goes at once, whether or not the next one could be shown.
-  eng::Ref<eng::GameObject>& old = destroyMask ? guide.guideMask : guide.currentGuideObj;
-  if (old) eng::Object::Destroy(old.get());
-  old = nullptr;
-}
-
 void WelfarePopup::WelfareGuideShow() {
-  auto& guide = GuideSystem::Instance();
-  if (!TutorialPending(guide.welfareGuide2Flag)) return;
-  guide.guideMaskFlag = false;
-  guide.welfareGuide2Flag = false;
-  eng::FireAndForget(SpawnGuideStep(kGuide2Prefab, false), "WelfarePopup.WelfareGuideShow");
+  ReceiveGuideStep(&GuideData::welfareSystemGuide, {{&GuideSystem::Instance().welfareGuide2Flag, kGuide2Prefab}}, true,
+                   false, "WelfarePopup.WelfareGuideShow");
 }
 
 void WelfarePopup::GateAccelerateGudie() {

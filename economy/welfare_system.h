@@ -87,9 +87,6 @@ class WelfarePopup : public BasePanel {
   void RefreshMilestone(int i);
   void TakeMilestone(int i);
   static bool TutorialPending(bool handOffFlag);
-  // Spawns a tutorial step under the canvas and starts it (logged when its template is missing),
-  // then removes the mask or the previous step.
-  static eng::Task<void> SpawnGuideStep(const char* prefab, bool destroyMask);
 };
 
 }  // namespace game

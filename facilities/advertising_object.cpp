@@ -19,19 +19,10 @@ namespace game {
 
 namespace {
 
-// Step 4 of the advertising tutorial, once the camera has reached the new board.
+// Step 4 of the advertising tutorial, once the camera has reached the new board; the guide mask
+// goes once it is bound.
 eng::Task<void> SpawnAdvertisingGuideFour() {
-  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(
-      "Assets/HotUpdate/Prefabs/Popup/GuidPopups/AdvertisingGuide/AdvertisingGuide4.prefab");
-  eng::GameObject* canvas = eng::GameObject::Find("Canvas");
-  if (prefab && canvas)
-    if (eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas->transform())) {
-      go->transform()->SetLocalPosition({0, 0, 0});
-      if (auto* step = go->GetComponent<GuideStepBase>()) step->OnInit();
-    }
-  auto& guide = GuideSystem::Instance();
-  if (eng::GameObject* mask = guide.guideMask.get()) eng::Object::Destroy(mask);
-  guide.guideMask = nullptr;
+  return SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/AdvertisingGuide/AdvertisingGuide4.prefab", true);
 }
 
 }  // namespace

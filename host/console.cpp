@@ -21,6 +21,7 @@
 #include "app/host_api.h"
 #include "engine/engine.h"
 #include "host/line_editor.h"
+#include "host/guide_view.h"
 #include "host/paths.h"
 #include "host/player_state.h"
 #include "host/press.h"
@@ -62,7 +63,7 @@ void DumpTree(std::ostream& out, eng::GameObject* go, int depth) {
     DumpTree(out, go->transform()->GetChild(i)->gameObject(), depth + 1);
 }
 
-const char* const kCommands[] = {"advance", "controls", "dump", "help", "quit", "screens", "state", "status", "tap"};
+const char* const kCommands[] = {"advance", "controls", "dump", "guide", "help", "quit", "screens", "state", "status", "tap"};
 
 // Set by the SIGINT handler while a terminal's advance runs.
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -189,6 +190,8 @@ void Console::Help() {
           "                    on a terminal it shows its progress and Ctrl-C stops it\n"
           "  state             music, sound and clipboard, then the player data as JSON\n"
           "  status            one line: banknotes, diamonds, score, map, tourists, crossings, fps, queues\n"
+          "  guide             the tutorials' states; the running tutorial, its step, where its hand\n"
+          "                    points and the path to tap to follow it\n"
           "  help              this text\n"
           "  quit              leave\n"
           "PATH: from a root (GameController/Canvas/MainPanel/DeviceBtn), from the canvas\n"
@@ -351,6 +354,8 @@ bool Console::Execute(const std::string& raw) {
     out_ << game::DeviceStateLine() << "\n" << game::PlayerStateJson() << "\n";
   } else if (cmd == "status") {
     out_ << game::StatusLine() << "\n";
+  } else if (cmd == "guide") {
+    out_ << GuideLines();
   } else {
     err_ << "error: unknown command '" << cmd << "' (try help)\n";
   }

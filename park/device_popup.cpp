@@ -18,29 +18,6 @@
 
 namespace game {
 
-// ------------------------------------------------------------------ tutorial hand-off
-
-std::string FirstGuideStepPath(int step) {
-  return "Assets/HotUpdate/Prefabs/Popup/GuidPopups/FirstEnterGameGuide/FirstEnterGameGuide" + std::to_string(step) +
-         ".prefab";
-}
-
-eng::Task<void> SpawnGuideStep(std::string path, bool destroyMask) {
-  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
-  eng::Transform* canvas = UISystem::Instance().canvasTransform();
-  if (!prefab || !canvas) {
-    eng::Log::Warning("tutorial step not shown: " + path + (prefab ? " (no Canvas)" : " (no template)"));
-    co_return;
-  }
-  if (eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas)) {
-    go->transform()->SetLocalPosition({0, 0, 0});
-    if (auto* step = go->GetComponent<GuideStepBase>()) step->OnInit();
-  }
-  auto& guide = GuideSystem::Instance();
-  eng::Ref<eng::GameObject>& handedOff = destroyMask ? guide.guideMask : guide.currentGuideObj;
-  if (eng::GameObject* old = handedOff.get()) eng::Object::Destroy(old);
-  handedOff = nullptr;
-}
 
 // ------------------------------------------------------------------ scrolling
 
@@ -93,19 +70,6 @@ void DeviceNavigation::FirstGuideShow() {
   auto& guide = GuideSystem::Instance();
   ReceiveFirstGuideStep({{4, &guide.firstGuide4Flag}, {8, &guide.firstGuide8Flag}, {11, &guide.firstGuide11Flag}},
                         "DeviceNavigation.FirstGuideShow");
-}
-
-bool ReceiveFirstGuideStep(std::initializer_list<std::pair<int, bool*>> steps, const char* where) {
-  const auto& pd = DataManager::Instance().playerData;
-  if (!pd || !pd->guideData || pd->guideData->firstEnterGameGuide != 2) return false;
-  for (const auto& [step, flag] : steps) {
-    if (!*flag) continue;
-    GuideSystem::Instance().guideMaskFlag = false;
-    *flag = false;
-    eng::FireAndForget(SpawnGuideStep(FirstGuideStepPath(step)), where);
-    return true;
-  }
-  return false;
 }
 
 // ------------------------------------------------------------------ DeviceItem

@@ -1,6 +1,4 @@
 #pragma once
-#include <initializer_list>
-#include <utility>
 // The gate-device screen: map tabs on top, one row per opened gate of the chosen map, each row a
 // strip of device cards; the card of the gate's next device carries the purchase button.
 #include <cstdint>
@@ -19,19 +17,6 @@
 #include "ui/scene_tab.h"
 
 namespace game {
-
-// ------------------------------------------------------------------ tutorial hand-off
-
-// The receiving half of a tutorial hand-off, shared by the park screens (the caller has cleared
-// the flags): loads the step's template, spawns it from the pool under "Canvas" at local zero and
-// runs its OnInit, then destroys the object that handed off: the step in currentGuideObj, or the
-// guide mask when destroyMask is set.
-eng::Task<void> SpawnGuideStep(std::string path, bool destroyMask = false);
-// "Assets/HotUpdate/Prefabs/Popup/GuidPopups/FirstEnterGameGuide/FirstEnterGameGuide<n>.prefab"
-std::string FirstGuideStepPath(int step);
-// The first-entry receiver: while that tutorial is pending, takes the first set hand-off flag of
-// (step, flag) pairs, clears it and the guide mask flag, and spawns that step. False when none is set.
-bool ReceiveFirstGuideStep(std::initializer_list<std::pair<int, bool*>> steps, const char* where);
 
 // ------------------------------------------------------------------ scrolling
 

@@ -20,15 +20,6 @@ namespace {
 
 std::string PartName(int k) { return std::string("Part0") + std::to_string(k); }
 
-// Loads a tutorial step's template and puts it under the canvas.
-eng::Task<void> SpawnGuideStep(std::string path) {
-  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
-  eng::GameObject* canvas = eng::GameObject::Find("Canvas");
-  if (!prefab || !canvas) co_return;
-  if (eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas->transform()))
-    go->transform()->SetLocalPosition({0, 0, 0});
-}
-
 }  // namespace
 
 void AGateObjectBase::SetData(std::shared_ptr<GateData> gate, std::shared_ptr<EmployeeData> employee) {
@@ -202,31 +193,16 @@ void AStageGradeObject::OnEmployeeUnlock() {
 }
 
 void AStageGradeObject::TutorialReceiver(int level) {
-  // A pending first-entry hand-off spawns its step (6, 10 or 13 for level 2, 3 or higher); the
-  // tutorial's click mask goes in any case.
-  [level](auto& guide) {
-    if constexpr (requires {
-                    guide.firstGuide6Flag;
-                    guide.firstGuide10Flag;
-                    guide.firstGuide13Flag;
-                  }) {
-      const auto& pd = DataManager::Instance().playerData;
-      bool* flag = level == 2 ? &guide.firstGuide6Flag : level == 3 ? &guide.firstGuide10Flag : &guide.firstGuide13Flag;
-      if (pd && pd->guideData && pd->guideData->firstEnterGameGuide == 2 && *flag) {
-        *flag = false;
-        const std::string step = level == 2 ? "6" : level == 3 ? "10" : "13";
-        eng::FireAndForget(SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/FirstEnterGameGuide/FirstEnterGameGuide" +
-                                          step + ".prefab"),
-                           "gate tutorial step");
-      }
-    }
-    if constexpr (requires { guide.guideMask; }) {
-      if (guide.guideMask) {
-        eng::Object::Destroy(&*guide.guideMask);
-        guide.guideMask = nullptr;
-      }
-    }
-  }(GuideSystem::Instance());
+  // A pending first-entry hand-off spawns its step (6, 10 or 13 for level 2, 3 or higher), which
+  // removes the guide mask once it is bound; without one the mask goes now.
+  auto& guide = GuideSystem::Instance();
+  const int step = level == 2 ? 6 : level == 3 ? 10 : 13;
+  bool* flag = level == 2 ? &guide.firstGuide6Flag : level == 3 ? &guide.firstGuide10Flag : &guide.firstGuide13Flag;
+  if (ReceiveGuideStep(&GuideData::firstEnterGameGuide, {{flag, FirstGuideStepPath(step)}}, false, true,
+                       "gate tutorial step"))
+    return;
+  eng::Object::Destroy(guide.guideMask.get());
+  guide.guideMask = nullptr;
 }
 
 void AStageGradeObject::OnExitMap() { Unsubscribe(); }

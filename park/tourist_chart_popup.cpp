@@ -339,21 +339,8 @@ void TouristChartPopup::UpdateInitialPosition() {
 }
 
 void TouristChartPopup::FirstGuideShow() {
-  PlayerData* pd = Player();
-  if (!pd || !pd->guideData || pd->guideData->firstEnterGameGuide != 2) return;
   auto& guide = GuideSystem::Instance();
-  int step = 0;
-  if (guide.firstGuide15Flag) {
-    guide.firstGuide15Flag = false;
-    step = 15;
-  } else if (guide.firstGuide19Flag) {
-    guide.firstGuide19Flag = false;
-    step = 19;
-  } else {
-    return;
-  }
-  guide.guideMaskFlag = false;
-  eng::FireAndForget(SpawnGuideStep(FirstGuideStepPath(step)), "TouristChartPopup.FirstGuideShow");
+  ReceiveFirstGuideStep({{15, &guide.firstGuide15Flag}, {19, &guide.firstGuide19Flag}}, "TouristChartPopup.FirstGuideShow");
 }
 
 void OpenTouristChartFromMain() {

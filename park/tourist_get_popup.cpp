@@ -60,12 +60,7 @@ eng::Task<void> TouristGetPopup::UpdateShow(std::string id) {
 }
 
 void TouristGetPopup::FirstGuideShow() {
-  const auto& pd = DataManager::Instance().playerData;
-  auto& guide = GuideSystem::Instance();
-  if (!pd || !pd->guideData || pd->guideData->firstEnterGameGuide != 2 || !guide.firstGuide16Flag) return;
-  guide.guideMaskFlag = false;
-  guide.firstGuide16Flag = false;
-  eng::FireAndForget(SpawnGuideStep(FirstGuideStepPath(16)), "TouristGetPopup.FirstGuideShow");
+  ReceiveFirstGuideStep({{16, &GuideSystem::Instance().firstGuide16Flag}}, "TouristGetPopup.FirstGuideShow");
 }
 
 void TouristGetPopup::OnConfirmBtnBeClick() {

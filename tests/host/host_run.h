@@ -40,6 +40,8 @@ inline HostRun RunHost(std::vector<std::string> args, const std::string& script)
   args.insert(args.begin(), {"--script", "-"});
   // The run's save store is its own: in memory unless the test names a file.
   if (std::find(args.begin(), args.end(), "--save-path") == args.end()) args.insert(args.end(), {"--save-path", ":memory:"});
+  // Tutorials off unless the test asks for them: the walk-throughs tap the screens themselves.
+  if (std::find(args.begin(), args.end(), "--open-guide") == args.end()) args.insert(args.end(), {"--open-guide", "0"});
   int code = host::Main(args, in, out, err);
   game::ResetGameForTests();
   eng::Log::SetSink(nullptr);

@@ -30,6 +30,8 @@ class ParkSceneTest : public ::testing::Test {
     game::ResetGameForTests();
     eng::Log::StartCapture();
     game::GameSetting::loginType = game::LoginType::local;
+    // The scene is followed without the tutorial, whose steps would take the taps.
+    game::GameSetting::openGuide = false;
     eng::Time::SetFixedDeltaTime(kStep);
   }
   void TearDown() override {
