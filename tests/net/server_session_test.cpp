@@ -54,6 +54,7 @@ class ServerSessionTest : public parktest::ParkSceneTest {
   // The game's settings of a run in server mode; ResetGameForTests clears them.
   void ServerMode() {
     game::GameSetting::loginType = game::LoginType::deviceUID;
+    game::GameSetting::openGuide = true;  // the first-entry tutorial holds its uploads back
     game::GameSetting::socketEnvironment = game::SocketEnvironment::testingEnvironment;
     game::GameSetting::socketTestIP = server->url();
     game::GameSetting::savePath = savePath.string();

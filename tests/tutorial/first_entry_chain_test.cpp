@@ -10,6 +10,7 @@
 #include "economy/main_manager.h"
 #include "engine/ui_events.h"
 #include "net/net_system.h"
+#include "net/my_socket_base.h"
 #include "park/device_popup.h"
 #include "park/popup_fixture.h"
 #include "tutorial/guide_system.h"
@@ -41,6 +42,8 @@ class ChainTest : public popup_test::PopupTest {
       if (Guarded(cmd)) sent.push_back(cmd);
     };
     net.InitSystem();
+    net.socketBase.reset();  // no server here: the uploads go to the recorder, nothing connects
+    net.loginFlag = true;    // as if logged in: the login mask still up does not retry the login
   }
   void TearDown() override {
     game::GameSetting::loginType = game::LoginType::local;
