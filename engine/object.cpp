@@ -59,6 +59,17 @@ Vec3 Rotate(Vec3 v, float degrees) {
 float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 }  // namespace
 
+// Rotate with the cos and sin kept from the last call for the same angle.
+template <class Turn>
+Vec3 RotateKept(Vec3 v, float degrees, Turn& kept) {
+  if (degrees == 0) return v;
+  if (degrees != kept.degrees) {
+    const float r = degrees * mathf::kDeg2Rad;
+    kept = {degrees, std::cos(r), std::sin(r)};
+  }
+  return {v.x * kept.c - v.y * kept.s, v.x * kept.s + v.y * kept.c, v.z};
+}
+
 std::vector<std::unique_ptr<GameObject>>* Transform::SiblingList() const {
   if (parent_) return &parent_->owner_->owned_children_;
   return &Scene::Get().roots_;
@@ -168,7 +179,8 @@ Transform* Transform::root() {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  Vec3 v = Rotate(Vec3::Scale(local, local_scale_), local_rot_z_) + local_pos_;
+  Settle();
+  Vec3 v = RotateKept(Vec3::Scale(local, local_scale_), local_rot_z_, turn_) + local_pos_;
   return parent_ ? parent_->TransformPoint(v) : v;
 }
 
@@ -177,34 +189,51 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 }
 
 Vec3 Transform::ParentToLocal(Vec3 p) const {
-  p = Rotate(p - local_pos_, -local_rot_z_);
+  Settle();
+  p = RotateKept(p - local_pos_, -local_rot_z_, unturn_);
   // Dividing by one changes nothing, and most objects are unscaled.
   if (local_scale_.x == 1 && local_scale_.y == 1 && local_scale_.z == 1) return p;
   return {SafeDiv(p.x, local_scale_.x), SafeDiv(p.y, local_scale_.y), SafeDiv(p.z, local_scale_.z)};
 }
 
 Vec3 Transform::TransformVector(Vec3 local) const {
+  Settle();
   Vec3 v = Rotate(Vec3::Scale(local, local_scale_), local_rot_z_);
   return parent_ ? parent_->TransformVector(v) : v;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(local_pos_) : local_pos_; }
+Vec3 Transform::position() const {
+  Settle();
+  if (!parent_) return local_pos_;
+  // Steering reads every tourist's position each frame, and most frames nothing moved it.
+  if (position_at_ != 0 && ChainChangedAt() <= position_at_) return position_;
+  position_ = parent_->TransformPoint(local_pos_);
+  position_at_ = change_clock_;
+  return position_;
+}
 float Transform::positionZ() const {
   // TransformPoint's z: a rotation about z keeps it, so each level scales it and adds its own.
+  Settle();
   float z = local_pos_.z;
-  for (const Transform* t = parent_; t; t = t->parent_) z = z * t->local_scale_.z + t->local_pos_.z;
+  for (const Transform* t = parent_; t; t = t->parent_) {
+    t->Settle();
+    z = z * t->local_scale_.z + t->local_pos_.z;
+  }
   return z;
 }
 void Transform::SetPosition(Vec3 world) {
+  BeforeWrite();
   local_pos_ = parent_ ? parent_->InverseTransformPoint(world) : world;
   Touch();
 }
 float Transform::rotationZ() const { return local_rot_z_ + (parent_ ? parent_->rotationZ() : 0.0f); }
 void Transform::SetRotationZ(float degrees) {
+  BeforeWrite();
   local_rot_z_ = degrees - (parent_ ? parent_->rotationZ() : 0.0f);
   Touch();
 }
 Vec3 Transform::lossyScale() const {
+  Settle();
   return parent_ ? Vec3::Scale(parent_->lossyScale(), local_scale_) : local_scale_;
 }
 void Transform::Translate(Vec3 delta) { SetPosition(position() + Rotate(delta, rotationZ())); }
@@ -223,6 +252,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     return;
   }
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  BeforeWrite();
   const bool wasActive = owner_->activeInHierarchy();
   const Vec3 wpos = position();
   const float wrot = rotationZ();

@@ -104,13 +104,31 @@ class Transform {
   bool IsChildOf(const Transform* other) const;
   Transform* root();
 
-  Vec3 localPosition() const { return local_pos_; }
-  void SetLocalPosition(Vec3 p) { local_pos_ = p; Touch(); }
-  Vec3 localScale() const { return local_scale_; }
-  void SetLocalScale(Vec3 s) { local_scale_ = s; Touch(); }
+  Vec3 localPosition() const {
+    Settle();
+    return local_pos_;
+  }
+  void SetLocalPosition(Vec3 p) {
+    BeforeWrite();
+    local_pos_ = p;
+    Touch();
+  }
+  Vec3 localScale() const {
+    Settle();
+    return local_scale_;
+  }
+  void SetLocalScale(Vec3 s) {
+    BeforeWrite();
+    local_scale_ = s;
+    Touch();
+  }
   // Rotation about z in degrees (the only rotation a 2D scene uses).
   float localRotationZ() const { return local_rot_z_; }
-  void SetLocalRotationZ(float degrees) { local_rot_z_ = degrees; Touch(); }
+  void SetLocalRotationZ(float degrees) {
+    BeforeWrite();
+    local_rot_z_ = degrees;
+    Touch();
+  }
 
   // A count that moves on every change of any transform's local values or parent: a world pose
   // read when changeClock() was c is still valid while ChainChangedAt() <= c, which costs a
@@ -118,8 +136,35 @@ class Transform {
   static uint64_t changeClock() { return change_clock_; }
   uint64_t ChainChangedAt() const {
     uint64_t m = 0;
-    for (const Transform* t = this; t; t = t->parent_) m = t->changed_ > m ? t->changed_ : m;
+    for (const Transform* t = this; t; t = t->parent_) {
+      t->Settle();
+      m = t->changed_ > m ? t->changed_ : m;
+    }
     return m;
+  }
+
+  // A local position or scale that is worked out only when read: an endless tween binds itself
+  // here instead of writing every frame. Every read through this class settles the value first,
+  // and every write hands the driver back to writing each frame (it settles, then calls
+  // SetDriver(nullptr)), so readers see what they would see if it wrote every frame.
+  class Driver {
+   public:
+    virtual void Settle(Transform& t) = 0;
+    virtual void Unbind(Transform& t) = 0;
+
+   protected:
+    ~Driver() = default;
+  };
+  void SetDriver(Driver* d) { driver_ = d; }
+  Driver* driver() const { return driver_; }
+  // For a driver: its value, written as a frame's write would be, without unbinding it.
+  void DriveLocalPosition(Vec3 p) {
+    local_pos_ = p;
+    Touch();
+  }
+  void DriveLocalScale(Vec3 s) {
+    local_scale_ = s;
+    Touch();
   }
 
   Vec3 position() const;
@@ -151,12 +196,28 @@ class Transform {
  private:
   std::vector<std::unique_ptr<GameObject>>* SiblingList() const;
   void Touch() { changed_ = ++change_clock_; }
+  void Settle() const {
+    if (driver_) driver_->Settle(*const_cast<Transform*>(this));
+  }
+  void BeforeWrite() {
+    if (driver_) driver_->Unbind(*this);
+  }
   friend class GameObject;
   friend class Scene;
   static inline uint64_t change_clock_ = 0;
   GameObject* owner_;
   Transform* parent_ = nullptr;
+  Driver* driver_ = nullptr;
   uint64_t changed_ = 0;
+  // position() as last worked out, and changeClock() then: still the answer while nothing up the
+  // chain changed since (the same arithmetic on the same values).
+  mutable uint64_t position_at_ = 0;
+  mutable Vec3 position_{};
+  // cos and sin of the rotation (and of its inverse) for the angle they were last worked out for.
+  struct Turn {
+    float degrees = 0, c = 1, s = 0;
+  };
+  mutable Turn turn_, unturn_;
   Vec3 local_pos_{};
   Vec3 local_scale_{1, 1, 1};
   float local_rot_z_ = 0;
