@@ -463,8 +463,15 @@ class Scene {
   // Destroys everything (tests start from nothing).
   void Clear();
 
-  // Passes run by the frame loop.
+  // Passes run by the frame loop. The update pass runs down a flat list of the components that
+  // take part, in scene order, kept from one frame to the next while nothing that decides who
+  // takes part or in which order changed (participation, life, or the tree's shape); a change
+  // made by a call during the pass finishes that pass as a walk of the tree from where it stood.
   void RunStartAndUpdate();
+  // Moves whenever the tree's shape changes: a child or root added, removed or moved, or a
+  // component added or removed.
+  static uint64_t shapeEpoch() { return shape_epoch_; }
+  static void BumpShapeEpoch() { ++shape_epoch_; }
   void RunFixedUpdate();
   void RunLateUpdate();
   void RunPause(bool paused);
@@ -477,6 +484,29 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Object*> destroy_queue_;
   bool in_frame_ = false;
+
+  // One component of the update pass, with where the tree walk stood at it: its object's
+  // ancestors from the root (objects and sibling indices, in path_), its index on its object,
+  // and how many taking part its object's loop had seen once it was reached.
+  struct UpdateEntry {
+    Component* c;
+    uint32_t path, depth, index, seen;
+  };
+  struct PathStep {
+    GameObject* go;
+    uint32_t index;
+  };
+  void BuildUpdateList();
+  void CollectUpdate(GameObject* go);
+  void ResumeUpdateWalk(const UpdateEntry& e, uint64_t epoch, bool checkActive);
+  bool UpdateListCurrent() const {
+    return list_participation_ == GameObject::participationEpoch() && list_life_ == Object::lifeEpoch() &&
+           list_shape_ == shape_epoch_;
+  }
+  static inline uint64_t shape_epoch_ = 0;
+  std::vector<UpdateEntry> update_list_;
+  std::vector<PathStep> update_paths_, path_scratch_;
+  uint64_t list_participation_ = ~uint64_t{0}, list_life_ = ~uint64_t{0}, list_shape_ = ~uint64_t{0};
 };
 
 // Named layers as bit indices; "Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5.
