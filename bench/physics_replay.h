@@ -11,8 +11,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <functional>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace bench_physics {
@@ -245,8 +247,8 @@ class Recorder final : public b2ContactFilter {
       answers_.clear();
       return;
     }
-    // Into the ops of the step just taken: they sit before its bodies' ops are read back, and a
-    // replay applies them before that step, where the game's world asked them.
+    // Into the ops of the step just taken, ahead of them: a replay knows every answer the game's
+    // world gave within a step before it takes that step.
     out_.ops.insert(out_.ops.begin() + out_.opStart.back(), answers_.begin(), answers_.end());
     answers_.clear();
     answers_open_ = false;
