@@ -1,19 +1,34 @@
 #include "app/pool_service.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/template.h"
 
 namespace game {
 
 namespace {
-// The list is copied first: a handler may add or remove components.
+// The list is copied first: a handler may add or remove components. Every spawn and despawn
+// does this, so a usual object's components are copied without a heap allocation.
 template <class Fn>
 void TellPoolables(eng::GameObject* go, Fn fn) {
-  std::vector<eng::Ref<eng::Component>> all;
-  for (const auto& c : go->components()) all.emplace_back(c.get());
-  for (auto& c : all)
-    if (auto* p = c ? dynamic_cast<IPoolable*>(c.get()) : nullptr) fn(*p);
+  constexpr size_t kInline = 8;
+  const auto& comps = go->components();
+  std::array<eng::Ref<eng::Component>, kInline> few;
+  std::vector<eng::Ref<eng::Component>> many;
+  const size_t n = comps.size();
+  if (n > kInline) many.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (n > kInline) {
+      many.emplace_back(comps[i].get());
+    } else {
+      few[i] = comps[i].get();
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    eng::Component* c = (n > kInline ? many[i] : few[i]).get();
+    if (auto* p = c ? dynamic_cast<IPoolable*>(c) : nullptr) fn(*p);
+  }
 }
 }  // namespace
 

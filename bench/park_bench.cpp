@@ -1,7 +1,8 @@
 // One map with all eight gates open, its entrances and lines full, for ten game minutes at 60
-// frames per second: game seconds per wall second, the cost of a frame and of a physics step
+// frames per second: game seconds per wall second, the cost as a multiple of the same ten minutes'
+// physics stepped alone (BM_PhysicsOnlyTenMinutes), the cost of a frame and of a physics step
 // (the map's step work plus the physics world), the heap allocations per frame, and the resident
-// memory before and after.
+// memory before, midway and after.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,7 +12,9 @@
 #include <fstream>
 #include <malloc.h>
 #include <new>
+#include <string>
 #include <string_view>
+#include <algorithm>
 #include <unistd.h>
 
 #include "app/event_service.h"
@@ -21,9 +24,12 @@
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/engine.h"
+#include "engine/physics2d.h"
 #include "park/gate_system.h"
 #include "park/map_controller.h"
 #include "park/park_stats.h"
+
+#include "physics_replay.h"
 
 // Every heap allocation of the benchmark binary is counted, so the steady state can show that
 // frames and physics steps do not allocate.
@@ -114,7 +120,114 @@ bool FullPark() {
   });
 }
 
+// What a seeded run must repeat bit for bit: the crossings and fees since the park filled up, and
+// every body's pose and speed.
+struct Outcome {
+  int64_t crossings = 0, fees = 0;
+  uint64_t bodies = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome Measure(int64_t crossingsBefore, int64_t feesBefore) {
+  Outcome o;
+  o.crossings = game::ParkStats::Instance().crossings - crossingsBefore;
+  o.fees = game::ParkStats::Instance().feesCredited - feesBefore;
+  uint64_t h = 1469598103934665603ull;
+  for (const b2Body* b = eng::PhysicsWorld2D::Get().world()->GetBodyList(); b; b = b->GetNext()) {
+    h = bench_physics::MixValue(h, b->GetPosition());
+    h = bench_physics::MixValue(h, b->GetAngle());
+    h = bench_physics::MixValue(h, b->GetLinearVelocity());
+  }
+  o.bodies = h;
+  return o;
+}
+
+std::string Describe(const Outcome& o) {
+  char text[96];
+  std::snprintf(text, sizeof text, "crossings %lld, fees %lld, bodies %016llx", static_cast<long long>(o.crossings),
+                static_cast<long long>(o.fees), static_cast<unsigned long long>(o.bodies));
+  return text;
+}
+
+constexpr int kBaselineMinutes = 10;
+
+// The physics floor of the full park's first ten minutes: the same run recorded at each world
+// step, then stepped in a Box2D world alone. Measured once per process.
+struct Baseline {
+  bool done = false;
+  std::string error;
+  double wallPerGameSecond = 0;
+  double usPerStep = 0;
+  int64_t steps = 0, corrections = 0;
+  int64_t ops[3] = {};
+  Outcome recorded;  // what the recording run came to (it must match the timed run)
+};
+
+Baseline& PhysicsBaseline() {
+  static Baseline b;
+  if (b.done) return b;
+  b.done = true;
+  if (!FullPark()) {
+    b.error = "the park did not fill up";
+    game::ResetGameForTests();
+    return b;
+  }
+  bench_physics::Recording rec;
+  rec.opStart.reserve(60 * 60 * kBaselineMinutes);
+  rec.motionStart.reserve(60 * 60 * kBaselineMinutes);
+  bench_physics::Recorder recorder(rec);
+  recorder.ForceOf = [](const b2Body* body) {
+    const auto* rb = reinterpret_cast<const eng::Rigidbody2D*>(const_cast<b2Body*>(body)->GetUserData().pointer);
+    const eng::Vec2 f = rb ? rb->accumulatedForce() : eng::Vec2{};
+    return b2Vec2{f.x, f.y};
+  };
+  eng::PhysicsWorld2D::beforeWorldStep = [&](b2World& world, float dt) {
+    recorder.BeforeStep(world, dt, std::max(1, eng::Physics2D::velocityIterations),
+                        std::max(1, eng::Physics2D::positionIterations));
+  };
+  const int64_t crossingsBefore = game::ParkStats::Instance().crossings;
+  const int64_t feesBefore = game::ParkStats::Instance().feesCredited;
+  for (int i = 0; i < 60 * 60 * kBaselineMinutes; ++i) eng::Application::Get().Step(kFrame);
+  eng::PhysicsWorld2D::beforeWorldStep = nullptr;
+  recorder.Detach(*eng::PhysicsWorld2D::Get().world());
+  b.recorded = Measure(crossingsBefore, feesBefore);
+  game::ResetGameForTests();
+
+  for (const auto& op : rec.ops) b.ops[op.kind]++;
+  bench_physics::Replayer replay(rec);
+  const auto start = Clock::now();
+  for (size_t i = 0; i < rec.steps(); ++i) replay.Step(i);
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  b.steps = static_cast<int64_t>(rec.steps());
+  b.corrections = replay.corrections;
+  b.wallPerGameSecond = wall / (kBaselineMinutes * 60.0);
+  b.usPerStep = b.steps ? wall * 1e6 / static_cast<double>(b.steps) : 0;
+  malloc_trim(0);  // the recording's memory goes back, so the park's resident size reads as its own
+  return b;
+}
+
+void BM_PhysicsOnlyTenMinutes(benchmark::State& state) {
+  for (auto _ : state) {
+    const Baseline& b = PhysicsBaseline();
+    if (!b.error.empty()) {
+      state.SkipWithError(b.error.c_str());
+      return;
+    }
+    state.SetIterationTime(b.wallPerGameSecond * kBaselineMinutes * 60.0);
+  }
+  const Baseline& b = PhysicsBaseline();
+  state.counters["game_s_per_wall_s"] = 1.0 / b.wallPerGameSecond;
+  state.counters["us_per_physics_step"] = b.usPerStep;
+  state.counters["physics_steps"] = static_cast<double>(b.steps);
+  state.counters["builds"] = static_cast<double>(b.ops[0]);
+  state.counters["destroys"] = static_cast<double>(b.ops[1]);
+  state.counters["answers"] = static_cast<double>(b.ops[2]);
+  state.counters["corrections_per_step"] = b.steps ? static_cast<double>(b.corrections) / b.steps : 0;
+}
+BENCHMARK(BM_PhysicsOnlyTenMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 void BM_FullParkTenMinutes(benchmark::State& state) {
+  const Baseline& baseline = PhysicsBaseline();
   if (!FullPark()) {
     state.SkipWithError("the park did not fill up");
     game::ResetGameForTests();
@@ -136,22 +249,25 @@ void BM_FullParkTenMinutes(benchmark::State& state) {
   };
   // IDLEPARK_PARK_BENCH_MINUTES runs longer, to see the memory stay flat.
   const char* minutesText = std::getenv("IDLEPARK_PARK_BENCH_MINUTES");
-  const int minutes = minutesText && std::atoi(minutesText) > 0 ? std::atoi(minutesText) : 10;
-  const int frames = 60 * 60 * minutes;
+  const int minutes = minutesText && std::atoi(minutesText) > 0 ? std::atoi(minutesText) : kBaselineMinutes;
+  const int64_t frames = int64_t{60} * 60 * minutes;
   const double memBefore = ResidentMiB();
   const double heapBefore = HeapMiB();
   double heapMiddle = 0;
   const int64_t crossingsBefore = game::ParkStats::Instance().crossings;
+  const int64_t feesBefore = game::ParkStats::Instance().feesCredited;
   double wall = 0, memMiddle = 0;
+  Outcome tenMinutes;
   const int64_t allocationsBefore = g_allocations.load();
   for (auto _ : state) {
     const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) {
+    for (int64_t i = 0; i < frames; ++i) {
       eng::Application::Get().Step(kFrame);
       if (i == frames / 2) {
         memMiddle = ResidentMiB();
         heapMiddle = HeapMiB();
       }
+      if (i + 1 == int64_t{60} * 60 * kBaselineMinutes) tenMinutes = Measure(crossingsBefore, feesBefore);
     }
     wall = std::chrono::duration<double>(Clock::now() - start).count();
   }
@@ -159,12 +275,16 @@ void BM_FullParkTenMinutes(benchmark::State& state) {
   game::GameController::frameProbe = nullptr;
   game::AMapObj* m = Front();
   int tourists = m ? m->WalkingCount() + m->QueuedCount() + static_cast<int>(m->moveTourisObjList.size()) : 0;
-  state.counters["game_s_per_wall_s"] = frames * static_cast<double>(kFrame) / wall;
-  state.counters["us_per_frame"] = wall * 1e6 / frames;
+  const double gameSeconds = static_cast<double>(frames) * static_cast<double>(kFrame);
+  state.counters["game_s_per_wall_s"] = gameSeconds / wall;
+  if (baseline.error.empty() && baseline.wallPerGameSecond > 0)
+    state.counters["x_physics_only"] = wall / gameSeconds / baseline.wallPerGameSecond;
+  state.counters["us_per_frame"] = wall * 1e6 / static_cast<double>(frames);
   state.counters["us_per_physics_step"] = steps ? std::chrono::duration<double, std::micro>(physics).count() / static_cast<double>(steps) : 0;
   state.counters["physics_steps"] = static_cast<double>(steps);
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
   state.counters["crossings"] = static_cast<double>(game::ParkStats::Instance().crossings - crossingsBefore);
+  state.counters["fees"] = static_cast<double>(game::ParkStats::Instance().feesCredited - feesBefore);
   state.counters["tourists"] = tourists;
   state.counters["rss_mib_before"] = memBefore;
   state.counters["rss_mib_middle"] = memMiddle;
@@ -172,6 +292,10 @@ void BM_FullParkTenMinutes(benchmark::State& state) {
   state.counters["heap_mib_before"] = heapBefore;
   state.counters["heap_mib_middle"] = heapMiddle;
   state.counters["heap_mib_after"] = HeapMiB();
+  // The first ten minutes, to compare with another build's; the recording run replays them.
+  state.SetLabel("first 10 min: " + Describe(tenMinutes));
+  if (baseline.error.empty() && !(tenMinutes == baseline.recorded))
+    state.SkipWithError(("two seeded runs parted: " + Describe(tenMinutes) + " then " + Describe(baseline.recorded)).c_str());
   game::ResetGameForTests();
 }
 BENCHMARK(BM_FullParkTenMinutes)->Iterations(1)->Unit(benchmark::kSecond);

@@ -59,6 +59,17 @@ Vec3 Rotate(Vec3 v, float degrees) {
 float SafeDiv(float a, float b) { return b == 0 ? 0 : a / b; }
 }  // namespace
 
+// Rotate with the cos and sin kept from the last call for the same angle.
+template <class Turn>
+Vec3 RotateKept(Vec3 v, float degrees, Turn& kept) {
+  if (degrees == 0) return v;
+  if (degrees != kept.degrees) {
+    const float r = degrees * mathf::kDeg2Rad;
+    kept = {degrees, std::cos(r), std::sin(r)};
+  }
+  return {v.x * kept.c - v.y * kept.s, v.x * kept.s + v.y * kept.c, v.z};
+}
+
 std::vector<std::unique_ptr<GameObject>>* Transform::SiblingList() const {
   if (parent_) return &parent_->owner_->owned_children_;
   return &Scene::Get().roots_;
@@ -145,6 +156,7 @@ void Transform::SetSiblingIndex(int index) {
   int cur = GetSiblingIndex();
   index = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
   if (cur == index) return;
+  Scene::BumpShapeEpoch();
   auto item = std::move((*list)[cur]);
   list->erase(list->begin() + cur);
   list->insert(list->begin() + index, std::move(item));
@@ -168,7 +180,8 @@ Transform* Transform::root() {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  Vec3 v = Rotate(Vec3::Scale(local, local_scale_), local_rot_z_) + local_pos_;
+  Settle();
+  Vec3 v = RotateKept(Vec3::Scale(local, local_scale_), local_rot_z_, turn_) + local_pos_;
   return parent_ ? parent_->TransformPoint(v) : v;
 }
 
@@ -177,34 +190,51 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 }
 
 Vec3 Transform::ParentToLocal(Vec3 p) const {
-  p = Rotate(p - local_pos_, -local_rot_z_);
+  Settle();
+  p = RotateKept(p - local_pos_, -local_rot_z_, unturn_);
   // Dividing by one changes nothing, and most objects are unscaled.
   if (local_scale_.x == 1 && local_scale_.y == 1 && local_scale_.z == 1) return p;
   return {SafeDiv(p.x, local_scale_.x), SafeDiv(p.y, local_scale_.y), SafeDiv(p.z, local_scale_.z)};
 }
 
 Vec3 Transform::TransformVector(Vec3 local) const {
+  Settle();
   Vec3 v = Rotate(Vec3::Scale(local, local_scale_), local_rot_z_);
   return parent_ ? parent_->TransformVector(v) : v;
 }
 
-Vec3 Transform::position() const { return parent_ ? parent_->TransformPoint(local_pos_) : local_pos_; }
+Vec3 Transform::position() const {
+  Settle();
+  if (!parent_) return local_pos_;
+  // Steering reads every tourist's position each frame, and most frames nothing moved it.
+  if (position_at_ != 0 && ChainChangedAt() <= position_at_) return position_;
+  position_ = parent_->TransformPoint(local_pos_);
+  position_at_ = change_clock_;
+  return position_;
+}
 float Transform::positionZ() const {
   // TransformPoint's z: a rotation about z keeps it, so each level scales it and adds its own.
+  Settle();
   float z = local_pos_.z;
-  for (const Transform* t = parent_; t; t = t->parent_) z = z * t->local_scale_.z + t->local_pos_.z;
+  for (const Transform* t = parent_; t; t = t->parent_) {
+    t->Settle();
+    z = z * t->local_scale_.z + t->local_pos_.z;
+  }
   return z;
 }
 void Transform::SetPosition(Vec3 world) {
+  BeforeWrite();
   local_pos_ = parent_ ? parent_->InverseTransformPoint(world) : world;
   Touch();
 }
 float Transform::rotationZ() const { return local_rot_z_ + (parent_ ? parent_->rotationZ() : 0.0f); }
 void Transform::SetRotationZ(float degrees) {
+  BeforeWrite();
   local_rot_z_ = degrees - (parent_ ? parent_->rotationZ() : 0.0f);
   Touch();
 }
 Vec3 Transform::lossyScale() const {
+  Settle();
   return parent_ ? Vec3::Scale(parent_->lossyScale(), local_scale_) : local_scale_;
 }
 void Transform::Translate(Vec3 delta) { SetPosition(position() + Rotate(delta, rotationZ())); }
@@ -223,6 +253,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     return;
   }
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  BeforeWrite();
   const bool wasActive = owner_->activeInHierarchy();
   const Vec3 wpos = position();
   const float wrot = rotationZ();
@@ -383,6 +414,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle
   raw->SetOwner(this);
   raw->ComputePassBits();
   components_.push_back(std::move(c));
+  Scene::BumpShapeEpoch();
   kinds_ |= raw->kindBits();
   if (!rect_ && (raw->kindBits() & Component::kKindRectTransform)) rect_ = raw;
   AdjustSubtree(raw->subtreeBits(), +1);
@@ -404,6 +436,7 @@ void GameObject::RemoveComponent(Component* c) {
   AdjustSubtree(c->subtreeBits(), -1);
   auto owned = std::move(*it);
   components_.erase(it);
+  Scene::BumpShapeEpoch();
   kinds_ = 0;
   rect_ = nullptr;
   for (auto& rest : components_) {
@@ -433,6 +466,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
     if (owned_children_[i].get() == child) {
       auto out = std::move(owned_children_[i]);
       owned_children_.erase(owned_children_.begin() + static_cast<long>(i));
+      Scene::BumpShapeEpoch();
       AddChildCounts(out.get(), -1);
       out->transform_.parent_ = nullptr;
       out->transform_.Touch();
@@ -443,6 +477,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
 }
 
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
+  Scene::BumpShapeEpoch();
   child->transform_.parent_ = &transform_;
   child->transform_.Touch();
   AddChildCounts(child.get(), +1);
@@ -569,6 +604,7 @@ Scene& Scene::Get() {
 
 GameObject* Scene::AddRoot(std::unique_ptr<GameObject> go, int index) {
   GameObject* raw = go.get();
+  BumpShapeEpoch();
   raw->transform_.parent_ = nullptr;
   raw->transform_.Touch();
   if (index < 0 || index >= static_cast<int>(roots_.size())) {
@@ -584,6 +620,7 @@ std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* go) {
     if (roots_[i].get() == go) {
       auto out = std::move(roots_[i]);
       roots_.erase(roots_.begin() + static_cast<long>(i));
+      BumpShapeEpoch();
       return out;
     }
   }
@@ -605,35 +642,56 @@ void Scene::Clear() {
 namespace {
 bool Skip(const GameObject* go, GameObject::Pass pass) { return go->subtreeCount(pass) == 0; }
 
-void VisitUpdate(GameObject* go) {
-  if (!go->activeSelf() || go->destroyPending()) return;
+constexpr uint8_t kUpdateBit = 1u << GameObject::kPassUpdate;
+
+// Whether the update pass calls c when it reaches it (and nothing changed on the way).
+bool TakesPartInUpdate(const Component* c) {
+  return (c->passBits() & kUpdateBit) && c->enabled() && !c->destroyPending() && c->enableNotified();
+}
+
+// One component's turn in the update pass. False when the loop over its object's components goes
+// on without looking at the object again (Start left nothing to update).
+bool UpdateOne(Component* c, GameObject* go) {
+  try {
+    if (!c->started()) {
+      c->InternalStart();
+      if (!c->isActiveAndEnabled()) return false;
+      if (!(c->passBits() & kUpdateBit)) return false;  // paused or a no-op
+    }
+    c->Update();
+  } catch (const std::exception& e) {
+    Application::ReportException(std::string(c->TypeName()) + ".Update on " + go->transform()->Path(), e);
+  }
+  return true;
+}
+
+// The loop over go's components from index i, as the walk runs it: epoch is the participation
+// epoch when the walk reached go and seen how many taking part it had met. False when the
+// object's visit ends there (it went inactive or was marked for destruction).
+bool VisitUpdateComponents(GameObject* go, size_t i, uint64_t epoch, uint32_t seen) {
   const auto& comps = go->components();
   // Each look at a component or child is a cache miss, and a park holds hundreds of tourists:
   // once every component taking part was seen the rest are left (unless a call changed who takes
-  // part), and the children only while the counts say one of them takes part.
-  const uint64_t epoch = GameObject::participationEpoch();
-  uint32_t seen = 0;
-  for (size_t i = 0; i < comps.size(); ++i) {
+  // part).
+  for (; i < comps.size(); ++i) {
     if (seen >= go->ownCount(GameObject::kPassUpdate) && GameObject::participationEpoch() == epoch) break;
     Component* c = comps[i].get();
-    if (!(c->passBits() & (1u << GameObject::kPassUpdate))) continue;  // started, no-op Update
+    if (!(c->passBits() & kUpdateBit)) continue;  // started, no-op Update
     if (c->enableNotified()) ++seen;
     if (!c->enabled() || c->destroyPending() || !c->enableNotified()) continue;
-    try {
-      if (!c->started()) {
-        c->InternalStart();
-        if (!c->isActiveAndEnabled()) continue;
-        if (!(c->passBits() & (1u << GameObject::kPassUpdate))) continue;  // paused or a no-op
-      }
-      c->Update();
-    } catch (const std::exception& e) {
-      Application::ReportException(std::string(c->TypeName()) + ".Update on " + go->transform()->Path(), e);
-    }
-    if (!go->activeSelf() || go->destroyPending()) return;
+    if (!UpdateOne(c, go)) continue;
+    if (!go->activeSelf() || go->destroyPending()) return false;
   }
+  return true;
+}
+
+void VisitUpdate(GameObject* go);
+
+// The loop over go's children from index i: only while the counts say one of them takes part.
+void VisitUpdateChildren(GameObject* go, size_t i) {
   // Indexed with the size read afresh: an Update may add or remove children.
   const auto& children = go->children();
-  for (size_t i = 0; i < children.size(); ++i) {
+  for (; i < children.size(); ++i) {
     if (go->subtreeCount(GameObject::kPassUpdate) == go->ownCount(GameObject::kPassUpdate)) return;
     // Pointer chasing over hundreds of tourists: each child's object, its component list and
     // first component are asked for a few children ahead, in that order.
@@ -644,6 +702,12 @@ void VisitUpdate(GameObject* go) {
     GameObject* ch = children[i].get();
     if (!Skip(ch, GameObject::kPassUpdate)) VisitUpdate(ch);
   }
+}
+
+void VisitUpdate(GameObject* go) {
+  if (!go->activeSelf() || go->destroyPending()) return;
+  if (!VisitUpdateComponents(go, 0, GameObject::participationEpoch(), 0)) return;
+  VisitUpdateChildren(go, 0);
 }
 // pass: the subtrees that have nothing for f are skipped (kPassCount visits everything).
 template <class F>
@@ -669,11 +733,77 @@ void VisitSimple(GameObject* go, GameObject::Pass pass, F&& f) {
 }
 }  // namespace
 
+// The walk's choices with nothing changing on the way: every component it would call, in order.
+void Scene::CollectUpdate(GameObject* go) {
+  if (!go->activeSelf() || go->destroyPending()) return;
+  const auto& comps = go->components();
+  const uint32_t own = go->ownCount(GameObject::kPassUpdate);
+  uint32_t seen = 0;
+  for (size_t i = 0; i < comps.size() && seen < own; ++i) {
+    Component* c = comps[i].get();
+    if (!(c->passBits() & kUpdateBit)) continue;
+    if (c->enableNotified()) ++seen;
+    if (!TakesPartInUpdate(c)) continue;
+    update_list_.push_back({c, static_cast<uint32_t>(update_paths_.size()), static_cast<uint32_t>(path_scratch_.size()),
+                            static_cast<uint32_t>(i), seen});
+    update_paths_.insert(update_paths_.end(), path_scratch_.begin(), path_scratch_.end());
+  }
+  const auto& children = go->children();
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (go->subtreeCount(GameObject::kPassUpdate) == own) return;
+    GameObject* ch = children[i].get();
+    if (Skip(ch, GameObject::kPassUpdate)) continue;
+    path_scratch_.push_back({ch, static_cast<uint32_t>(i)});
+    CollectUpdate(ch);
+    path_scratch_.pop_back();
+  }
+}
+
+void Scene::BuildUpdateList() {
+  update_list_.clear();
+  update_paths_.clear();
+  path_scratch_.clear();
+  for (size_t i = 0; i < roots_.size(); ++i) {
+    GameObject* r = roots_[i].get();
+    if (Skip(r, GameObject::kPassUpdate)) continue;
+    path_scratch_.push_back({r, static_cast<uint32_t>(i)});
+    CollectUpdate(r);
+    path_scratch_.pop_back();
+  }
+  list_participation_ = GameObject::participationEpoch();
+  list_life_ = Object::lifeEpoch();
+  list_shape_ = shape_epoch_;
+}
+
+// A call at entry e changed the tree, who takes part or who is alive: the rest of the pass is the
+// tree walk, taken up where it stood after e (each loop at the index it had reached).
+void Scene::ResumeUpdateWalk(const UpdateEntry& e, uint64_t epoch, bool checkActive) {
+  const PathStep* path = update_paths_.data() + e.path;
+  GameObject* go = path[e.depth - 1].go;
+  if ((!checkActive || (go->activeSelf() && !go->destroyPending())) &&
+      VisitUpdateComponents(go, e.index + 1, epoch, e.seen))
+    VisitUpdateChildren(go, 0);
+  for (uint32_t m = e.depth - 1; m > 0; --m) VisitUpdateChildren(path[m - 1].go, path[m].index + 1);
+  for (size_t i = path[0].index + 1; i < roots_.size(); ++i)
+    if (!Skip(roots_[i].get(), GameObject::kPassUpdate)) VisitUpdate(roots_[i].get());
+}
+
 // Subtrees whose components neither override the pass's callback nor wait to Start are skipped:
 // visiting them would call only no-ops.
 void Scene::RunStartAndUpdate() {
-  for (size_t i = 0; i < roots_.size(); ++i)
-    if (!Skip(roots_[i].get(), GameObject::kPassUpdate)) VisitUpdate(roots_[i].get());
+  if (!UpdateListCurrent()) BuildUpdateList();
+  // Indexed: the list is only rebuilt at the next pass.
+  for (size_t k = 0; k < update_list_.size(); ++k) {
+    if (k + 4 < update_list_.size()) __builtin_prefetch(update_list_[k + 4].c);
+    const UpdateEntry& e = update_list_[k];
+    const bool checked = UpdateOne(e.c, update_paths_[e.path + e.depth - 1].go);
+    if (!UpdateListCurrent()) {
+      const uint64_t epoch = list_participation_;
+      list_participation_ = ~uint64_t{0};  // built again at the next pass
+      ResumeUpdateWalk(e, epoch, checked);
+      return;
+    }
+  }
 }
 void Scene::RunFixedUpdate() {
   for (size_t i = 0; i < roots_.size(); ++i)

@@ -104,13 +104,31 @@ class Transform {
   bool IsChildOf(const Transform* other) const;
   Transform* root();
 
-  Vec3 localPosition() const { return local_pos_; }
-  void SetLocalPosition(Vec3 p) { local_pos_ = p; Touch(); }
-  Vec3 localScale() const { return local_scale_; }
-  void SetLocalScale(Vec3 s) { local_scale_ = s; Touch(); }
+  Vec3 localPosition() const {
+    Settle();
+    return local_pos_;
+  }
+  void SetLocalPosition(Vec3 p) {
+    BeforeWrite();
+    local_pos_ = p;
+    Touch();
+  }
+  Vec3 localScale() const {
+    Settle();
+    return local_scale_;
+  }
+  void SetLocalScale(Vec3 s) {
+    BeforeWrite();
+    local_scale_ = s;
+    Touch();
+  }
   // Rotation about z in degrees (the only rotation a 2D scene uses).
   float localRotationZ() const { return local_rot_z_; }
-  void SetLocalRotationZ(float degrees) { local_rot_z_ = degrees; Touch(); }
+  void SetLocalRotationZ(float degrees) {
+    BeforeWrite();
+    local_rot_z_ = degrees;
+    Touch();
+  }
 
   // A count that moves on every change of any transform's local values or parent: a world pose
   // read when changeClock() was c is still valid while ChainChangedAt() <= c, which costs a
@@ -118,8 +136,35 @@ class Transform {
   static uint64_t changeClock() { return change_clock_; }
   uint64_t ChainChangedAt() const {
     uint64_t m = 0;
-    for (const Transform* t = this; t; t = t->parent_) m = t->changed_ > m ? t->changed_ : m;
+    for (const Transform* t = this; t; t = t->parent_) {
+      t->Settle();
+      m = t->changed_ > m ? t->changed_ : m;
+    }
     return m;
+  }
+
+  // A local position or scale that is worked out only when read: an endless tween binds itself
+  // here instead of writing every frame. Every read through this class settles the value first,
+  // and every write hands the driver back to writing each frame (it settles, then calls
+  // SetDriver(nullptr)), so readers see what they would see if it wrote every frame.
+  class Driver {
+   public:
+    virtual void Settle(Transform& t) = 0;
+    virtual void Unbind(Transform& t) = 0;
+
+   protected:
+    ~Driver() = default;
+  };
+  void SetDriver(Driver* d) { driver_ = d; }
+  Driver* driver() const { return driver_; }
+  // For a driver: its value, written as a frame's write would be, without unbinding it.
+  void DriveLocalPosition(Vec3 p) {
+    local_pos_ = p;
+    Touch();
+  }
+  void DriveLocalScale(Vec3 s) {
+    local_scale_ = s;
+    Touch();
   }
 
   Vec3 position() const;
@@ -151,12 +196,28 @@ class Transform {
  private:
   std::vector<std::unique_ptr<GameObject>>* SiblingList() const;
   void Touch() { changed_ = ++change_clock_; }
+  void Settle() const {
+    if (driver_) driver_->Settle(*const_cast<Transform*>(this));
+  }
+  void BeforeWrite() {
+    if (driver_) driver_->Unbind(*this);
+  }
   friend class GameObject;
   friend class Scene;
   static inline uint64_t change_clock_ = 0;
   GameObject* owner_;
   Transform* parent_ = nullptr;
+  Driver* driver_ = nullptr;
   uint64_t changed_ = 0;
+  // position() as last worked out, and changeClock() then: still the answer while nothing up the
+  // chain changed since (the same arithmetic on the same values).
+  mutable uint64_t position_at_ = 0;
+  mutable Vec3 position_{};
+  // cos and sin of the rotation (and of its inverse) for the angle they were last worked out for.
+  struct Turn {
+    float degrees = 0, c = 1, s = 0;
+  };
+  mutable Turn turn_, unturn_;
   Vec3 local_pos_{};
   Vec3 local_scale_{1, 1, 1};
   float local_rot_z_ = 0;
@@ -402,8 +463,15 @@ class Scene {
   // Destroys everything (tests start from nothing).
   void Clear();
 
-  // Passes run by the frame loop.
+  // Passes run by the frame loop. The update pass runs down a flat list of the components that
+  // take part, in scene order, kept from one frame to the next while nothing that decides who
+  // takes part or in which order changed (participation, life, or the tree's shape); a change
+  // made by a call during the pass finishes that pass as a walk of the tree from where it stood.
   void RunStartAndUpdate();
+  // Moves whenever the tree's shape changes: a child or root added, removed or moved, or a
+  // component added or removed.
+  static uint64_t shapeEpoch() { return shape_epoch_; }
+  static void BumpShapeEpoch() { ++shape_epoch_; }
   void RunFixedUpdate();
   void RunLateUpdate();
   void RunPause(bool paused);
@@ -416,6 +484,29 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Object*> destroy_queue_;
   bool in_frame_ = false;
+
+  // One component of the update pass, with where the tree walk stood at it: its object's
+  // ancestors from the root (objects and sibling indices, in path_), its index on its object,
+  // and how many taking part its object's loop had seen once it was reached.
+  struct UpdateEntry {
+    Component* c;
+    uint32_t path, depth, index, seen;
+  };
+  struct PathStep {
+    GameObject* go;
+    uint32_t index;
+  };
+  void BuildUpdateList();
+  void CollectUpdate(GameObject* go);
+  void ResumeUpdateWalk(const UpdateEntry& e, uint64_t epoch, bool checkActive);
+  bool UpdateListCurrent() const {
+    return list_participation_ == GameObject::participationEpoch() && list_life_ == Object::lifeEpoch() &&
+           list_shape_ == shape_epoch_;
+  }
+  static inline uint64_t shape_epoch_ = 0;
+  std::vector<UpdateEntry> update_list_;
+  std::vector<PathStep> update_paths_, path_scratch_;
+  uint64_t list_participation_ = ~uint64_t{0}, list_life_ = ~uint64_t{0}, list_shape_ = ~uint64_t{0};
 };
 
 // Named layers as bit indices; "Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5.

@@ -36,6 +36,7 @@
 // by code reaches its body at the next step, at Physics2D::SyncTransforms(), or before every query
 // when Physics2D::autoSyncTransforms is set (off by default).
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -356,6 +357,10 @@ class PhysicsWorld2D final : public FrameSystem {
   bool busy() const;
 
   PhysicsImpl& impl() { return *impl_; }
+
+  // Benchmarks: called with the Box2D world right before it steps, once the step's syncs, forces
+  // and moves have reached its bodies (a recorder sees exactly what the world is given).
+  static inline std::function<void(b2World&, float dt)> beforeWorldStep;
 
  private:
   PhysicsWorld2D();

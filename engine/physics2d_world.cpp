@@ -199,6 +199,7 @@ void PhysicsImpl::Step(float dt) {
     }
   }
   ++step;
+  if (PhysicsWorld2D::beforeWorldStep) PhysicsWorld2D::beforeWorldStep(*world, dt);
   world->Step(dt, std::max(1, Physics2D::velocityIterations), std::max(1, Physics2D::positionIterations));
   for (Rigidbody2D* rb : bodies) {
     b2Body* b = rb->body_;

@@ -10,12 +10,31 @@
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/task.h"
 #include "engine/time.h"
 
 namespace eng {
 
 namespace {
 constexpr int kSineTableSteps = 256;
+
+// Every looping bob runs this each frame: a table read within 1e-5 of the curve, exact at the
+// ends and at every 1/256. The table is built before main, so a read checks no guard.
+const std::array<float, kSineTableSteps + 1> kSineTable = [] {
+  std::array<float, kSineTableSteps + 1> v{};
+  for (int i = 0; i <= kSineTableSteps; ++i)
+    v[static_cast<size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(3.14159265358979323846 * i / kSineTableSteps));
+  return v;
+}();
+
+// t already clamped to [0, 1].
+inline float InOutSine(float t) {
+  if (t >= 1.0f) return 1.0f;
+  const float x = t * kSineTableSteps;
+  const int k = static_cast<int>(x);
+  const float a = kSineTable[static_cast<size_t>(k)], b = kSineTable[static_cast<size_t>(k) + 1];
+  return a + (b - a) * (x - static_cast<float>(k));
+}
 }  // namespace
 
 float EaseValue(Ease ease, float t) {
@@ -28,22 +47,7 @@ float EaseValue(Ease ease, float t) {
     case Ease::Linear: return t;
     case Ease::InSine: return 1.0f - std::cos(t * halfPi);
     case Ease::OutSine: return std::sin(t * halfPi);
-    case Ease::InOutSine: {
-      // Every looping bob runs this each frame: a table read within 1e-5 of the curve, exact at
-      // the ends and at every 1/256.
-      if (t >= 1.0f) return 1.0f;
-      static const auto table = [] {
-        std::array<float, kSineTableSteps + 1> v{};
-        for (int i = 0; i <= kSineTableSteps; ++i)
-          v[static_cast<size_t>(i)] =
-              static_cast<float>(0.5 - 0.5 * std::cos(3.14159265358979323846 * i / kSineTableSteps));
-        return v;
-      }();
-      const float x = t * kSineTableSteps;
-      const int k = static_cast<int>(x);
-      const float a = table[static_cast<size_t>(k)], b = table[static_cast<size_t>(k) + 1];
-      return a + (b - a) * (x - static_cast<float>(k));
-    }
+    case Ease::InOutSine: return InOutSine(t);
     case Ease::InQuad: return t * t;
     case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
     case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
@@ -68,9 +72,18 @@ float EaseValue(Ease ease, float t) {
 }
 
 namespace detail {
-struct TweenData {
+// What a tween writes: a transform's own value, set directly, or a setter of the caller's.
+enum class Writes : uint8_t { Setter, LocalPosition, LocalX, LocalY, LocalScale, Position };
+
+struct TweenData final : Transform::Driver {
+  void Settle(Transform& t) override;
+  void Unbind(Transform& t) override;
+
   // Read on every frame first, together.
   bool killed = false, completed = false, started = false;
+  // Bound as its transform's driver: the pass only counts the time, a read works the value out.
+  bool bound = false;
+  Writes writes = Writes::Setter;
   bool vec = false;
   bool unscaled = false;
   bool guarded = false;  // a transform tween: the object it writes to must still be there
@@ -80,12 +93,13 @@ struct TweenData {
   float duration = 0, delay = 0;
   double invDuration = 0;  // 1 / duration, kept with it
   double elapsed = 0;
+  double settled = 0;  // bound: the elapsed time whose value the transform holds
   int64_t createdFrame = 0;
   // Object::lifeEpoch() when the objects below were last seen alive: while it has not moved,
   // nothing died and the liveness tokens need no look.
   uint64_t aliveEpoch = ~uint64_t{0};
   Vec3 start{}, end{};
-  const Transform* written = nullptr;  // what the setter writes (read ahead of time)
+  Transform* written = nullptr;  // what the setter writes (read ahead of time)
   std::function<void(Vec3)> setV;
   std::function<void(float)> setF;
   std::function<void()> onUpdate;
@@ -114,11 +128,33 @@ void StartValues(TweenData& d) {
   d.start = d.vec ? d.getV() : Vec3(d.getF(), 0, 0);
 }
 
-// Sets the value at pos seconds past the delay; fires the callbacks.
-void Apply(TweenData& d, double pos) {
+void Write(TweenData& d, Vec3 v) {
+  Transform* t = d.written;
+  switch (d.writes) {
+    case detail::Writes::LocalPosition: t->SetLocalPosition(v); return;
+    case detail::Writes::LocalScale: t->SetLocalScale(v); return;
+    case detail::Writes::Position: t->SetPosition(v); return;
+    case detail::Writes::LocalX:
+    case detail::Writes::LocalY: {
+      Vec3 p = t->localPosition();
+      (d.writes == detail::Writes::LocalX ? p.x : p.y) = v.x;
+      t->SetLocalPosition(p);
+      return;
+    }
+    case detail::Writes::Setter: break;
+  }
+  if (d.vec) {
+    d.setV(v);
+  } else {
+    d.setF(v.x);
+  }
+}
+
+// The value at pos seconds past the delay, and whether that is the end.
+Vec3 ValueAt(const TweenData& d, double pos, bool& finished) {
   const double dur = d.duration;
   const int loops = d.loops < 0 ? -1 : std::max(d.loops, 1);
-  bool finished = false;
+  finished = false;
   long loop = 0;
   float t = 1;
   if (dur <= 0) {
@@ -132,12 +168,15 @@ void Apply(TweenData& d, double pos) {
     t = static_cast<float>(std::clamp((pos - static_cast<double>(loop) * dur) * d.invDuration, 0.0, 1.0));
   }
   if (d.loopType == LoopType::Yoyo && (loop % 2) == 1) t = 1 - t;
-  const Vec3 v = d.start + (d.end - d.start) * EaseValue(d.ease, t);
-  if (d.vec) {
-    d.setV(v);
-  } else {
-    d.setF(v.x);
-  }
+  const float eased = d.ease == Ease::InOutSine ? InOutSine(mathf::Clamp01(t)) : EaseValue(d.ease, t);
+  return d.start + (d.end - d.start) * eased;
+}
+
+// Sets the value at pos seconds past the delay; fires the callbacks.
+void Apply(TweenData& d, double pos) {
+  bool finished = false;
+  const Vec3 v = ValueAt(d, pos, finished);
+  Write(d, v);
   if (d.onUpdate) d.onUpdate();
   if (finished && !d.killed && !d.completed) {
     d.completed = true;
@@ -147,6 +186,51 @@ void Apply(TweenData& d, double pos) {
     }
   }
 }
+
+// An endless tween of a transform's own local position or scale, with nothing to call per
+// change, need not write each frame: it binds itself to the transform once it has written, and
+// from then on its value is worked out when read (the same arithmetic on the same elapsed time).
+bool Bindable(const TweenData& d) {
+  return !d.bound && !d.killed && !d.completed && d.started && d.loops < 0 && !d.onUpdate &&
+         (d.writes == detail::Writes::LocalPosition || d.writes == detail::Writes::LocalScale) &&
+         !d.written->driver();
+}
+void Bind(TweenData& d) {
+  d.bound = true;
+  d.settled = d.elapsed;
+  d.written->SetDriver(&d);
+}
+// Back to writing each frame, the transform holding the value of the last pass; before any change
+// to the tween's settings or its end. A tween whose transform is gone only forgets the binding.
+void Release(TweenData& d) {
+  if (!d.bound) return;
+  if (d.guard.expired()) {  // the transform went with its object
+    d.bound = false;
+    return;
+  }
+  d.Unbind(*d.written);
+}
+
+}  // namespace
+
+void detail::TweenData::Settle(Transform& t) {
+  if (settled == elapsed) return;
+  settled = elapsed;
+  bool finished = false;
+  const Vec3 v = ValueAt(*this, elapsed - delay, finished);
+  if (writes == Writes::LocalPosition) {
+    t.DriveLocalPosition(v);
+  } else {
+    t.DriveLocalScale(v);
+  }
+}
+void detail::TweenData::Unbind(Transform& t) {
+  Settle(t);
+  t.SetDriver(nullptr);
+  bound = false;
+}
+
+namespace {
 
 void CompleteNow(TweenData& d) {
   if (!Live(d) || d.loops < 0) return;
@@ -169,10 +253,14 @@ class Tweener final : public FrameSystem {
     list_.reserve(64);
     Application::Get().Register(this);
   }
-  ~Tweener() override { Application::Get().Unregister(this); }
+  ~Tweener() override {
+    for (auto& d : list_) Release(*d);
+    Application::Get().Unregister(this);
+  }
 
   int Order() const override { return 200; }
   void Reset() override {
+    for (auto& d : list_) Release(*d);
     list_.clear();
     last_frame_ = -1;
   }
@@ -190,6 +278,7 @@ class Tweener final : public FrameSystem {
     const float dt = Time::state().delta, udt = Time::state().unscaledDelta;
     // Tweens made by callbacks join the next pass; the data lives on the heap, so growth is safe.
     const size_t n = list_.size();
+    bool ended = false;
     for (size_t i = 0; i < n; ++i) {
       // Tweens and the objects they write lie all over the heap: ask for the next ones early.
       if (i + 2 < n) {
@@ -199,13 +288,23 @@ class Tweener final : public FrameSystem {
       }
       if (i + 1 < n) __builtin_prefetch(list_[i + 1]->written);
       TweenData& d = *list_[i];
-      if (d.killed || d.completed || d.createdFrame == frame) continue;
+      if (d.killed || d.completed) {
+        ended = true;
+        continue;
+      }
+      if (d.createdFrame == frame) continue;
       if (d.aliveEpoch != Object::lifeEpoch()) {
         if (Gone(d)) {
+          Release(d);  // its target may be gone while the transform it drives stays
           d.killed = true;
+          ended = true;
           continue;
         }
         d.aliveEpoch = Object::lifeEpoch();
+      }
+      if (d.bound) {
+        d.elapsed += d.unscaled ? udt : dt;
+        continue;
       }
       try {
         d.elapsed += d.unscaled ? udt : dt;
@@ -214,13 +313,19 @@ class Tweener final : public FrameSystem {
           StartValues(d);
         }
         Apply(d, d.elapsed - d.delay);
+        if (Bindable(d)) Bind(d);
       } catch (const std::exception& e) {
         ReportFailure(d, e.what());
       } catch (...) {
         ReportFailure(d, "unknown error");
       }
+      ended = ended || d.killed || d.completed;
     }
-    std::erase_if(list_, [](const std::shared_ptr<TweenData>& d) { return d->killed || d->completed; });
+    // Most frames end no tween (the bobs never end): the list is swept only when one did. A
+    // tween ended by a callback after its own visit is swept a frame later, which changes nothing
+    // (an ended tween is skipped).
+    if (ended)
+      std::erase_if(list_, [](const std::shared_ptr<TweenData>& d) { return d->killed || d->completed; });
   }
 
   int KillAll(const Object* target, bool complete) {
@@ -228,6 +333,7 @@ class Tweener final : public FrameSystem {
     for (size_t i = 0; i < list_.size(); ++i) {
       auto d = list_[i];
       if (d->target != target || !Live(*d)) continue;
+      Release(*d);
       if (complete) CompleteNow(*d);
       d->killed = true;
       ++n;
@@ -248,7 +354,8 @@ class Tweener final : public FrameSystem {
 
 std::shared_ptr<TweenData> NewVec(Transform* t, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
                                   float duration) {
-  auto d = std::make_shared<TweenData>();
+  // From the task blocks' pool: effects start tweens all the time, and a frame should not allocate.
+  auto d = std::allocate_shared<TweenData>(detail::BlockAllocator<TweenData>{});
   d->vec = true;
   d->getV = std::move(get);
   d->setV = std::move(set);
@@ -275,12 +382,21 @@ std::shared_ptr<TweenData> NewFloat(Transform* t, std::function<float()> get, st
   return d;
 }
 
+// The tween sets the transform's value itself instead of through its setter (which does the same).
+std::shared_ptr<TweenData> Writing(std::shared_ptr<TweenData> d, detail::Writes w) {
+  d->writes = w;
+  return d;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ handle
 
 TweenHandle TweenHandle::SetEase(Ease ease) {
-  if (auto d = d_.lock()) d->ease = ease;
+  if (auto d = d_.lock()) {
+    Release(*d);
+    d->ease = ease;
+  }
   return *this;
 }
 TweenHandle TweenHandle::SetDelay(float seconds) {
@@ -289,17 +405,22 @@ TweenHandle TweenHandle::SetDelay(float seconds) {
 }
 TweenHandle TweenHandle::SetLoops(int loops, LoopType type) {
   if (auto d = d_.lock()) {
+    Release(*d);
     d->loops = loops < 0 ? -1 : loops;
     d->loopType = type;
   }
   return *this;
 }
 TweenHandle TweenHandle::SetUpdate(bool unscaled) {
-  if (auto d = d_.lock()) d->unscaled = unscaled;
+  if (auto d = d_.lock()) {
+    Release(*d);
+    d->unscaled = unscaled;
+  }
   return *this;
 }
 TweenHandle TweenHandle::SetTarget(Object* target) {
   if (auto d = d_.lock()) {
+    Release(*d);
     d->aliveEpoch = ~uint64_t{0};
     d->target = target;
     d->targetLife = target ? target->LifeToken() : std::weak_ptr<char>();
@@ -307,16 +428,23 @@ TweenHandle TweenHandle::SetTarget(Object* target) {
   return *this;
 }
 TweenHandle TweenHandle::OnComplete(std::function<void()> fn) {
-  if (auto d = d_.lock()) d->onComplete = std::move(fn);
+  if (auto d = d_.lock()) {
+    Release(*d);
+    d->onComplete = std::move(fn);
+  }
   return *this;
 }
 TweenHandle TweenHandle::OnUpdate(std::function<void()> fn) {
-  if (auto d = d_.lock()) d->onUpdate = std::move(fn);
+  if (auto d = d_.lock()) {
+    Release(*d);
+    d->onUpdate = std::move(fn);
+  }
   return *this;
 }
 void TweenHandle::Kill(bool complete) {
   auto d = d_.lock();
   if (!d || !Live(*d)) return;
+  Release(*d);
   if (complete) CompleteNow(*d);
   d->killed = true;
 }
@@ -332,40 +460,43 @@ bool TweenHandle::IsActive() const {
 
 TweenHandle Tweens::Move(Transform* t, Vec3 worldTarget, float duration) {
   if (!t) return {};
-  return TweenHandle(Tweener::Get().Add(
-      NewVec(t, [t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, worldTarget, duration)));
+  return TweenHandle(Tweener::Get().Add(Writing(
+      NewVec(t, [t] { return t->position(); }, [t](Vec3 v) { t->SetPosition(v); }, worldTarget, duration),
+      detail::Writes::Position)));
 }
 TweenHandle Tweens::LocalMove(Transform* t, Vec3 target, float duration) {
   if (!t) return {};
-  return TweenHandle(Tweener::Get().Add(
-      NewVec(t, [t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, target, duration)));
+  return TweenHandle(Tweener::Get().Add(Writing(
+      NewVec(t, [t] { return t->localPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, target, duration),
+      detail::Writes::LocalPosition)));
 }
 TweenHandle Tweens::LocalMoveX(Transform* t, float x, float duration) {
   if (!t) return {};
-  return TweenHandle(Tweener::Get().Add(NewFloat(
+  return TweenHandle(Tweener::Get().Add(Writing(NewFloat(
       t, [t] { return t->localPosition().x; },
       [t](float v) {
         Vec3 p = t->localPosition();
         p.x = v;
         t->SetLocalPosition(p);
       },
-      x, duration)));
+      x, duration), detail::Writes::LocalX)));
 }
 TweenHandle Tweens::LocalMoveY(Transform* t, float y, float duration) {
   if (!t) return {};
-  return TweenHandle(Tweener::Get().Add(NewFloat(
+  return TweenHandle(Tweener::Get().Add(Writing(NewFloat(
       t, [t] { return t->localPosition().y; },
       [t](float v) {
         Vec3 p = t->localPosition();
         p.y = v;
         t->SetLocalPosition(p);
       },
-      y, duration)));
+      y, duration), detail::Writes::LocalY)));
 }
 TweenHandle Tweens::Scale(Transform* t, Vec3 target, float duration) {
   if (!t) return {};
-  return TweenHandle(Tweener::Get().Add(
-      NewVec(t, [t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, target, duration)));
+  return TweenHandle(Tweener::Get().Add(Writing(
+      NewVec(t, [t] { return t->localScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, target, duration),
+      detail::Writes::LocalScale)));
 }
 TweenHandle Tweens::Scale(Transform* t, float target, float duration) {
   return Scale(t, Vec3(target, target, target), duration);

@@ -226,6 +226,92 @@ TEST_F(FramePassTest, ChangesMadeDuringThePassReachWhatAFullWalkWould) {
   }
 }
 
+// The pass keeps its list of whom to call from one frame to the next; a change made during a
+// later frame's pass must still reach what the tree walk reaches, including the walk's own ways:
+// a sibling moved out from before it shifts the ones after it by one for that frame.
+TEST_F(FramePassTest, ChangesMadeInALaterFramesPassReachWhatTheTreeWalkReaches) {
+  struct Case {
+    const char* name;
+    // Builds the scene under Parent, after Actor; returns the change the actor makes in its
+    // second Update.
+    std::function<std::function<void()>(GameObject* parent)> build;
+    Calls changeFrame;
+    Calls nextFrame;
+  };
+  const std::vector<Case> cases = {
+      {"an earlier sibling moved to a later root",
+       [](GameObject* parent) {
+         auto* earlier = Make("Earlier", parent);
+         earlier->transform()->SetAsFirstSibling();
+         earlier->AddComponent<Updater>();
+         Make("Next", parent)->AddComponent<Updater>();
+         Make("AfterNext", parent)->AddComponent<Updater>();
+         auto* later = Make("Later");
+         return std::function<void()>([earlier, later] { earlier->transform()->SetParent(later->transform()); });
+       },
+       {"Earlier:update", "Actor:update", "AfterNext:update", "Earlier:update"},
+       {"Actor:update", "Next:update", "AfterNext:update", "Earlier:update"}},
+      {"a later sibling hidden and another shown",
+       [](GameObject* parent) {
+         auto* hidden = Make("Hidden", parent);
+         hidden->AddComponent<Updater>();
+         auto* shown = Make("Shown", parent);
+         shown->AddComponent<StartOnly>();
+         shown->AddComponent<Updater>();
+         shown->SetActive(false);
+         return std::function<void()>([hidden, shown] {
+           hidden->SetActive(false);
+           shown->SetActive(true);
+         });
+       },
+       {"Actor:update", "Shown:start", "Shown:update"},
+       {"Actor:update", "Shown:update"}},
+      {"a later sibling moved first",
+       [](GameObject* parent) {
+         Make("Middle", parent)->AddComponent<Updater>();
+         auto* last = Make("Last", parent);
+         last->AddComponent<Updater>();
+         return std::function<void()>([last] { last->transform()->SetAsFirstSibling(); });
+       },
+       // The walk stands at index 1 after the actor, which is the actor again.
+       {"Actor:update", "Actor:update", "Middle:update"},
+       {"Last:update", "Actor:update", "Middle:update"}},
+      {"a later object destroyed and a later updater paused",
+       [](GameObject* parent) {
+         auto* doomed = Make("Doomed", parent);
+         doomed->AddComponent<Updater>();
+         auto* paused = Make("Paused", parent)->AddComponent<Updater>();
+         Make("Kept", parent)->AddComponent<Updater>();
+         return std::function<void()>([doomed, paused] {
+           Object::Destroy(doomed);
+           paused->PauseUpdate(true);
+         });
+       },
+       {"Actor:update", "Kept:update"},
+       {"Actor:update", "Kept:update"}},
+      {"its own object hidden",
+       [](GameObject* parent) {
+         Make("Sibling", parent)->AddComponent<Updater>();
+         return std::function<void()>([parent] { parent->transform()->GetChild(0)->gameObject()->SetActive(false); });
+       },
+       {"Actor:update", "Sibling:update"},
+       {"Sibling:update"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    auto* parent = Make("Parent");
+    auto* actor = Make("Actor", parent)->AddComponent<Actor>();
+    std::function<void()> change = c.build(parent);
+    Frame();
+    Frame();
+    actor->act = change;
+    EXPECT_EQ(Frame(), c.changeFrame);
+    EXPECT_EQ(Frame(), c.nextFrame);
+    ExpectCountsHold(c.name);
+  }
+}
+
 // A paused Update leaves the pass (Start still runs) until resumed, however the component is
 // disabled, enabled or moved meanwhile.
 TEST_F(FramePassTest, APausedUpdateLeavesThePassUntilResumed) {

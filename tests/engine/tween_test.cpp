@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -252,4 +255,96 @@ TEST_F(TweenTest, UnscaledTweensRunWhenGameTimeStands) {
   Frames(5, 0.1f);
   EXPECT_NEAR(t->localPosition().x, 4, kTol);
   EXPECT_NEAR(t->localPosition().y, 7, kTol);
+}
+
+// An endless local-move or scale tween with nothing to call per change works its value out only
+// when it is read. Side by side with the same tween kept writing every frame (an OnUpdate does
+// that), every read, of the transform and of a child under it, must give the same bits, whatever
+// else touches the transform or the tween in between.
+TEST_F(TweenTest, AnEndlessTweenWorkedOutWhenReadReadsAsOneWrittenEveryFrame) {
+  struct Pair {
+    Transform *lazy, *eager, *lazyChild, *eagerChild;
+    TweenHandle lazyTween, eagerTween;
+  };
+  struct Case {
+    const char* name;
+    bool scale;
+    // Done to both sides at frame 7 of 40.
+    std::function<void(Transform*, TweenHandle&)> touch;
+  };
+  const std::vector<Case> cases = {
+      {"left alone", false, [](Transform*, TweenHandle&) {}},
+      {"scale left alone", true, [](Transform*, TweenHandle&) {}},
+      {"moved by other code", false, [](Transform* t, TweenHandle&) { t->SetLocalPosition({5, 5, 0}); }},
+      {"rotated by other code", false, [](Transform* t, TweenHandle&) { t->SetLocalRotationZ(30); }},
+      {"placed in the world", false, [](Transform* t, TweenHandle&) { t->SetPosition({-1, 2, 0}); }},
+      {"scaled while it moves", false, [](Transform* t, TweenHandle&) { t->SetLocalScale({2, 2, 1}); }},
+      {"its ease changed", false, [](Transform*, TweenHandle& h) { h.SetEase(Ease::OutBack); }},
+      {"made finite", false, [](Transform*, TweenHandle& h) { h.SetLoops(3, LoopType::Yoyo); }},
+      {"killed", false, [](Transform*, TweenHandle& h) { h.Kill(); }},
+      {"reparented", false,
+       [](Transform* t, TweenHandle&) {
+         t->SetParent(GameObject::Create(std::string("Other") + t->gameObject()->name())->transform(), true);
+       }},
+      {"a second tween on it", false,
+       [](Transform* t, TweenHandle&) { Tweens::LocalMoveX(t, -4, 0.5f).SetEase(Ease::Linear); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    Pair p{};
+    auto make = [&c](const char* name, Transform*& t, Transform*& child, TweenHandle& h, bool eager) {
+      t = GameObject::Create(name)->transform();
+      t->SetLocalPosition({0.25f, -1, 0});
+      child = GameObject::Create("Face", t)->transform();
+      child->SetLocalPosition({0.5f, 0.75f, 0});
+      h = (c.scale ? Tweens::Scale(t, {1.3f, 0.7f, 1}, 1.0f) : Tweens::LocalMove(t, {0, 0.13f, 0}, 1.0f))
+              .SetEase(Ease::InOutSine)
+              .SetLoops(-1, LoopType::Yoyo);
+      if (eager) h.OnUpdate([] {});
+    };
+    make("Lazy", p.lazy, p.lazyChild, p.lazyTween, false);
+    make("Eager", p.eager, p.eagerChild, p.eagerTween, true);
+    for (int frame = 0; frame < 40; ++frame) {
+      // Uneven frame times, as a console run's.
+      Application::Get().Step(frame % 3 == 0 ? 0.021f : 0.0167f);
+      if (frame == 7) {
+        c.touch(p.lazy, p.lazyTween);
+        c.touch(p.eager, p.eagerTween);
+      }
+      // Reads only every few frames, so a value is worked out after frames it was not read in.
+      if (frame % 4 != 1) continue;
+      SCOPED_TRACE(frame);
+      const Vec3 a = p.lazy->localPosition(), b = p.eager->localPosition();
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a.y << " " << b.y;
+      const Vec3 sa = p.lazy->localScale(), sb = p.eager->localScale();
+      EXPECT_EQ(std::memcmp(&sa, &sb, sizeof sa), 0) << sa.x << " " << sb.x;
+      const Vec3 wa = p.lazyChild->position(), wb = p.eagerChild->position();
+      EXPECT_EQ(std::memcmp(&wa, &wb, sizeof wa), 0) << wa.y << " " << wb.y;
+      EXPECT_EQ(p.lazyTween.IsActive(), p.eagerTween.IsActive());
+    }
+  }
+}
+
+TEST_F(TweenTest, AnObjectDestroyedUnderAnEndlessTweenLeavesNothingBehind) {
+  GameObject* go = GameObject::Create("Tourist");
+  Transform* show = GameObject::Create("ShowArea", go->transform())->transform();
+  TweenHandle bob = Tweens::LocalMove(show, {0, 0.1f, 0}, 1.0f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+  Frames(5, 0.1f);
+  EXPECT_GT(show->localPosition().y, 0.0f);
+  Object::Destroy(go);
+  Frames(2, 0.1f);
+  EXPECT_FALSE(bob.IsActive());
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+  // A tween bound to a transform and killed by a new target's end lets go of the transform.
+  Transform* t = GameObject::Create("Kept")->transform();
+  GameObject* owner = GameObject::Create("Owner");
+  Tweens::LocalMove(t, {0, 1, 0}, 1.0f).SetLoops(-1, LoopType::Yoyo).SetTarget(owner);
+  Frames(3, 0.1f);
+  const float y = t->localPosition().y;
+  Object::Destroy(owner);
+  Frames(3, 0.1f);
+  EXPECT_EQ(t->localPosition().y, y) << "the tween stopped where it was";
+  t->SetLocalPosition({0, 2, 0});
+  EXPECT_EQ(t->localPosition().y, 2.0f);
 }
