@@ -137,6 +137,9 @@ void ResetGameForTests() {
   NetSetting::Reset();
   // A test's save store lives and dies with its game, unless the test names a file.
   GameSetting::savePath = ":memory:";
+  // A test plays locally unless it names a server: a game started in a server mode would reach
+  // for the production hosts at start-up.
+  GameSetting::loginType = LoginType::local;
 }
 
 }  // namespace game

@@ -64,9 +64,10 @@ TEST_F(AudioTest, PooledSoundsAreThrottledByIntervalAndPoolSize) {
 }
 
 TEST_F(AudioTest, OneShotIsDroppedWhileItSoundsAndNothingPlaysWithEffectsOff) {
+  audio().effectIsWork = false;  // local play's settings record turned them on at start-up
   audio().PlayDetached("TestOneShot");
   Frames(2);
-  EXPECT_EQ(Starts("Assets/HotUpdate/Audio/TestOneShot.mp3"), 0) << "effects start off";
+  EXPECT_EQ(Starts("Assets/HotUpdate/Audio/TestOneShot.mp3"), 0) << "effects off";
   audio().effectIsWork = true;
   audio().PlayDetached("TestOneShot");
   Frames(2);
