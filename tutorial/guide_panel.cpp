@@ -8,7 +8,11 @@
 #include "engine/invoke.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "tutorial/advertising_guide.h"
+#include "tutorial/ambience_guide.h"
+#include "tutorial/feature_guides.h"
 #include "tutorial/guide_system.h"
+#include "tutorial/staff_guides.h"
 
 namespace game {
 
@@ -181,6 +185,10 @@ void RegisterGuideComponents() {
   using eng::ComponentRegistry;
   ComponentRegistry::Register<GuideMaskPopup>("GuideMaskPopup");
   ComponentRegistry::Register<GuideMask>("GuideMask");
+  RegisterAdvertisingGuideSteps();
+  RegisterAmbienceGuideSteps();
+  RegisterStaffGuideSteps();
+  RegisterFeatureGuideSteps();
 }
 
 }  // namespace game
