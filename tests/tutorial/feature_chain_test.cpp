@@ -57,8 +57,12 @@ class FeatureChainTest : public popup_test::PopupTest {
     Start();
     ASSERT_TRUE(RunUntil([] { return eng::EventSystem::TapPath("GameController/Canvas/LoginPanel/StartGameButton").pressed; }));
     ASSERT_TRUE(RunUntil([] { return Shown(PanelType::MainPanel); }));
+    // A tutorial that started on entry (the first-entry one) goes once its first step is there.
     auto& guide = GuideSystem::Instance();
-    if (guide.currentGuide) guide.AbortGuide("not under test");
+    if (guide.currentGuide) {
+      ASSERT_TRUE(RunUntil([&] { return guide.currentStep.get() != nullptr; }));
+      guide.AbortGuide("not under test");
+    }
     Frames(2);
     for (int t = 1; t <= game::kGuideTypeCount; ++t) Player().guideData.get()->*game::GuideField(GuideType(t)) = 3;
     // From here the session uploads as in server mode, into the recorder.
@@ -321,6 +325,31 @@ TEST_F(FeatureChainTest, TrainingEndsBeforeItsScreenShowsAndOpensItOnMap1) {
              EXPECT_EQ(Panel<game::CultivatePopup>(PanelType::CultivatePopup)->selectMapIndex, 1);
            }}});
   EXPECT_EQ(Player().guideData->cultivateSystemGuide, 3);
+}
+
+TEST_F(FeatureChainTest, AnEndStepThatStaysTappableUntilItsScreenShowsEndsItsTutorialOnce) {
+  struct Case {
+    GuideType type;
+    const char* step;
+    PanelType screen;
+  };
+  for (const Case c : {Case{GuideType::CultivateSystemGuide, "CultivateGuide1", PanelType::CultivatePopup},
+                       Case{GuideType::QuickSpotSystemGuide, "QuickSpotGuide1", PanelType::LevelSelectPopup}}) {
+    SCOPED_TRACE(c.step);
+    StartTutorial(c.type);
+    ASSERT_TRUE(RunUntil([&] { return Step(c.step) != nullptr; }));
+    game::IGuidePanel* step = Step(c.step);
+    sent.clear();
+    step->button->Press();
+    step->button->Press();  // still there while its screen loads
+    ASSERT_TRUE(RunUntil([&] { return Shown(c.screen); }));
+    if (Step(c.step)) Step(c.step)->button->Press();
+    Seconds(0.5f);
+    EXPECT_EQ(sent, (std::vector<int32_t>{kProgress}));
+    EXPECT_EQ(LiveSteps(), "");
+    CloseScreens();
+    Frames(2);
+  }
 }
 
 // ------------------------------------------------------------------ stall, mini-game, map, hospitality
