@@ -36,8 +36,6 @@ AdvertisingInvestmentItem* OfferRow(AdvertisingInvestmentPopup* page) {
   return rows.empty() ? nullptr : rows.front();
 }
 
-eng::Transform* Of(const eng::Component* c) { return c ? c->transform() : nullptr; }
-
 }  // namespace
 
 void AdvertisingGuide::StartGuide() { eng::FireAndForget(SpawnGuideStep(StepPath(1)), "AdvertisingGuide.StartGuide"); }
@@ -53,7 +51,7 @@ AdvertisingGuide4::AdvertisingGuide4() : MainButtonStep(kAdvertisingButton(&Guid
 void AdvertisingGuide2::OnInit() {
   BindTapArea();
   if (ShownPanel(PanelType::AdvertisingPopup))
-    if (AdvertisingItem* row = BoardRow(Screen())) LayOver(Of(row->unlockButton), true);
+    if (AdvertisingItem* row = BoardRow(Screen())) LayOver(GuideTarget(row->unlockButton), true);
   CloseGuideMaskPopup();
 }
 
@@ -81,7 +79,7 @@ void AdvertisingGuide2::OnButtonClick() {
 void AdvertisingGuide3::OnInit() {
   BindTapArea();
   if (auto* popup = dynamic_cast<AdvertisingUnlockPopup*>(ShownPanel(PanelType::AdvertisingUnlockPopup)))
-    LayOver(Of(popup->confirmButton), false);
+    LayOver(GuideTarget(popup->confirmButton), false);
   CloseGuideMaskPopup();
 }
 
@@ -100,7 +98,7 @@ void AdvertisingGuide3::OnButtonClick() {
 void AdvertisingGuide5::OnInit() {
   BindTapArea();
   if (auto* screen = dynamic_cast<AdvertisingPopup*>(ShownPanel(PanelType::AdvertisingPopup)))
-    LayOver(Of(screen->viewButton), true);
+    LayOver(GuideTarget(screen->viewButton), true);
   CloseGuideMaskPopup();
 }
 
@@ -120,7 +118,7 @@ void AdvertisingGuide5::OnButtonClick() {
 void AdvertisingGuide6::OnInit() {
   BindTapArea();
   if (auto* page = dynamic_cast<AdvertisingInvestmentPopup*>(ShownPanel(PanelType::AdvertisingInvestmentPopup)))
-    LayOver(Of(page->adButton), true);
+    LayOver(GuideTarget(page->adButton), true);
   CloseGuideMaskPopup();
 }
 
@@ -141,7 +139,7 @@ void AdvertisingGuide7::OnInit() {
   BindTapArea();
   auto* page = dynamic_cast<AdvertisingInvestmentPopup*>(ShownPanel(PanelType::AdvertisingInvestmentPopup));
   if (!page) return;
-  if (AdvertisingInvestmentItem* row = OfferRow(page); row && LayOver(Of(row->button), true)) return;
+  if (AdvertisingInvestmentItem* row = OfferRow(page); row && LayOver(GuideTarget(row->button), true)) return;
   guideAni = Lookup<eng::Transform>("GuideAni");
   frame = Lookup<eng::Transform>("GuideAni/Frame");
 }
@@ -161,7 +159,7 @@ void AdvertisingGuide7::OpenAdvertisingGuide8() {
 void AdvertisingGuide8::OnInit() {
   BindTapArea();
   if (auto* screen = dynamic_cast<AdvertisingPopup*>(ShownPanel(PanelType::AdvertisingPopup)); screen && BoardRow(screen))
-    LayOver(Of(screen->closeButton), false);
+    LayOver(GuideTarget(screen->closeButton), false);
 }
 
 void AdvertisingGuide8::OnButtonClick() {

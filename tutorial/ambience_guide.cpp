@@ -22,8 +22,6 @@ AmbienceItem* Row(AmbiencePopup* screen, size_t row) {
   return row < rows.size() ? rows[row] : nullptr;
 }
 
-eng::Transform* Of(const eng::Component* c) { return c ? c->transform() : nullptr; }
-
 }  // namespace
 
 void AmbienceGuide::StartGuide() { eng::FireAndForget(SpawnGuideStep(StepPath(1)), "AmbienceGuide.StartGuide"); }
@@ -37,7 +35,7 @@ AmbienceGuide1::AmbienceGuide1()
 void AmbienceGuide2::OnInit() {
   BindTapArea();
   if (ShownPanel(PanelType::AmbiencePopup))
-    if (AmbienceItem* row = Row(Screen(), 0)) LayOver(Of(row->unlockButton), true);
+    if (AmbienceItem* row = Row(Screen(), 0)) LayOver(GuideTarget(row->unlockButton), true);
   CloseGuideMaskPopup();
 }
 
@@ -55,7 +53,7 @@ void AmbienceGuide2::OnButtonClick() {
 void AmbienceGuide3::OnInit() {
   BindTapArea();
   if (auto* popup = dynamic_cast<AmbienceUnlockPopup*>(ShownPanel(PanelType::AmbienceUnlockPopup)))
-    LayOver(Of(popup->confirmButton), false);
+    LayOver(GuideTarget(popup->confirmButton), false);
   CloseGuideMaskPopup();
 }
 
@@ -74,7 +72,7 @@ void AmbienceGuide4::OnInit() {
   BindTapArea();
   mask = Lookup<eng::Image>("Mask");
   if (ShownPanel(PanelType::AmbiencePopup))
-    if (AmbienceItem* row = Row(Screen(), 1)) LayOver(Of(row->upgradeButton), true);
+    if (AmbienceItem* row = Row(Screen(), 1)) LayOver(GuideTarget(row->upgradeButton), true);
 }
 
 void AmbienceGuide4::OnButtonClick() {
@@ -99,7 +97,7 @@ void AmbienceGuide4::OpenAmbienceGuide5() {
 void AmbienceGuide5::OnInit() {
   BindTapArea();
   if (auto* screen = dynamic_cast<AmbiencePopup*>(ShownPanel(PanelType::AmbiencePopup)))
-    LayOver(Of(screen->closeButton), false);
+    LayOver(GuideTarget(screen->closeButton), false);
 }
 
 void AmbienceGuide5::OnButtonClick() {

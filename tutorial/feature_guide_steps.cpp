@@ -43,8 +43,8 @@ void WaitForRefresh(IGuidePanel& step, bool& handOffFlag) {
 
 void MainButtonStep::OnInit() {
   BindTapArea();
-  if (auto* main = dynamic_cast<MainPanel*>(ShownPanel(PanelType::MainPanel)); main && main->*shape_.button)
-    LayOver((main->*shape_.button)->transform(), shape_.withFrame);
+  if (auto* main = dynamic_cast<MainPanel*>(ShownPanel(PanelType::MainPanel)))
+    LayOver(GuideTarget(main->*shape_.button), shape_.withFrame);
 }
 
 void MainButtonStep::OnButtonClick() {
@@ -63,8 +63,8 @@ void MainButtonStep::OnButtonClick() {
 
 void MainButtonEndStep::OnInit() {
   BindTapArea();
-  if (auto* main = dynamic_cast<MainPanel*>(ShownPanel(PanelType::MainPanel)); main && main->*shape_.button)
-    LayOver((main->*shape_.button)->transform(), false);
+  if (auto* main = dynamic_cast<MainPanel*>(ShownPanel(PanelType::MainPanel)))
+    LayOver(GuideTarget(main->*shape_.button), false);
 }
 
 void MainButtonEndStep::OnButtonClick() {

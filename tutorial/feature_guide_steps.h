@@ -13,6 +13,9 @@ namespace game {
 
 class MainPanel;
 
+// The transform a step lays itself over: the control's own; null for a missing control.
+inline eng::Transform* GuideTarget(const eng::Component* control) { return control ? control->transform() : nullptr; }
+
 // The uploads a feature tutorial held back go out for map 1, which its steps change, and for
 // every other unlocked map, which the player may have changed while the tutorial stayed pending.
 // (The map on show alone would lose map 1's changes whenever another map is shown.)

@@ -26,8 +26,6 @@ Row* FirstRow(PanelType type) {
 StallItem* FirstStall() { return FirstRow<StallPopup, StallItem>(PanelType::StallPopup); }
 HospitalityItem* FirstPost() { return FirstRow<HospitalityPopup, HospitalityItem>(PanelType::HospitalityPopup); }
 
-eng::Transform* Of(const eng::Component* c) { return c ? c->transform() : nullptr; }
-
 }  // namespace
 
 void StallGuide::StartGuide() { SpawnFirst("StallGuide"); }
@@ -49,7 +47,7 @@ QuickSpotGuide1::QuickSpotGuide1()
 void StallGuide2::OnInit() {
   BindTapArea();
   if (ShownPanel(PanelType::StallPopup))
-    if (StallItem* row = FirstStall()) LayOver(Of(row->setupButton), false);
+    if (StallItem* row = FirstStall()) LayOver(GuideTarget(row->setupButton), false);
   CloseGuideMaskPopup();
 }
 
@@ -61,7 +59,8 @@ void StallGuide2::OnButtonClick() {
 
 void MapGuide2::OnInit() {
   BindTapArea();
-  if (auto* screen = dynamic_cast<MapPopup*>(ShownPanel(PanelType::MapPopup))) LayOver(Of(screen->scenes[1].button), false);
+  if (auto* screen = dynamic_cast<MapPopup*>(ShownPanel(PanelType::MapPopup)))
+    LayOver(GuideTarget(screen->scenes[1].button), false);
   CloseGuideMaskPopup();
 }
 
@@ -74,7 +73,7 @@ void MapGuide2::OnButtonClick() {
 void HospitalityGuide2::OnInit() {
   BindTapArea();
   if (ShownPanel(PanelType::HospitalityPopup))
-    if (HospitalityItem* row = FirstPost()) LayOver(Of(row->setupButton), false);
+    if (HospitalityItem* row = FirstPost()) LayOver(GuideTarget(row->setupButton), false);
   CloseGuideMaskPopup();
 }
 

@@ -19,8 +19,6 @@ EmployeeDetail* FirstRow() {
   return rows.empty() ? nullptr : rows.front();
 }
 
-eng::Transform* Of(const eng::Component* c) { return c ? c->transform() : nullptr; }
-
 }  // namespace
 
 void EmployeeGuide::StartGuide() { eng::FireAndForget(SpawnGuideStep(StepPath(1)), "EmployeeGuide.StartGuide"); }
@@ -38,7 +36,7 @@ EmployeeGuide1::EmployeeGuide1()
 void EmployeeGuide2::OnInit() {
   BindTapArea();
   if (ShownPanel(PanelType::EmployeePopup))
-    if (EmployeeDetail* row = FirstRow()) LayOver(Of(row->unlockBtn), true);
+    if (EmployeeDetail* row = FirstRow()) LayOver(GuideTarget(row->unlockBtn), true);
   CloseGuideMaskPopup();
 }
 
@@ -56,7 +54,7 @@ void EmployeeGuide2::OnButtonClick() {
 void EmployeeGuide3::OnInit() {
   BindTapArea();
   if (auto* popup = dynamic_cast<EmployeeGetPopup*>(ShownPanel(PanelType::EmployeeGetPopup)))
-    LayOver(Of(popup->confirmBtn), false);
+    LayOver(GuideTarget(popup->confirmBtn), false);
   CloseGuideMaskPopup();
 }
 
