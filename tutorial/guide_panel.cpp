@@ -8,8 +8,12 @@
 #include "engine/invoke.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "tutorial/advertising_guide.h"
+#include "tutorial/ambience_guide.h"
+#include "tutorial/feature_guides.h"
 #include "tutorial/first_enter_game_guide.h"
 #include "tutorial/guide_system.h"
+#include "tutorial/staff_guides.h"
 #include "tutorial/welfare_guide.h"
 
 namespace game {
@@ -185,6 +189,10 @@ void RegisterGuideComponents() {
   ComponentRegistry::Register<GuideMask>("GuideMask");
   RegisterFirstEnterGameGuideSteps();
   RegisterWelfareGuideSteps();
+  RegisterAdvertisingGuideSteps();
+  RegisterAmbienceGuideSteps();
+  RegisterStaffGuideSteps();
+  RegisterFeatureGuideSteps();
 }
 
 }  // namespace game
