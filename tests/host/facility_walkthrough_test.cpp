@@ -18,6 +18,8 @@ using host_test::HostRun;
 using host_test::kClaimMission;
 using host_test::kEnter;
 using host_test::kMain;
+using host_test::Entry;
+using host_test::LastState;
 
 const std::string kCanvas = "GameController/Canvas/";
 
@@ -49,22 +51,6 @@ std::vector<Status> StatusLines(const std::string& out) {
   for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
     all.push_back({std::stol((*it)[1]), std::stol((*it)[2]), std::stol((*it)[3]), std::stol((*it)[4])});
   return all;
-}
-
-// The player data of the last `state` command.
-nlohmann::json LastState(const std::string& out) {
-  const size_t from = out.rfind("\n{\n");
-  const size_t to = from == std::string::npos ? from : out.find("\n}\n", from);
-  if (to == std::string::npos) return {};
-  return nlohmann::json::parse(out.substr(from + 1, to - from + 2), nullptr, false);
-}
-
-const nlohmann::json* Entry(const nlohmann::json& state, int map, const char* list, const std::string& id) {
-  for (const auto& m : state["mapDatas"])
-    if (m["mapIndex"] == map)
-      for (const auto& e : m[list])
-        if (e["id"] == id) return &e;
-  return nullptr;
 }
 
 // The dump of one object: the lines after its path, up to the next command's output.

@@ -12,12 +12,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/host_api.h"
 #include "engine/log.h"
@@ -102,6 +106,45 @@ inline std::vector<HostRun> RunHostsAtOnce(const std::vector<HostScript>& runs) 
     results.push_back(std::move(r));
   }
   return results;
+}
+
+// Input that asks for its next line only when the console wants one, so the line can depend on
+// everything printed before it.
+class Typist : public std::streambuf {
+ public:
+  explicit Typist(std::function<std::string()> next) : next_(std::move(next)) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    line_ = next_();
+    if (line_.empty()) return traits_type::eof();
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::function<std::string()> next_;
+  std::string line_;
+};
+
+// ------------------------------------------------------------------ the printed player data
+
+// The player data of the last `state` command.
+inline nlohmann::json LastState(const std::string& out) {
+  const size_t from = out.rfind("\n{\n");
+  const size_t to = from == std::string::npos ? from : out.find("\n}\n", from);
+  if (to == std::string::npos) return {};
+  return nlohmann::json::parse(out.substr(from + 1, to - from + 2), nullptr, false);
+}
+
+// The entry `id` of map `map`'s list `list` ("stallDatas" ...) in that data, or null.
+inline const nlohmann::json* Entry(const nlohmann::json& state, int map, const char* list, const std::string& id) {
+  for (const auto& m : state["mapDatas"])
+    if (m["mapIndex"] == map)
+      for (const auto& e : m[list])
+        if (e["id"] == id) return &e;
+  return nullptr;
 }
 
 // ------------------------------------------------------------------ script pieces
