@@ -14,6 +14,7 @@
 
 namespace {
 
+using host_test::DumpOf;
 using host_test::HostRun;
 using host_test::kClaimMission;
 using host_test::kEnter;
@@ -65,16 +66,6 @@ const nlohmann::json* Entry(const nlohmann::json& state, int map, const char* li
       for (const auto& e : m[list])
         if (e["id"] == id) return &e;
   return nullptr;
-}
-
-// The dump of one object: the lines after its path, up to the next command's output.
-std::string DumpOf(const std::string& out, const std::string& path, size_t from = 0) {
-  size_t at = out.find("\n" + path + "\n", from);
-  if (at == std::string::npos) return {};
-  ++at;
-  size_t end = at + path.size() + 1;
-  while (end < out.size() && out[end] == ' ') end = out.find('\n', end) + 1;
-  return out.substr(at, end - at);
 }
 
 bool Shows(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
