@@ -6,14 +6,20 @@
 
 namespace game {
 
-void NetSetting::Reset() { socketCaFile.clear(); }
+void NetSetting::Reset() {
+  socketCaFile.clear();
+  webServerNamed = false;
+}
 
 std::vector<NetSetting::Option> NetSetting::Options() {
   return {{"socket-ca-file", "PEM file of the CAs trusted for the game server (default: the system store)"},
-          {"server", "HOST:PORT of a test game server: the test environment's websocket and HTTP hosts"}};
+          {"server", "HOST:PORT of a test game server: the test environment's websocket and HTTP hosts"},
+          {"web-server", "HOST:PORT of the test web server, when it is not the --server one"}};
 }
 
-bool NetSetting::HasOption(std::string_view flag) { return flag == "socket-ca-file" || flag == "server"; }
+bool NetSetting::HasOption(std::string_view flag) {
+  return flag == "socket-ca-file" || flag == "server" || flag == "web-server";
+}
 
 bool NetSetting::SetOption(std::string_view flag, std::string_view value, std::string& error) {
   if (flag == "socket-ca-file") {
@@ -24,7 +30,7 @@ bool NetSetting::SetOption(std::string_view flag, std::string_view value, std::s
     socketCaFile = std::string(value);
     return true;
   }
-  if (flag != "server") return false;
+  if (flag != "server" && flag != "web-server") return false;
   const size_t colon = value.rfind(':');
   unsigned port = 0;
   const std::string_view host = colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
@@ -32,13 +38,18 @@ bool NetSetting::SetOption(std::string_view flag, std::string_view value, std::s
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
   if (host.empty() || host.find_first_of("/ ") != std::string_view::npos || digits.empty() || ec != std::errc() ||
       end != digits.data() + digits.size() || port == 0 || port > 65535) {
-    error = "bad value '" + std::string(value) + "' for --server (HOST:PORT, a port from 1 to 65535)";
+    error = "bad value '" + std::string(value) + "' for --" + std::string(flag) + " (HOST:PORT, a port from 1 to 65535)";
     return false;
   }
   const std::string where = std::string(host) + ":" + std::to_string(port);
+  if (flag == "web-server") {
+    GameSetting::httpTestHost = "https://" + where;
+    webServerNamed = true;
+    return true;
+  }
   GameSetting::socketEnvironment = SocketEnvironment::testingEnvironment;
   GameSetting::socketTestIP = "wss://" + where + "/websocket";
-  GameSetting::httpTestHost = "https://" + where;
+  if (!webServerNamed) GameSetting::httpTestHost = "https://" + where;
   return true;
 }
 

@@ -9,12 +9,15 @@ namespace game {
 struct NetSetting {
   // PEM file of the authorities trusted for the game server; empty: the system trust store.
   static inline std::string socketCaFile;
+  // Whether "web-server" named the HTTP host; "server" then leaves it, in whatever order they came.
+  static inline bool webServerNamed = false;
 
   static void Reset();
 
   // Console options: "socket-ca-file", and "server" HOST:PORT, which points the test environment's
   // websocket ("wss://HOST:PORT/websocket") and HTTP host ("https://HOST:PORT") at one server and
-  // selects that environment.
+  // selects that environment; "web-server" HOST:PORT points the HTTP host at a web server of its
+  // own ("https://HOST:PORT").
 
   struct Option {
     std::string flag;  // without the leading dashes

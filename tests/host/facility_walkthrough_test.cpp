@@ -14,6 +14,7 @@
 
 namespace {
 
+using host_test::DumpOf;
 using host_test::HostRun;
 using host_test::kClaimMission;
 using host_test::kEnter;
@@ -51,16 +52,6 @@ std::vector<Status> StatusLines(const std::string& out) {
   for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
     all.push_back({std::stol((*it)[1]), std::stol((*it)[2]), std::stol((*it)[3]), std::stol((*it)[4])});
   return all;
-}
-
-// The dump of one object: the lines after its path, up to the next command's output.
-std::string DumpOf(const std::string& out, const std::string& path, size_t from = 0) {
-  size_t at = out.find("\n" + path + "\n", from);
-  if (at == std::string::npos) return {};
-  ++at;
-  size_t end = at + path.size() + 1;
-  while (end < out.size() && out[end] == ' ') end = out.find('\n', end) + 1;
-  return out.substr(at, end - at);
 }
 
 bool Shows(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }

@@ -147,6 +147,17 @@ inline const nlohmann::json* Entry(const nlohmann::json& state, int map, const c
   return nullptr;
 }
 
+// The dump of one object in a run's output: the lines after its path, up to the next command's
+// output; the first dump at or after `from`.
+inline std::string DumpOf(const std::string& out, const std::string& path, size_t from = 0) {
+  size_t at = out.find("\n" + path + "\n", from);
+  if (at == std::string::npos) return {};
+  ++at;
+  size_t end = at + path.size() + 1;
+  while (end < out.size() && out[end] == ' ') end = out.find('\n', end) + 1;
+  return out.substr(at, end - at);
+}
+
 // ------------------------------------------------------------------ script pieces
 
 inline constexpr const char* kEnter = "tap GameController/Canvas/LoginPanel/StartGameButton\nadvance 2\n";

@@ -54,3 +54,31 @@ TEST(ServerOptions, ServerNamesOneHostForBothEndpoints) {
   }
   game::GameSetting::Reset();
 }
+
+TEST(ServerOptions, WebServerNamesTheHttpHostInEitherOrder) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string httpHost;
+  };
+  const std::vector<Case> cases = {
+      {{"--server", "127.0.0.1:9443", "--web-server", "127.0.0.1:9444"}, "https://127.0.0.1:9444"},
+      {{"--web-server", "127.0.0.1:9444", "--server", "127.0.0.1:9443"}, "https://127.0.0.1:9444"},
+      {{"--server", "127.0.0.1:9443"}, "https://127.0.0.1:9443"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    game::GameSetting::Reset();
+    game::NetSetting::Reset();
+    host::Options o;
+    std::string error;
+    ASSERT_TRUE(host::ParseOptions(c.args, o, error)) << error;
+    EXPECT_EQ(game::GameSetting::socketTestIP, "wss://127.0.0.1:9443/websocket");
+    EXPECT_EQ(game::GameSetting::httpTestHost, c.httpHost);
+  }
+  host::Options o;
+  std::string error;
+  EXPECT_FALSE(host::ParseOptions({"--web-server", "127.0.0.1"}, o, error));
+  EXPECT_NE(error.find("--web-server"), std::string::npos) << error;
+  game::GameSetting::Reset();
+  game::NetSetting::Reset();
+}

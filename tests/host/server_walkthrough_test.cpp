@@ -1,6 +1,7 @@
 // The console in server mode against the loopback game server's executable, as a player types it:
 // log in from the login screen, play, quit; start again on the same device and find the park as
-// it was left.
+// it was left. With the loopback web server beside it: the ranking screen lists the server's
+// players, and a like raises the liked player's count for everyone.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -21,7 +23,13 @@ namespace {
 // The loopback server's executable on an ephemeral port, its certificate written for the client.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::filesystem::path& dir) : caFile_((dir / "ca.pem").string()) {
+  // `web`: the web server beside it, every new account starting from the stored player state
+  // `newPlayerState` (none when empty).
+  explicit ServerProcess(const std::filesystem::path& dir, bool web = false, const std::string& newPlayerState = "")
+      : caFile_((dir / "ca.pem").string()) {
+    std::vector<std::string> args = {IDLEPARK_LOOPBACK_SERVER, "--port", "0", "--write-cert", caFile_};
+    if (web) args.insert(args.end(), {"--http-port", "0"});
+    if (!newPlayerState.empty()) args.insert(args.end(), {"--new-player-state", newPlayerState});
     int out[2];
     if (::pipe(out) != 0) return;
     pid_ = ::fork();
@@ -29,23 +37,29 @@ class ServerProcess {
       ::dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
-      ::execl(IDLEPARK_LOOPBACK_SERVER, IDLEPARK_LOOPBACK_SERVER, "--port", "0", "--write-cert", caFile_.c_str(),
-              static_cast<char*>(nullptr));
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
       ::_exit(127);
     }
     ::close(out[1]);
-    // The first line is the websocket URL; wait for it at most ten seconds.
-    std::string line;
+    // The first line is the websocket URL, the second the web server's origin; wait for them at
+    // most ten seconds.
+    const size_t lines = web ? 2 : 1;
+    std::string text;
     pollfd pfd{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && ::poll(&pfd, 1, 10000) > 0) {
+    while (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < lines && ::poll(&pfd, 1, 10000) > 0) {
       char buf[256];
       const ssize_t n = ::read(out[0], buf, sizeof buf);
       if (n <= 0) break;
-      line.append(buf, static_cast<size_t>(n));
+      text.append(buf, static_cast<size_t>(n));
     }
     ::close(out[0]);
     std::smatch m;
-    if (std::regex_search(line, m, std::regex(R"(wss://127\.0\.0\.1:(\d+)/websocket)"))) port_ = m[1];
+    if (std::regex_search(text, m, std::regex(R"(wss://127\.0\.0\.1:(\d+)/websocket)"))) port_ = m[1];
+    if (web && std::regex_search(text, m, std::regex(R"(\nhttps://127\.0\.0\.1:(\d+))"))) webPort_ = m[1];
+    if (web && webPort_.empty()) port_.clear();
   }
   ~ServerProcess() {
     if (pid_ <= 0) return;
@@ -55,14 +69,16 @@ class ServerProcess {
   }
   bool up() const { return !port_.empty(); }
   std::vector<std::string> ClientArgs(const std::string& savePath) const {
-    return {"--login-type", "1",         "--server",    "127.0.0.1:" + port_, "--socket-ca-file", caFile_,
-            "--save-path",  savePath,    "--open-guide", "0"};
+    std::vector<std::string> args = {"--login-type", "1",      "--server",     "127.0.0.1:" + port_, "--socket-ca-file",
+                                     caFile_,        "--save-path", savePath, "--open-guide",        "0"};
+    if (!webPort_.empty()) args.insert(args.end(), {"--web-server", "127.0.0.1:" + webPort_});
+    return args;
   }
 
  private:
   std::string caFile_;
   pid_t pid_ = -1;
-  std::string port_;
+  std::string port_, webPort_;
 };
 
 struct Status {
@@ -137,6 +153,122 @@ TEST(ServerWalkthroughTest, ThePlayerLogsInPlaysAndFindsTheParkAgainOnTheSameDev
     EXPECT_EQ(fresh[0].banknotes, 600);
     EXPECT_FALSE(StageShown(other.out, 2));
     EXPECT_FALSE(StageShown(other.out, 3));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+const std::string kRanking = "GameController/Canvas/RankingPopup/";
+const std::string kRows = kRanking + "ScrollView/Viewport/Content";
+std::string Row(int i) { return kRows + "/RankingItem[" + std::to_string(i) + "]/"; }
+
+// One row of the ranking screen as the dump shows it.
+struct ShownRow {
+  std::string place;  // the place art ("No2Icon") for the first three, else the place text
+  std::string name, paper, likes;
+  bool likeOffered;  // the like button shows (not yet liked today, not the player's own)
+};
+std::vector<ShownRow> RowsShown(const std::string& dump) {
+  static const std::regex row(
+      // place art or text, name, banknotes, whether the like button shows, likes
+      R"re(RankingItem\[\d+\] : [^\n]*\n[^\n]*\n\s+RankImage( \(inactive\))? : [^\n]*image (\w+)\]\n)re"
+      R"re(\s+RankText[^\n]*Text\["([^"]*)"\][\s\S]*?NickName : [^\n]*Text\["([^"]*)"\])re"
+      R"re([\s\S]*?PaperText : [^\n]*Text\["([^"]*)"\]\n\s+LikeObject[^\n]*\n)re"
+      R"re(\s+EnableAnimation( \(inactive\))?[\s\S]*?LikeText : [^\n]*Text\["([^"]*)"\])re");
+  std::vector<ShownRow> rows;
+  for (auto it = std::sregex_iterator(dump.begin(), dump.end(), row); it != std::sregex_iterator(); ++it) {
+    const auto& m = *it;
+    rows.push_back({m[1].matched ? m[3].str() : m[2].str(), m[4], m[5], m[7], !m[6].matched});
+  }
+  return rows;
+}
+bool operator==(const ShownRow& a, const ShownRow& b) {
+  return std::tie(a.place, a.name, a.paper, a.likes, a.likeOffered) ==
+         std::tie(b.place, b.name, b.paper, b.likes, b.likeOffered);
+}
+std::ostream& operator<<(std::ostream& o, const ShownRow& r) {
+  return o << "{" << r.place << " " << r.name << " " << r.paper << " " << r.likes << (r.likeOffered ? " like" : "") << "}";
+}
+
+// The ranking screen opened from the main screen, its list and the own row dumped.
+const std::string kOpenRanking =
+    "tap " + host_test::kMain + "RankingBtn\nadvance 1\nscreens\ndump " + kRows + "\ndump " + kRanking + "SelfObject\n";
+
+}  // namespace
+
+TEST(ServerWalkthroughTest, TheRankingOpensOnceUnlockedListsTheServersPlayersAndALikeRaisesTheirCountForEveryone) {
+  const auto dir = std::filesystem::temp_directory_path() / ("idlepark-ranking-walk-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string rankingButton = "dump " + host_test::kMain + "RankingBtn\n";
+  {
+    // A new player's score is below the ranking's 50: the main screen has no ranking button.
+    ServerProcess fresh(dir, true);
+    ASSERT_TRUE(fresh.up()) << "the loopback servers did not start";
+    host_test::HostRun r =
+        host_test::RunHost(fresh.ClientArgs((dir / "fresh.db").string()), kLogIn + "status\n" + rankingButton + "quit\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(host_test::DumpOf(r.out, host_test::kMain + "RankingBtn").find("RankingBtn (inactive)"), std::string::npos)
+        << r.out;
+  }
+  {
+    // Every new account starts at score 100 with 1842 banknotes.
+    ServerProcess server(dir, true, host_test::PlayerStateFile("stall.txt"));
+    ASSERT_TRUE(server.up()) << "the loopback servers did not start";
+
+    const std::string likeSecond = "tap " + Row(1) + "LikeObject/EnableAnimation\nadvance 1\nstatus\n";
+    host_test::HostRun first = host_test::RunHost(
+        server.ClientArgs((dir / "first.db").string()),
+        kLogIn + "status\n" + rankingButton + kOpenRanking + likeSecond + "tap " + kRanking + "CloseButton\nadvance 1\n" +
+            "advance 2\nquit\n");
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.err.find("error"), std::string::npos) << first.err;
+    const std::string button = host_test::DumpOf(first.out, host_test::kMain + "RankingBtn");
+    EXPECT_NE(button.find("RankingBtn : "), std::string::npos) << "score 100 shows the ranking button\n" << first.out;
+    EXPECT_NE(button.find("Text[\"3\"]"), std::string::npos) << "the player's place, from the first query\n" << button;
+    EXPECT_NE(first.out.find("tapped " + host_test::kMain + "RankingBtn\nRankingPopup\n"), std::string::npos) << first.out;
+    // The server's neighbours and the player by banknotes, best first; a player without a name shows
+    // the sid; the own row offers no like.
+    const std::vector<ShownRow> firstList = {{"No1Icon", "摩天轮老王", "5.00万", "12", true},
+                                             {"No2Icon", "旋转木马", "9000", "3", true},
+                                             {"No3Icon", "1001", "1842", "0", false},
+                                             {"4", "503", "300", "0", true}};
+    const std::string list = host_test::DumpOf(first.out, kRows);
+    EXPECT_EQ(RowsShown(list), firstList) << first.out;
+    // The avatars come from the web server, the player's own (the default link it sent) too.
+    for (const char* head : {"neighbour501", "neighbour502", "DefaultAvatar", "neighbour503"})
+      EXPECT_NE(list.find(std::string("HeadImage : RectTransform, Image[image ") + head + "]"), std::string::npos) << head;
+    const std::string self = host_test::DumpOf(first.out, kRanking + "SelfObject");
+    EXPECT_NE(self.find("RankImage : RectTransform, Image[image No3Icon]"), std::string::npos) << self;
+    EXPECT_NE(self.find("NickName : RectTransform, Text[\"1001\"]"), std::string::npos) << self;
+    EXPECT_NE(self.find("HeadImage : RectTransform, RawImage[raw image"), std::string::npos) << self;
+    // The like pays 10 banknotes at once.
+    auto st = StatusLines(first.out);
+    ASSERT_EQ(st.size(), 2u) << first.out;
+    EXPECT_EQ(st[1].banknotes - st[0].banknotes, 10);
+
+    // Another player sees the like in the server's count, and the first player (now 1852) above
+    // itself: its own place is the fourth.
+    host_test::HostRun second =
+        host_test::RunHost(server.ClientArgs((dir / "second.db").string()), kLogIn + kOpenRanking + "quit\n");
+    ASSERT_EQ(second.code, 0) << second.err;
+    const std::vector<ShownRow> secondList = {{"No1Icon", "摩天轮老王", "5.00万", "12", true},
+                                              {"No2Icon", "旋转木马", "9000", "4", true},
+                                              {"No3Icon", "1001", "1852", "0", true},
+                                              {"4", "1002", "1842", "0", false},
+                                              {"5", "503", "300", "0", true}};
+    EXPECT_EQ(RowsShown(host_test::DumpOf(second.out, kRows)), secondList) << second.out;
+    const std::string ownRow = host_test::DumpOf(second.out, kRanking + "SelfObject");
+    EXPECT_NE(ownRow.find("RankText : RectTransform, Text[\"4\"]"), std::string::npos) << ownRow;
+
+    // The first player again: today's like is remembered, so the row offers no second one.
+    host_test::HostRun again =
+        host_test::RunHost(server.ClientArgs((dir / "first.db").string()), kLogIn + kOpenRanking + "quit\n");
+    ASSERT_EQ(again.code, 0) << again.err;
+    const auto againList = RowsShown(host_test::DumpOf(again.out, kRows));
+    ASSERT_GE(againList.size(), 2u) << again.out;
+    EXPECT_EQ(againList[1], (ShownRow{"No2Icon", "旋转木马", "9000", "4", false}));
   }
   std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "loopback/game_accounts.h"
@@ -216,6 +217,86 @@ TEST_F(GameAccountsTest, LikesCountOncePerLikerTargetAndDay) {
   EXPECT_EQ(list.likeuserlist(0).sid(), target);
   ASSERT_TRUE(list.ParseFromString(BodyOf(Send(again, 100, LoginBody("a"), "2026/12/29 08:00:00"), 223)));
   EXPECT_EQ(list.likeuserlist_size(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameAccountsTest, WithAWebSideLikesGoToItsStoreAndAvatarsToItsOrigin) {
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> handed;
+  accounts.likeStore = [&](uint32_t liker, uint32_t target, const std::string& day) {
+    handed.emplace_back(liker, target, day);
+    return target == 501;  // the store knows only 501, and counts it once
+  };
+  std::vector<uint32_t> changed;
+  accounts.changed = [&](const loopback::Account& a) { changed.push_back(a.sid); };
+  accounts.avatarOrigin = "https://127.0.0.1:4431";
+
+  std::string a;
+  Send(a, 100, LoginBody("a"));
+  const uint32_t sid = accounts.AccountFor("a")->sid;
+  pb_cs_account::ReqUpdatePlayerInfo info;
+  info.set_username("1001");
+  info.set_avatarlink("https://127.0.0.1/cdn/quillongrove/files/DefaultAvatar.png");
+  Send(a, 203, info.SerializeAsString());
+  EXPECT_EQ(changed, (std::vector<uint32_t>{sid, sid})) << "after the login and after the upload";
+
+  pb_cs_account::ReqUpdateLikeInfo like;
+  for (uint32_t target : {501u, 502u}) {
+    like.set_likesid(target);
+    Send(a, 222, like.SerializeAsString(), "2026/12/27 10:00:00");
+  }
+  ASSERT_EQ(handed.size(), 2u);
+  EXPECT_EQ(handed[0], std::make_tuple(sid, 501u, std::string("2026/12/27")));
+  EXPECT_TRUE(rejected.empty()) << "a player of the web side is no account here, and no fault";
+
+  std::string again;
+  const auto out = Send(again, 100, LoginBody("a"), "2026/12/27 20:00:00");
+  pb_cs_account::RepPushLikeList list;
+  ASSERT_TRUE(list.ParseFromString(BodyOf(out, 223)));
+  ASSERT_EQ(list.likeuserlist_size(), 1) << "only the like the store counted";
+  EXPECT_EQ(list.likeuserlist(0).sid(), 501u);
+  pb_cs_account::RepUserInfo user;
+  ASSERT_TRUE(user.ParseFromString(BodyOf(out, 205)));
+  EXPECT_EQ(user.avatarlink(), "https://127.0.0.1:4431/cdn/quillongrove/files/DefaultAvatar.png");
+}
+
+TEST(AvatarFromTest, OnlyLinksUnderCdnMoveToTheOrigin) {
+  struct Case {
+    std::string origin, link, served;
+  };
+  const std::vector<Case> cases = {
+      {"https://127.0.0.1:9", "https://127.0.0.1/cdn/a.png", "https://127.0.0.1:9/cdn/a.png"},
+      {"https://127.0.0.1:9", "https://cdn.example:8443/cdn/x/b.png", "https://127.0.0.1:9/cdn/x/b.png"},
+      {"https://127.0.0.1:9", "https://127.0.0.1/avatars/a.png", "https://127.0.0.1/avatars/a.png"},
+      {"https://127.0.0.1:9", "https://127.0.0.1", "https://127.0.0.1"},
+      {"https://127.0.0.1:9", "", ""},
+      {"", "https://127.0.0.1/cdn/a.png", "https://127.0.0.1/cdn/a.png"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(loopback::AvatarFrom(c.origin, c.link), c.served) << c.link;
+}
+
+TEST_F(GameAccountsTest, ANewAccountStartsFromTheStoredStateAndARecordWithoutAnUploadIsRefused) {
+  pb_cs_bag::RepBagInfo bag;
+  bag.set_banknotenum(1842);
+  bag.set_scorenum(100);
+  pb_cs_bag::RepMapDataInfo maps;
+  maps.add_maplist()->set_mapindex(1);
+  std::string error;
+  ASSERT_TRUE(accounts.SetNewAccountState({{1401, bag.SerializeAsString()}, {1402, maps.SerializeAsString()}}, error))
+      << error;
+  std::string device;
+  const auto out = Send(device, 100, LoginBody("new"));
+  pb_cs_bag::RepBagInfo got;
+  ASSERT_TRUE(got.ParseFromString(BodyOf(out, 1401)));
+  EXPECT_EQ(got.scorenum(), 100u);
+  pb_cs_bag::RepMapDataInfo gotMaps;
+  ASSERT_TRUE(gotMaps.ParseFromString(BodyOf(out, 1402)));
+  EXPECT_EQ(gotMaps.maplist_size(), 1);
+
+  EXPECT_FALSE(accounts.SetNewAccountState({{1401, ""}, {1500, ""}}, error));
+  EXPECT_NE(error.find("1500"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -40,6 +40,42 @@ std::string PerMapReply(const std::map<uint32_t, std::string>& stored) {
 
 std::string DayOf(const std::string& dateTime) { return dateTime.substr(0, std::min<size_t>(10, dateTime.size())); }
 
+int DayNumber(const std::string& day) {
+  int n = 0;
+  for (char c : day)
+    if (c >= '0' && c <= '9' && n < 100000000) n = n * 10 + (c - '0');
+  return n;
+}
+
+std::string AvatarFrom(const std::string& origin, const std::string& link) {
+  const size_t scheme = link.find("://");
+  if (origin.empty() || scheme == std::string::npos) return link;
+  const size_t path = link.find('/', scheme + 3);
+  if (path == std::string::npos || link.compare(path, 5, "/cdn/") != 0) return link;
+  return origin + link.substr(path);
+}
+
+bool GameAccounts::SetNewAccountState(const std::vector<std::pair<int32_t, std::string>>& downloadRecords,
+                                      std::string& error) {
+  // Download command -> the upload that stores the same layout.
+  static const std::map<int32_t, int32_t> upload = [] {
+    std::map<int32_t, int32_t> m = {{1402, 1412}, {1505, 1515}, {1520, 1530}, {1521, 1531}, {1522, 1532}, {1523, 1533}};
+    for (auto [up, down] : SameLayout()) m[down] = up;
+    return m;
+  }();
+  std::vector<std::pair<int32_t, std::string>> uploads;
+  for (const auto& [cmd, body] : downloadRecords) {
+    auto it = upload.find(cmd);
+    if (it == upload.end()) {
+      error = "record " + std::to_string(cmd) + " has no upload to keep it as";
+      return false;
+    }
+    uploads.emplace_back(it->second, body);
+  }
+  newAccountUploads_ = std::move(uploads);
+  return true;
+}
+
 const Account* GameAccounts::AccountFor(const std::string& device) const {
   auto it = accounts_.find(device);
   return it == accounts_.end() ? nullptr : &it->second;
@@ -50,6 +86,8 @@ Account& GameAccounts::Login(const std::string& device) {
   if (fresh) {
     it->second.device = device;
     it->second.sid = nextSid_++;
+    std::vector<std::string> ignored;  // checked when the state was set
+    for (const auto& [cmd, body] : newAccountUploads_) Store(it->second, cmd, body, ignored);
   }
   ++it->second.logins;
   return it->second;
@@ -176,8 +214,9 @@ std::vector<std::vector<uint8_t>> GameAccounts::OnFrame(std::string& device, int
     pb_cs_account::RepUserInfo user;
     user.set_sid(a.sid);
     user.set_username(a.userName);
-    user.set_avatarlink(a.avatarLink);
+    user.set_avatarlink(AvatarFrom(avatarOrigin, a.avatarLink));
     out.push_back(Frame(205, user.SerializeAsString()));
+    if (changed) changed(a);
     if (req.isreconnect() == 0 || downloadOnReconnect) {
       auto download = Download(a, DayOf(now));
       out.insert(out.end(), download.begin(), download.end());
@@ -196,6 +235,11 @@ std::vector<std::vector<uint8_t>> GameAccounts::OnFrame(std::string& device, int
       rejected.push_back("upload 222 does not parse");
       return out;
     }
+    const std::string day = DayOf(now);
+    if (likeStore) {
+      if (likeStore(a.sid, req.likesid(), day)) a.likedByDay[day].push_back(req.likesid());
+      return out;
+    }
     Account* target = nullptr;
     for (auto& [d, other] : accounts_)
       if (other.sid == req.likesid()) target = &other;
@@ -203,7 +247,7 @@ std::vector<std::vector<uint8_t>> GameAccounts::OnFrame(std::string& device, int
       rejected.push_back("like for unknown sid " + std::to_string(req.likesid()));
       return out;
     }
-    auto& today = a.likedByDay[DayOf(now)];
+    auto& today = a.likedByDay[day];
     if (std::find(today.begin(), today.end(), target->sid) != today.end()) return out;  // once a day
     today.push_back(target->sid);
     ++target->likeNumber;
@@ -211,6 +255,7 @@ std::vector<std::vector<uint8_t>> GameAccounts::OnFrame(std::string& device, int
     return out;
   }
   Store(a, cmd, body, rejected);
+  if (changed) changed(a);
   return out;
 }
 

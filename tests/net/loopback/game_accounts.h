@@ -3,6 +3,7 @@
 // login, the storage of every upload (last write wins) and its echo at the next login, and likes.
 // Pure logic on frames; the server calls it under its lock.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -48,15 +49,35 @@ class GameAccounts {
   // Knob: a reconnect login (IsReconnect 1) also gets a fresh download.
   bool downloadOnReconnect = false;
 
+  // The web server's side, when one runs beside the game server. With `likeStore` set a like (222)
+  // is handed to it, and it decides: true for a like that counts (once per liker, target and
+  // day), false for a repeat or an unknown player. `changed` hears of an account after its login
+  // and after each upload.
+  std::function<bool(uint32_t liker, uint32_t target, const std::string& day)> likeStore;
+  std::function<void(const Account&)> changed;
+  // Avatar links under "/cdn/" are served from this origin ("https://127.0.0.1:P") whatever host
+  // they were stored with; empty: as stored.
+  std::string avatarOrigin;
+
+  // The state every new account starts with, as download records (a stored player state): kept
+  // as though the device had uploaded it. False with the reason for a record that has no upload.
+  bool SetNewAccountState(const std::vector<std::pair<int32_t, std::string>>& downloadRecords, std::string& error);
+
  private:
   Account& Login(const std::string& device);
   void Store(Account& a, int32_t cmd, const std::string& body, std::vector<std::string>& rejected);
 
+  std::vector<std::pair<int32_t, std::string>> newAccountUploads_;
   std::map<std::string, Account> accounts_;
   uint32_t nextSid_ = 1001;
 };
 
 // The day part of a date-time text.
 std::string DayOf(const std::string& dateTime);
+// The avatar link as served from `origin`: a link under "/cdn/" moves to that origin; any other
+// link, or any link with an empty origin, stays as it is.
+std::string AvatarFrom(const std::string& origin, const std::string& link);
+// A day text as a number: "2026/12/28" -> 20261228.
+int DayNumber(const std::string& day);
 
 }  // namespace loopback

@@ -351,6 +351,17 @@ std::vector<HttpPlayer> HttpLoopbackServer::Players() const {
   std::lock_guard lock(impl_->mu);
   return impl_->Ranked();
 }
+void HttpLoopbackServer::UpsertPlayer(const HttpPlayer& player) {
+  std::lock_guard lock(impl_->mu);
+  for (auto& p : impl_->players)
+    if (p.sid == player.sid) {
+      p.userName = player.userName;
+      p.avatarLink = player.avatarLink;
+      p.bankNoteNum = player.bankNoteNum;
+      return;
+    }
+  impl_->players.push_back(player);
+}
 bool HttpLoopbackServer::Like(int32_t liker, int32_t target, int day) {
   std::lock_guard lock(impl_->mu);
   HttpPlayer* p = nullptr;

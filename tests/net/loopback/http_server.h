@@ -63,6 +63,9 @@ class HttpLoopbackServer {
   // The ranking is these players ordered by banknotes, most first (ties in the given order).
   void SetPlayers(std::vector<HttpPlayer> players);
   std::vector<HttpPlayer> Players() const;
+  // Adds the player, or updates the name, avatar and banknotes of the one with its sid (its likes
+  // stay).
+  void UpsertPlayer(const HttpPlayer& player);
   // A like of `target` by `liker` on `day`. The first of each (liker, target, day) counts: the
   // target's count rises and the liker joins its likers since its last likes query. False for a
   // repeat or an unknown target.

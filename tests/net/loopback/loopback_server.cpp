@@ -360,6 +360,7 @@ struct LoopbackServer::Impl {
 
 LoopbackServer::LoopbackServer(ServerOptions options) : impl_(std::make_unique<Impl>(*this, std::move(options))) {
   Impl& m = *impl_;
+  if (m.options.setUpAccounts) m.options.setUpAccounts(m.accounts);
   beast::error_code ec;
   auto address = asio::ip::make_address(m.options.bindAddress, ec);
   if (ec || !IsLoopback(address)) throw std::runtime_error("the test server binds only to loopback addresses");

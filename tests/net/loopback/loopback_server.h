@@ -4,6 +4,7 @@
 // thread; every public call is safe from the test's thread.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,8 @@ struct ServerOptions {
   // Play the game server: logins by device, downloads, stored uploads, likes. A scripted command
   // answers with its script instead.
   bool gameState = false;
+  // Called once, before serving, to set up the game state (its web side, a new account's state).
+  std::function<void(GameAccounts&)> setUpAccounts;
 };
 
 // Frames for faults: any bytes can be pushed.

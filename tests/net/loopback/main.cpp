@@ -1,8 +1,11 @@
 // The loopback game server by hand: idle_loopback_server --port P [--cert FILE --key FILE]
-// [--write-cert FILE] [--log FILE] [--http-port P]. Without --cert it makes a certificate for
-// localhost and 127.0.0.1 and writes it (the CA file for --socket-ca-file) to --write-cert. It plays
-// the game server: accounts by device, downloads, stored uploads (in memory, for the process's
-// life). With --http-port the loopback web server runs beside it (0: an ephemeral port).
+// [--write-cert FILE] [--log FILE] [--http-port P] [--new-player-state FILE]. Without --cert it
+// makes a certificate for localhost and 127.0.0.1 and writes it (the CA file for --socket-ca-file)
+// to --write-cert. It plays the game server: accounts by device, downloads, stored uploads (in
+// memory, for the process's life); with --new-player-state every new account starts with that
+// stored player state. With --http-port the loopback web server runs beside it (0: an ephemeral
+// port) and shares the game state: every account is in its ranking beside a few neighbours, a
+// like over the websocket counts there, and avatar links point at it.
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -12,6 +15,8 @@
 #include <thread>
 
 #include "app/game_setting.h"
+#include "host/player_state.h"
+#include "pb_cs_bag.pb.h"
 #include "loopback/http_server.h"
 #include "loopback/loopback_server.h"
 
@@ -24,12 +29,32 @@ std::string ReadFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// The players already in the ranking when the web server starts (sids apart from the accounts').
+std::vector<loopback::HttpPlayer> Neighbours(const loopback::HttpLoopbackServer& web) {
+  return {{501, "摩天轮老王", web.AvatarUrl("neighbour501"), 12, 50000},
+          {502, "旋转木马", web.AvatarUrl("neighbour502"), 3, 9000},
+          {503, "", web.AvatarUrl("neighbour503"), 0, 300}};
+}
+
+// An account as the web server ranks it: its stored banknotes, its avatar served by the web server.
+loopback::HttpPlayer RankedAccount(const loopback::Account& a, const std::string& origin) {
+  loopback::HttpPlayer p;
+  p.sid = static_cast<int32_t>(a.sid);
+  p.userName = a.userName;
+  p.avatarLink = loopback::AvatarFrom(origin, a.avatarLink);
+  if (auto it = a.records.find(1411); it != a.records.end()) {
+    pb_cs_bag::ReqUpdateBagInfo bag;
+    if (bag.ParseFromString(it->second)) p.bankNoteNum = bag.banknotenum();
+  }
+  return p;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   loopback::ServerOptions options;
   options.gameState = true;  // by hand it plays the game server
-  std::string certFile, keyFile, writeCert;
+  std::string certFile, keyFile, writeCert, newPlayerState;
   int httpPort = -1;
   try {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -43,6 +68,7 @@ int main(int argc, char** argv) {
       else if (flag == "--key") keyFile = value;
       else if (flag == "--write-cert") writeCert = value;
       else if (flag == "--log") options.logFile = value;
+      else if (flag == "--new-player-state") newPlayerState = value;
       else if (flag == "--http-port") {
         httpPort = std::stoi(value);
         if (httpPort < 0 || httpPort > 65535) throw std::runtime_error("bad port " + value);
@@ -61,16 +87,36 @@ int main(int argc, char** argv) {
       options.keyPem = cert.keyPem;
       if (!writeCert.empty()) std::ofstream(writeCert) << cert.certPem;
     }
-    loopback::LoopbackServer server(options);
-    std::cout << server.url() << std::endl;
-    // The web server beside it, with the same certificate and the client's default signing key.
+    std::vector<std::pair<int32_t, std::string>> state;
+    if (!newPlayerState.empty()) {
+      std::vector<host::PlayerRecord> records;
+      std::string error;
+      if (!host::LoadPlayerState(newPlayerState, records, error)) throw std::runtime_error(newPlayerState + ": " + error);
+      for (auto& r : records) state.emplace_back(r.command, r.body);
+    }
+    // The web server first: the game state points at it.
     std::unique_ptr<loopback::HttpLoopbackServer> web;
     if (httpPort >= 0) {
       web = std::make_unique<loopback::HttpLoopbackServer>(loopback::HttpServerOptions{
           options.certPem, options.keyPem, options.bindAddress, static_cast<uint16_t>(httpPort),
           game::GameSetting::versionSignKey});
-      std::cout << web->origin() << std::endl;
+      web->SetPlayers(Neighbours(*web));
     }
+    std::string stateError;
+    options.setUpAccounts = [&](loopback::GameAccounts& accounts) {
+      if (!accounts.SetNewAccountState(state, stateError)) return;
+      if (!web) return;
+      loopback::HttpLoopbackServer* w = web.get();
+      accounts.avatarOrigin = w->origin();
+      accounts.likeStore = [w](uint32_t liker, uint32_t target, const std::string& day) {
+        return w->Like(static_cast<int32_t>(liker), static_cast<int32_t>(target), loopback::DayNumber(day));
+      };
+      accounts.changed = [w](const loopback::Account& a) { w->UpsertPlayer(RankedAccount(a, w->origin())); };
+    };
+    loopback::LoopbackServer server(options);
+    if (!stateError.empty()) throw std::runtime_error(newPlayerState + ": " + stateError);
+    std::cout << server.url() << std::endl;
+    if (web) std::cout << web->origin() << std::endl;
     std::signal(SIGINT, [](int) { stop = 1; });
     std::signal(SIGTERM, [](int) { stop = 1; });
     while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
