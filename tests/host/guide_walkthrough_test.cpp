@@ -7,7 +7,6 @@
 #include <functional>
 #include <regex>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -16,26 +15,6 @@
 #include "host/host_run.h"
 
 namespace {
-
-// Input that asks for its next line only when the console wants one, so the line can depend on
-// everything printed before it.
-class Typist : public std::streambuf {
- public:
-  explicit Typist(std::function<std::string()> next) : next_(std::move(next)) {}
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    line_ = next_();
-    if (line_.empty()) return traits_type::eof();
-    setg(line_.data(), line_.data(), line_.data() + line_.size());
-    return traits_type::to_int_type(*gptr());
-  }
-
- private:
-  std::function<std::string()> next_;
-  std::string line_;
-};
 
 // The player: enters, then follows the `guide` hand until no tutorial runs; then taps every
 // control the main screen lists, closing whatever screen a tap opened.
@@ -121,7 +100,7 @@ TEST(GuideWalkthroughTest, ANewPlayerFollowsTheHandToTheFirstTouristAndMissionTh
   game::ResetGameForTests();
   std::ostringstream out, err;
   Player player(out, err);
-  Typist typist([&] { return player.Next(); });
+  host_test::Typist typist([&] { return player.Next(); });
   std::istream in(&typist);
   const int code = host::Main({"--script", "-", "--save-path", ":memory:", "--fps", "30"}, in, out, err);
   game::ResetGameForTests();

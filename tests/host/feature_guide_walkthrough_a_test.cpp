@@ -1,0 +1,185 @@
+// The advertising, environment, employee and training tutorials at the console, with tutorials on,
+// each from a stored player who has just unlocked the feature: the player asks `guide` where the
+// hand points, taps there and lets time run until no tutorial runs; then the player data shows
+// what the tutorial did, and the main screen answers taps with no blocker left over it.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/host_api.h"
+#include "host/console.h"
+#include "host/host_run.h"
+
+namespace {
+
+const std::string kCanvas = "GameController/Canvas/";
+
+// Follows the hand from the main screen, then types the closing script once.
+class Follower {
+ public:
+  Follower(const std::ostringstream& out, std::string after) : out_(out), after_(std::move(after)) {}
+
+  std::string Next() {
+    const std::string said = out_.str().substr(seen_);
+    seen_ = out_.str().size();
+    if (++lines_ > 200) return "";  // a player who got nowhere gives up
+    switch (phase_) {
+      case Phase::Enter:
+        phase_ = Phase::Follow;
+        return std::string(host_test::kEnter) + "guide\n";
+      case Phase::Follow: {
+        if (said.find("no tutorial running") != std::string::npos) {
+          phase_ = Phase::Done;
+          return after_;
+        }
+        static const std::regex step(R"(step (\S+))"), tap(R"(\ntap (\S+)\n)");
+        std::smatch m;
+        if (std::regex_search(said, m, step) && (steps.empty() || steps.back() != m[1])) steps.push_back(m[1]);
+        if (std::regex_search(said, m, tap)) return "tap " + m[1].str() + "\nadvance 1\nguide\n";
+        return "advance 1\nguide\n";  // between steps
+      }
+      case Phase::Done:
+        return "";
+    }
+    return "";
+  }
+
+  std::vector<std::string> steps;  // the steps `guide` showed, in order, each once
+
+ private:
+  enum class Phase { Enter, Follow, Done };
+  const std::ostringstream& out_;
+  std::string after_;
+  size_t seen_ = 0;
+  int lines_ = 0;
+  Phase phase_ = Phase::Enter;
+};
+
+struct Walk {
+  int code;
+  std::string out, err;
+  std::vector<std::string> steps;
+  std::string tutorialOut;  // what the console printed up to the end of the tutorial
+  std::string afterOut;     // and from there on
+};
+
+// `after` runs once `guide` says no tutorial runs.
+Walk FollowFrom(const std::string& stateFile, const std::string& after) {
+  game::ResetGameForTests();
+  std::ostringstream out, err;
+  Follower follower(out, after);
+  host_test::Typist typist([&] { return follower.Next(); });
+  std::istream in(&typist);
+  const int code = host::Main({"--script", "-", "--save-path", ":memory:", "--fps", "30", "--open-guide", "1",
+                               "--player-state", host_test::PlayerStateFile(stateFile)},
+                              in, out, err);
+  game::ResetGameForTests();
+  Walk w{code, out.str(), err.str(), follower.steps, {}, {}};
+  const size_t end = w.out.find("no tutorial running");
+  w.tutorialOut = w.out.substr(0, end);
+  if (end != std::string::npos) w.afterOut = w.out.substr(end);
+  return w;
+}
+
+// The player data of the first `state` command in `out`.
+nlohmann::json FirstState(const std::string& out) {
+  const size_t from = out.find("\n{\n");
+  const size_t to = from == std::string::npos ? from : out.find("\n}\n", from);
+  if (to == std::string::npos) return {};
+  return nlohmann::json::parse(out.substr(from + 1, to - from + 2), nullptr, false);
+}
+
+const nlohmann::json* Entry(const nlohmann::json& state, int map, const char* list, const std::string& id) {
+  if (!state.contains("mapDatas")) return nullptr;
+  for (const auto& m : state["mapDatas"])
+    if (m["mapIndex"] == map)
+      for (const auto& e : m[list])
+        if (e["id"] == id) return &e;
+  return nullptr;
+}
+
+std::vector<std::string> Steps(const std::string& folder, int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) names.push_back(folder + std::to_string(i));
+  return names;
+}
+
+// The open screens, topmost first, printed by the `screens` command that follows `marker`.
+std::vector<std::string> ScreensAfter(const std::string& out, const std::string& marker) {
+  std::vector<std::string> names;
+  const size_t at = out.find(marker);
+  if (at == std::string::npos) return names;
+  std::istringstream lines(out.substr(out.find('\n', at + 1) + 1));
+  for (std::string line; std::getline(lines, line) && !line.empty() && line.find(' ') == std::string::npos;)
+    names.push_back(line);
+  return names;
+}
+
+// After the tutorial: the player data, the screens, then a tap on the device button and on the
+// feature's own button, each answered by its screen on top, closed again.
+std::string AfterScript(const std::string& featureButton, const std::string& featureClose) {
+  const std::string main = host_test::kMain;
+  return "state\nstatus\nscreens\nguide\n"
+         "tap " + main + "DeviceBtn\nadvance 1\nscreens\ntap " + kCanvas + "DevicePopup/CloseButton\nadvance 1\n"
+         "tap " + main + featureButton + "\nadvance 1\nscreens\ntap " + featureClose + "\nadvance 1\nscreens\n";
+}
+
+struct Case {
+  const char* state;
+  std::string folder;
+  int steps;
+  const char* guideField;     // of guideData
+  std::string button, close;  // the feature's button on the main screen, its screen's close button
+  const char* screen;         // the feature's screen
+  std::function<void(const Walk&, const nlohmann::json&)> effect;
+};
+
+TEST(FeatureGuideWalkthroughATest, FromAJustUnlockedFeatureThePlayerFollowsTheHandToTheEndAndTheMainScreenIsFree) {
+  const Case cases[] = {
+      {"guide_advertising.txt", "AdvertisingGuide", 8, "advertisingSystemGuide", "AdvertisingBtn",
+       kCanvas + "AdvertisingPopup/CloseButton", "AdvertisingPopup",
+       [](const Walk& w, const nlohmann::json& s) {
+         // Board 1 of map 1 unlocked and one contract signed on it: mission 1008 is done.
+         const nlohmann::json* board = Entry(s, 1, "advertisingDatas", "1001");
+         ASSERT_TRUE(board) << w.out;
+         EXPECT_EQ((*board)["status"], 2);
+         EXPECT_EQ(s["totalAdNum"], 1);
+         EXPECT_EQ(s["missionData"]["isFinish"], true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    const Walk w = FollowFrom(c.state, AfterScript(c.button, c.close));
+    ASSERT_EQ(w.code, 0) << w.err;
+    EXPECT_EQ(w.err.find("error"), std::string::npos) << w.err;
+    EXPECT_EQ(w.err.find("指引中断"), std::string::npos) << "the chain stopped: " << w.err;
+    EXPECT_EQ(w.steps, Steps(c.folder, c.steps)) << w.tutorialOut.substr(w.tutorialOut.size() > 6000 ? w.tutorialOut.size() - 6000 : 0);
+    ASSERT_FALSE(w.afterOut.empty()) << w.out;
+    const nlohmann::json state = FirstState(w.afterOut);
+    ASSERT_TRUE(state.is_object()) << w.afterOut;
+    EXPECT_EQ(state["guideData"][c.guideField], 3);
+    c.effect(w, state);
+    // No tutorial left running, nothing over the main screen, and it answers taps.
+    EXPECT_NE(w.afterOut.find("\nno tutorial running"), std::string::npos) << w.afterOut;
+    const auto top = ScreensAfter(w.afterOut, "\nbanknotes");
+    ASSERT_FALSE(top.empty()) << w.afterOut;
+    EXPECT_EQ(top.front(), "MainPanel") << w.afterOut;
+    for (const auto& name : top) EXPECT_EQ(name.find("Guide"), std::string::npos) << name;
+    const auto device = ScreensAfter(w.afterOut, "tapped " + host_test::kMain + "DeviceBtn");
+    ASSERT_FALSE(device.empty()) << w.afterOut;
+    EXPECT_EQ(device.front(), "DevicePopup") << w.afterOut;
+    const auto feature = ScreensAfter(w.afterOut, "tapped " + host_test::kMain + c.button);
+    ASSERT_FALSE(feature.empty()) << w.afterOut;
+    EXPECT_EQ(feature.front(), c.screen) << w.afterOut;
+    const auto closed = ScreensAfter(w.afterOut, "tapped " + c.close);
+    ASSERT_FALSE(closed.empty()) << w.afterOut;
+    EXPECT_EQ(closed.front(), "MainPanel") << w.afterOut;
+  }
+}
+
+}  // namespace
