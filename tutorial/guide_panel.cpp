@@ -132,10 +132,18 @@ void IGuidePanel::GiveUp(const std::string& why) {
 // ------------------------------------------------------------------ spawn and receive
 
 eng::Task<void> SpawnGuideStep(std::string path, bool destroyMask) {
-  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
   auto& guide = GuideSystem::Instance();
+  const uint64_t askedBy = guide.run();
+  auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
   // The mask template is wanted at once when a step hands off, so it is loaded with the steps.
   if (!guide.guideMaskTemplate) guide.guideMaskTemplate = co_await AssetService::Instance().GetAsset<eng::Template>(kGuideMaskPath);
+  // The tutorial that asked for the step ended while it loaded (aborted, or finished by a double
+  // tap): showing it would lay a step, and its blocker, over screens no tutorial leads any more. What
+  // it would have taken away belongs to whatever runs now, so it is left alone.
+  if (askedBy != 0 && guide.run() != askedBy) {
+    eng::Log::Info("tutorial step dropped, its tutorial ended while it loaded: " + path);
+    co_return;
+  }
   eng::Transform* canvas = GuideCanvas();
   eng::GameObject* go = prefab && canvas ? PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, canvas) : nullptr;
   if (!go) {

@@ -78,7 +78,8 @@ class IGuidePanel : public eng::Component {
 // local zero, runs its step's OnInit, and only then destroys the object that handed off (the
 // waiting step in currentGuideObj, or the guide mask object when destroyMask). A step that cannot
 // be shown (no template, no Canvas) ends the tutorial cleanly instead of leaving a blocker over
-// the screens.
+// the screens. A step asked for while a tutorial runs is not shown when that tutorial has ended
+// by the time its template is there (GuideSystem::run).
 eng::Task<void> SpawnGuideStep(std::string path, bool destroyMask = false);
 // The receiver contract for a chain's flags: the first set flag of the list (in its order) is
 // taken while the tutorial's state is 2: it and (for screen receivers) the mask flag are cleared

@@ -172,6 +172,7 @@ void GuideSystem::CheckCanStartGuide() {
     if (!guide) continue;
     currentGuide = std::move(guide);
     currentType_ = t;
+    ++run_;
     startGuideFlag = true;
     eng::Log::Info(std::string("开始指引：") + GuideTypeName(t));
     currentGuide->StartGuide();

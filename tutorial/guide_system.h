@@ -84,6 +84,9 @@ class GuideSystem : public Singleton<GuideSystem> {
   // The state of a tutorial in the record; 0 without record.
   int32_t State(GuideType type) const;
   GuideType runningType() const { return currentGuide ? currentType_ : GuideType::Null; }
+  // Which start of a tutorial runs: a new number at every start, 0 while none runs. A step asked
+  // for by one run is shown only while that run lasts.
+  uint64_t run() const { return currentGuide ? run_ : 0; }
 
   std::unique_ptr<IGuide> currentGuide;
   bool startGuideFlag = false;
@@ -113,6 +116,7 @@ class GuideSystem : public Singleton<GuideSystem> {
   void Unlock(GuideType type);
 
   GuideType currentType_ = GuideType::Null;
+  uint64_t run_ = 0;
   eng::Subscription missionListener_, scoreListener_;
 };
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -51,6 +52,26 @@ inline HostRun RunHost(std::vector<std::string> args, const std::string& script)
   eng::Log::SetSink(nullptr);
   return {code, out.str(), err.str(), std::move(log)};
 }
+
+// Input that asks for its next line only when the console wants one, so the line can depend on
+// everything printed before it; an empty line ends the input.
+class Typist : public std::streambuf {
+ public:
+  explicit Typist(std::function<std::string()> next) : next_(std::move(next)) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    line_ = next_();
+    if (line_.empty()) return traits_type::eof();
+    setg(line_.data(), line_.data(), line_.data() + line_.size());
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::function<std::string()> next_;
+  std::string line_;
+};
 
 struct HostScript {
   std::vector<std::string> args;
@@ -107,26 +128,6 @@ inline std::vector<HostRun> RunHostsAtOnce(const std::vector<HostScript>& runs) 
   }
   return results;
 }
-
-// Input that asks for its next line only when the console wants one, so the line can depend on
-// everything printed before it.
-class Typist : public std::streambuf {
- public:
-  explicit Typist(std::function<std::string()> next) : next_(std::move(next)) {}
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    line_ = next_();
-    if (line_.empty()) return traits_type::eof();
-    setg(line_.data(), line_.data(), line_.data() + line_.size());
-    return traits_type::to_int_type(*gptr());
-  }
-
- private:
-  std::function<std::string()> next_;
-  std::string line_;
-};
 
 // ------------------------------------------------------------------ the printed player data
 

@@ -3,6 +3,8 @@
 // no screen takes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/ui_system.h"
@@ -197,6 +199,60 @@ TEST_F(GuidePanelTest, AStepWhoseTemplateIsMissingEndsItsTutorialAndTakesTheWait
   EXPECT_FALSE(guide.guideMaskFlag);
   EXPECT_FALSE(Shown(PanelType::GuideMaskPopup));
   EXPECT_EQ(eng::GameObject::FindAny("Waiting"), nullptr);
+}
+
+TEST_F(GuidePanelTest, AStepStillLoadingWhenItsTutorialEndsIsNeverShown) {
+  auto& guide = GuideSystem::Instance();
+  guide.createGuide = [](game::GuideType) {
+    struct Quiet : game::IGuide {
+      void StartGuide() override {}
+      void EndGuide() override {}
+    };
+    return std::make_unique<Quiet>();
+  };
+  Player().guideData->firstEnterGameGuide = 3;
+  auto start = [&](game::GuideType type) {
+    Player().guideData.get()->*game::GuideField(type) = 2;
+    guide.CheckCanStartGuide();
+    ASSERT_EQ(guide.runningType(), type);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> endWhileLoading;
+    game::GuideType runningAfter;
+  };
+  const Case cases[] = {
+      {"aborted", [&] { guide.AbortGuide("test"); }, game::GuideType::Null},
+      {"finished", [&] { guide.EndGuide(game::GuideType::MapSystemGuide); }, game::GuideType::Null},
+      // The next tutorial starts at once: the old run's step is not its step either.
+      {"followed by another", [&] {
+         guide.AbortGuide("test");
+         start(game::GuideType::StallSystemGuide);
+       },
+       game::GuideType::StallSystemGuide},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(game::GuideType::MapSystemGuide);
+    eng::FireAndForget(game::SpawnGuideStep(kStepPath), "test");
+    c.endWhileLoading();
+    // What the tutorial running now holds stays its own.
+    eng::GameObject* waiting = eng::GameObject::Create("Waiting");
+    guide.currentGuideObj = waiting;
+    Frames(10);
+    EXPECT_EQ(Step(), nullptr);
+    EXPECT_EQ(guide.currentStep.get(), nullptr);
+    EXPECT_EQ(guide.runningType(), c.runningAfter);
+    EXPECT_EQ(guide.currentGuideObj.get(), waiting);
+    guide.AbortGuide("next case");
+    Frames(2);
+    for (game::GuideType t : {game::GuideType::MapSystemGuide, game::GuideType::StallSystemGuide})
+      Player().guideData.get()->*game::GuideField(t) = 1;
+  }
+  // A step of a tutorial that still runs is shown as ever.
+  start(game::GuideType::MapSystemGuide);
+  eng::FireAndForget(game::SpawnGuideStep(kStepPath), "test");
+  EXPECT_TRUE(RunUntil([] { return Step() != nullptr; }));
 }
 
 }  // namespace
