@@ -22,9 +22,9 @@
 #include "facilities/hospitality_popup.h"
 #include "facilities/stall_popup.h"
 #include "net/net_system.h"
-#include "park/popup_fixture.h"
 #include "tutorial/ambience_guide.h"
 #include "tutorial/guide_system.h"
+#include "tutorial/guide_chain_fixture.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ class CountingAd : public game::IAdInterface {
   static inline int calls = 0;
 };
 
-class FeatureChainTest : public popup_test::PopupTest {
+class FeatureChainTest : public guide_test::GuideChainTest {
  protected:
   void SetUp() override {
-    PopupTest::SetUp();
+    GuideChainTest::SetUp();
     Start();
     ASSERT_TRUE(RunUntil([] { return eng::EventSystem::TapPath("GameController/Canvas/LoginPanel/StartGameButton").pressed; }));
     ASSERT_TRUE(RunUntil([] { return Shown(PanelType::MainPanel); }));
@@ -80,7 +80,7 @@ class FeatureChainTest : public popup_test::PopupTest {
   void TearDown() override {
     game::GameSetting::loginType = game::LoginType::local;
     game::GameSetting::openLevel = true;
-    PopupTest::TearDown();
+    GuideChainTest::TearDown();
   }
 
   // The player has just unlocked the feature: its tutorial is pending and starts.
@@ -97,84 +97,15 @@ class FeatureChainTest : public popup_test::PopupTest {
       if (type != PanelType::MainPanel && panel && panel->isShow) shown.push_back(type);
     for (PanelType t : shown) game::UISystem::Instance().ClosePanel(t);
   }
-  static game::IGuidePanel* Step(const std::string& name) {
-    eng::Transform* t = eng::GameObject::Find("Canvas")->transform()->Find(name);
-    return t && !t->gameObject()->destroyPending() ? t->gameObject()->GetComponent<game::IGuidePanel>() : nullptr;
-  }
-  // The live steps on the canvas, by name.
-  static std::string LiveSteps() {
-    std::string s;
-    eng::Transform* canvas = eng::GameObject::Find("Canvas")->transform();
-    for (int i = 0; i < canvas->childCount(); ++i) {
-      eng::GameObject* go = canvas->GetChild(i)->gameObject();
-      if (!go->destroyPending() && go->GetComponent<game::IGuidePanel>())
-        s += (s.empty() ? "" : " ") + go->name();
-    }
-    return s;
-  }
-  static std::string Flags() {
+  std::string Flags() const override {
     auto& g = GuideSystem::Instance();
-    const std::pair<const char*, bool*> flags[] = {
-        {"ad", &g.advertisingGuideFlag},    {"ad2", &g.advertisingGuide2Flag},  {"ad3", &g.advertisingGuide3Flag},
-        {"ad5", &g.advertisingGuide5Flag},  {"ad6", &g.advertisingGuide6Flag},  {"ad7", &g.advertisingGuide7Flag},
-        {"employee", &g.employeeGuideFlag}, {"stall", &g.stallGuideFlag},       {"map", &g.mapGuideFlag},
-        {"amb2", &g.ambienceGuide2Flag},    {"amb3", &g.ambienceGuide3Flag},    {"amb4", &g.ambienceGuide4Flag},
-        {"post", &g.hospitalityGuideFlag},  {"mask", &g.guideMaskFlag}};
-    std::string s;
-    for (auto& [name, flag] : flags)
-      if (*flag) s += (s.empty() ? "" : " ") + std::string(name);
-    return s;
+    return SetFlags({{"ad", &g.advertisingGuideFlag},    {"ad2", &g.advertisingGuide2Flag},  {"ad3", &g.advertisingGuide3Flag},
+                     {"ad5", &g.advertisingGuide5Flag},  {"ad6", &g.advertisingGuide6Flag},  {"ad7", &g.advertisingGuide7Flag},
+                     {"employee", &g.employeeGuideFlag}, {"stall", &g.stallGuideFlag},       {"map", &g.mapGuideFlag},
+                     {"amb2", &g.ambienceGuide2Flag},    {"amb3", &g.ambienceGuide3Flag},    {"amb4", &g.ambienceGuide4Flag},
+                     {"post", &g.hospitalityGuideFlag},  {"mask", &g.guideMaskFlag}});
   }
 
-  struct Row {
-    const char* step;
-    const char* handOver;       // tail of the control the hand points at ("" for none)
-    const char* flagsAfterTap;
-    const char* next;           // the step that follows ("" for none)
-    float nextAfter;            // seconds from the tap to the next step, when timed (0: not timed)
-    std::vector<int32_t> uploads;
-    std::function<void()> afterTap = nullptr;  // further checks once the row has run
-  };
-  // Per row: the step is there and its hand lies where the row says; a tap at its tap area lands on
-  // it (it lies over the control); then the flags, the next step (and no other), the uploads.
-  void Follow(const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-      SCOPED_TRACE(r.step);
-      ASSERT_TRUE(RunUntil([&] { return Step(r.step) != nullptr; }, 300)) << "live: " << LiveSteps();
-      game::IGuidePanel* step = Step(r.step);
-      if (*r.handOver) {
-        ASSERT_NE(step->pointsAt.get(), nullptr);
-        const std::string at = step->pointsAt->transform()->IndexedPath();
-        EXPECT_TRUE(at.ends_with(r.handOver)) << at;
-      }
-      ASSERT_NE(step->button, nullptr);
-      Frames(2);
-      sent.clear();
-      const std::string tapArea = step->button->transform()->IndexedPath();
-      eng::TapResult tap = eng::EventSystem::TapPath(tapArea);
-      EXPECT_TRUE(tap.pressed) << tap.error;
-      EXPECT_EQ(tap.receiverPath, tapArea) << "the step's tap area is topmost";
-      EXPECT_EQ(Flags(), r.flagsAfterTap);
-      if (*r.next) {
-        int frames = 0;
-        ASSERT_TRUE(RunUntil([&] { return ++frames, Step(r.next) != nullptr; }, 600));
-        if (r.nextAfter > 0) EXPECT_NEAR((frames - 1) / 60.0f, r.nextAfter, 3.0f / 60) << "when " << r.next << " came";
-        Frames(2);
-        EXPECT_EQ(Flags(), "") << "the receiver took every flag";
-        EXPECT_EQ(LiveSteps(), r.next);
-        EXPECT_FALSE(Shown(PanelType::GuideMaskPopup));
-      } else {
-        Seconds(0.5f);
-        EXPECT_EQ(LiveSteps(), "");
-        EXPECT_FALSE(Shown(PanelType::GuideMaskPopup));
-        EXPECT_EQ(GuideSystem::Instance().runningType(), GuideType::Null);
-      }
-      EXPECT_EQ(sent, r.uploads);
-      if (r.afterTap) r.afterTap();
-    }
-  }
-
-  std::vector<int32_t> sent;
   std::function<void()> atProgress;  // runs when the progress record goes out
 };
 

@@ -12,7 +12,7 @@
 #include "net/net_system.h"
 #include "net/my_socket_base.h"
 #include "park/device_popup.h"
-#include "park/popup_fixture.h"
+#include "tutorial/guide_chain_fixture.h"
 #include "tutorial/guide_system.h"
 
 namespace {
@@ -27,10 +27,10 @@ bool Guarded(int32_t cmd) {
   return false;
 }
 
-class ChainTest : public popup_test::PopupTest {
+class ChainTest : public guide_test::GuideChainTest {
  protected:
   void SetUp() override {
-    PopupTest::SetUp();
+    GuideChainTest::SetUp();
     Start();
     // The game is entered in local mode (the only mode that plays here); then the session uploads
     // as in server mode, into a recorder.
@@ -47,7 +47,7 @@ class ChainTest : public popup_test::PopupTest {
   }
   void TearDown() override {
     game::GameSetting::loginType = game::LoginType::local;
-    PopupTest::TearDown();
+    GuideChainTest::TearDown();
   }
 
   static eng::TapResult Tap(const std::string& path) {
@@ -55,70 +55,15 @@ class ChainTest : public popup_test::PopupTest {
     Frames(1);
     return r;
   }
-  // The live step of that name under the canvas.
-  static game::IGuidePanel* Step(const std::string& name) {
-    eng::Transform* t = eng::GameObject::Find("Canvas")->transform()->Find(name);
-    return t && !t->gameObject()->destroyPending() ? t->gameObject()->GetComponent<game::IGuidePanel>() : nullptr;
-  }
-  // The hand-off flags that are set, by name.
-  static std::string Flags() {
+  std::string Flags() const override {
     auto& g = GuideSystem::Instance();
-    const std::pair<const char*, bool*> flags[] = {
-        {"4", &g.firstGuide4Flag},   {"5", &g.firstGuide5Flag},   {"6", &g.firstGuide6Flag},
-        {"8", &g.firstGuide8Flag},   {"9", &g.firstGuide9Flag},   {"10", &g.firstGuide10Flag},
-        {"11", &g.firstGuide11Flag}, {"12", &g.firstGuide12Flag}, {"13", &g.firstGuide13Flag},
-        {"15", &g.firstGuide15Flag}, {"16", &g.firstGuide16Flag}, {"17", &g.firstGuide17Flag},
-        {"19", &g.firstGuide19Flag}, {"welfare2", &g.welfareGuide2Flag}, {"welfare", &g.welfareGuideFlag},
-        {"mask", &g.guideMaskFlag}};
-    std::string s;
-    for (auto& [name, flag] : flags)
-      if (*flag) s += (s.empty() ? "" : " ") + std::string(name);
-    return s;
+    return SetFlags({{"4", &g.firstGuide4Flag},   {"5", &g.firstGuide5Flag},   {"6", &g.firstGuide6Flag},
+                     {"8", &g.firstGuide8Flag},   {"9", &g.firstGuide9Flag},   {"10", &g.firstGuide10Flag},
+                     {"11", &g.firstGuide11Flag}, {"12", &g.firstGuide12Flag}, {"13", &g.firstGuide13Flag},
+                     {"15", &g.firstGuide15Flag}, {"16", &g.firstGuide16Flag}, {"17", &g.firstGuide17Flag},
+                     {"19", &g.firstGuide19Flag}, {"welfare2", &g.welfareGuide2Flag}, {"welfare", &g.welfareGuideFlag},
+                     {"mask", &g.guideMaskFlag}});
   }
-
-  struct Row {
-    const char* step;
-    const char* handOver;  // tail of the control the hand points at ("" for none)
-    const char* flagsAfterTap;
-    const char* next;     // the step that follows ("" for none)
-    float nextAfter;      // seconds from the tap to the next step, when timed (0: not timed)
-    std::vector<int32_t> uploads;
-  };
-  // Follows the rows: the step is there, the hand lies where the row says, a tap at the step's tap
-  // area lands on the step (it lies over the control), then the flags, the next step and the uploads.
-  void Follow(const std::vector<Row>& rows) {
-    for (const Row& r : rows) {
-      SCOPED_TRACE(r.step);
-      ASSERT_TRUE(RunUntil([&] { return Step(r.step) != nullptr; }, 300));
-      game::IGuidePanel* step = Step(r.step);
-      eng::GameObject* target = step->pointsAt.get();
-      if (*r.handOver) {
-        ASSERT_NE(target, nullptr);
-        EXPECT_TRUE(target->transform()->IndexedPath().ends_with(r.handOver)) << target->transform()->IndexedPath();
-      }
-      ASSERT_NE(step->button, nullptr);
-      Frames(2);  // the blockers of the hand-off before have gone
-      sent.clear();
-      const std::string tapArea = step->button->transform()->IndexedPath();
-      eng::TapResult tap = eng::EventSystem::TapPath(tapArea);
-      EXPECT_TRUE(tap.pressed) << tap.error;
-      EXPECT_EQ(tap.receiverPath, tapArea) << "the step's tap area is topmost";
-      EXPECT_EQ(Flags(), r.flagsAfterTap);
-      if (*r.next) {
-        int frames = 0;
-        ASSERT_TRUE(RunUntil([&] { return ++frames, Step(r.next) != nullptr; }, 600));
-        if (r.nextAfter > 0) EXPECT_NEAR((frames - 1) / 60.0f, r.nextAfter, 3.0f / 60) << "when " << r.next << " came";
-        Frames(2);
-        EXPECT_EQ(Flags(), "") << "the receiver took every flag";
-        EXPECT_FALSE(Shown(PanelType::GuideMaskPopup));
-      } else {
-        Frames(2);
-      }
-      EXPECT_EQ(sent, r.uploads);
-    }
-  }
-
-  std::vector<int32_t> sent;
 };
 
 TEST_F(ChainTest, ANewPlayerFollowsTheFirstEntryAndTheWelfareTutorialsTapByTap) {
@@ -132,7 +77,7 @@ TEST_F(ChainTest, ANewPlayerFollowsTheFirstEntryAndTheWelfareTutorialsTapByTap) 
   ASSERT_EQ(level0, 1);
 
   // Step 1 pans the camera 5 units and back in 3.4 s; step 2 comes 0.3 s after the pan.
-  Follow({{"FirstEnterGameGuide1", "", "", "", 0, {}}});
+  Follow({{"FirstEnterGameGuide1", "", "", "", 0, {}, nullptr, true}});
   Seconds(1.7f);
   EXPECT_NEAR(camera->transform()->localPosition().x, x0 + 5, 0.05f);
   ASSERT_TRUE(RunUntil([&] { return Step("FirstEnterGameGuide2") != nullptr; }));
