@@ -220,27 +220,6 @@ std::string NewGuidV4() {
   return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
 }
 
-std::optional<std::string> MachineIdHash(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  std::string id = ss.str();
-  constexpr std::string_view kSpace = " \t\r\n";
-  auto first = id.find_first_not_of(kSpace);
-  if (first == std::string::npos) return std::nullopt;
-  auto last = id.find_last_not_of(kSpace);
-  return Md5Hex(std::string_view(id).substr(first, last - first + 1));
-}
-
-std::string DeviceUniqueIdentifier() {
-  static const std::string id = [] {
-    if (auto h = MachineIdHash("/etc/machine-id")) return *h;
-    return NewGuidV4();
-  }();
-  return id;
-}
-
 void SecureClear(std::string& s) {
   OPENSSL_cleanse(s.data(), s.size());
   s.clear();

@@ -52,17 +52,10 @@ uint32_t Crc32(std::string_view data, uint32_t previous = 0);
 // A random (version 4, RFC 4122 variant) GUID as lower-case 8-4-4-4-12 text.
 std::string NewGuidV4();
 
-// A stable stand-in for the device's unique identifier: the MD5 hex of /etc/machine-id when that
-// file holds an id, otherwise one GUID kept for the life of the process.
-std::string DeviceUniqueIdentifier();
-// The MD5 hex of the id in a machine-id file (surrounding white space dropped); none when the file
-// is missing or blank.
-std::optional<std::string> MachineIdHash(const std::string& path);
-
 // Overwrites the bytes (keys, passwords) in a way the compiler does not drop, then empties s.
 void SecureClear(std::string& s);
 
-// The system clipboard stand-in: text kept in memory, cleared by the engine reset.
+// The clipboard: text kept in memory (no system clipboard here), cleared by the engine reset.
 class Clipboard {
  public:
   static void Set(std::string text);

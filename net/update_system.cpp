@@ -1,6 +1,7 @@
 #include "net/update_system.h"
 
 #include "app/game_setting.h"
+#include "app/player_prefs.h"
 #include "engine/crypto.h"
 #include "engine/log.h"
 #include "net/http_service.h"
@@ -48,7 +49,7 @@ std::string UpdateSystem::CheckVersionUrl(const std::string& origin, const std::
 
 eng::Task<void> UpdateSystem::HttpCheckVersionData() {
   // The HTTP service is not set up yet: the origin comes from the settings.
-  const std::string url = CheckVersionUrl(HttpService::ConfiguredOrigin(), eng::crypto::DeviceUniqueIdentifier(),
+  const std::string url = CheckVersionUrl(HttpService::ConfiguredOrigin(), PlayerPrefs::Instance().DeviceIdentifier(),
                                           eng::crypto::NewGuidV4());
   ++requests;
   const eng::HttpsReply reply = co_await HttpService::Instance().Get(url);

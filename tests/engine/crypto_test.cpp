@@ -183,22 +183,6 @@ TEST_F(CryptoTest, GuidIsVersion4Text) {
   EXPECT_EQ(seen.size(), 50u);
 }
 
-TEST_F(CryptoTest, DeviceIdentifierIsStableAndHashesTheMachineId) {
-  EXPECT_EQ(c::DeviceUniqueIdentifier(), c::DeviceUniqueIdentifier());
-  if (auto h = c::MachineIdHash("/etc/machine-id")) {
-    EXPECT_EQ(c::DeviceUniqueIdentifier(), *h);
-  }
-
-  auto dir = std::filesystem::temp_directory_path() / ("crypto_test_" + c::NewGuidV4());
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "id") << "  3d1219c7c4c5404aaa1f6d2a48adfda4\n";
-  std::ofstream(dir / "blank") << " \n";
-  EXPECT_EQ(c::MachineIdHash((dir / "id").string()), c::Md5Hex("3d1219c7c4c5404aaa1f6d2a48adfda4"));
-  EXPECT_FALSE(c::MachineIdHash((dir / "blank").string()).has_value());
-  EXPECT_FALSE(c::MachineIdHash((dir / "missing").string()).has_value());
-  std::filesystem::remove_all(dir);
-}
-
 TEST_F(CryptoTest, ClipboardHoldsTextUntilTheEngineReset) {
   EXPECT_EQ(c::Clipboard::Get(), "");
   c::Clipboard::Set(std::string("code\0X", 6));
