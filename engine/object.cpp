@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include "engine/app.h"
+#include "engine/layer_clock.h"
 #include "engine/log.h"
 
 #include <algorithm>
@@ -346,7 +347,13 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
   return out;
 }
 
-void GameObject::SetLayer(int layer) { layer_ = layer; }
+uint64_t detail::g_layer_changes = 0;
+
+void GameObject::SetLayer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  ++detail::g_layer_changes;
+}
 
 bool GameObject::activeInHierarchy() const {
   for (const Transform* t = &transform_; t; t = t->parent())

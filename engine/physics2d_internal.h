@@ -117,6 +117,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   std::vector<Pair> pairs;
   std::vector<Event> events, delivering_events;
   int64_t step = 0;
+  uint64_t synced_layer_changes = ~uint64_t{0};  // detail::g_layer_changes at the last sync
   bool delivering = false;
   bool quiet = false;  // teardown: no contact bookkeeping
 
@@ -152,6 +153,11 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   // Bodies and colliders' own static bodies follow their Transform; a collider is refiltered after a
   // layer change and reshaped after a change of scale or of its pose relative to its body.
   void SyncBody(Rigidbody2D* rb);
+  // Bodies, colliders, their Box2D bodies and objects lie all over the heap. The scans over them
+  // ask for the entry eight ahead, and for the Box2D body and object of the one four ahead (whose
+  // own record was asked for four entries ago). Only a hint: it reads nothing not yet asked for.
+  static void Ahead(const std::vector<Rigidbody2D*>& v, size_t i);
+  static void Ahead(const std::vector<Collider2D*>& v, size_t i);
   void SyncAll();
   void Step(float dt);
   void Reset();

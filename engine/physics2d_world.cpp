@@ -2,6 +2,7 @@
 // the fixed step.
 #include <algorithm>
 
+#include "engine/layer_clock.h"
 #include "engine/physics2d.h"
 #include "engine/physics2d_internal.h"
 
@@ -134,6 +135,19 @@ void PhysicsImpl::FlushPending() {
 
 // ---------------------------------------------------------------- stepping
 
+void PhysicsImpl::Ahead(const std::vector<Rigidbody2D*>& v, size_t i) {
+  if (i + 8 < v.size()) __builtin_prefetch(v[i + 8]);
+  if (i + 4 < v.size()) {
+    const Rigidbody2D* rb = v[i + 4];
+    __builtin_prefetch(rb->body_);
+    __builtin_prefetch(rb->transform());
+  }
+}
+void PhysicsImpl::Ahead(const std::vector<Collider2D*>& v, size_t i) {
+  if (i + 8 < v.size()) __builtin_prefetch(v[i + 8]);
+  if (i + 4 < v.size()) __builtin_prefetch(v[i + 4]->transform());
+}
+
 // Nothing up the parent chain changed since the last check: the pose cannot have moved.
 void PhysicsImpl::SyncBody(Rigidbody2D* rb) {
   const uint64_t now = Transform::changeClock();
@@ -150,14 +164,19 @@ void PhysicsImpl::SyncBody(Rigidbody2D* rb) {
 void PhysicsImpl::SyncAll() {
   if (world->IsLocked()) return;
   for (size_t i = 0; i < bodies.size(); ++i) {
+    Ahead(bodies, i);
     Rigidbody2D* rb = bodies[i];
     if (rb->body_->IsEnabled()) SyncBody(rb);
   }
+  // A collider built since the last look took its object's layer then (CacheSyncState).
+  const bool layersMoved = detail::g_layer_changes != synced_layer_changes;
+  synced_layer_changes = detail::g_layer_changes;
   for (size_t i = 0; i < colliders.size(); ++i) {
+    Ahead(colliders, i);
     Collider2D* c = colliders[i];
     if (!c->live_) continue;
     const Transform* t = c->transform();
-    if (c->gameObject()->layer() != c->synced_layer_) {
+    if (layersMoved && c->gameObject()->layer() != c->synced_layer_) {
       c->synced_layer_ = c->gameObject()->layer();
       Refilter(c);
     }
@@ -187,7 +206,9 @@ void PhysicsImpl::SyncAll() {
 void PhysicsImpl::Step(float dt) {
   FlushPending();
   SyncAll();
-  for (Rigidbody2D* rb : bodies) {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    Ahead(bodies, i);
+    Rigidbody2D* rb = bodies[i];
     b2Body* b = rb->body_;
     if (!b->IsEnabled()) continue;
     rb->slept_ = !b->IsAwake();
@@ -201,7 +222,9 @@ void PhysicsImpl::Step(float dt) {
   ++step;
   if (PhysicsWorld2D::beforeWorldStep) PhysicsWorld2D::beforeWorldStep(*world, dt);
   world->Step(dt, std::max(1, Physics2D::velocityIterations), std::max(1, Physics2D::positionIterations));
-  for (Rigidbody2D* rb : bodies) {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    Ahead(bodies, i);
+    Rigidbody2D* rb = bodies[i];
     b2Body* b = rb->body_;
     const bool moved = rb->has_move_;
     rb->force_ = {};
@@ -256,6 +279,7 @@ void PhysicsImpl::Reset() {
   ignored.clear();
   gravity = {};
   step = 0;
+  synced_layer_changes = ~uint64_t{0};
   g_next_collider_id = 0;
   world.reset();
   NewWorld();

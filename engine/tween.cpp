@@ -280,13 +280,15 @@ class Tweener final : public FrameSystem {
     const size_t n = list_.size();
     bool ended = false;
     for (size_t i = 0; i < n; ++i) {
-      // Tweens and the objects they write lie all over the heap: ask for the next ones early.
-      if (i + 2 < n) {
-        const char* ahead = reinterpret_cast<const char*>(list_[i + 2].get());
+      // Tweens and the objects they write lie all over the heap: ask for them early. A bound
+      // tween's visit is a few instructions, so the records are asked for well ahead, and the
+      // object a few visits after its record.
+      if (i + 8 < n) {
+        const char* ahead = reinterpret_cast<const char*>(list_[i + 8].get());
         __builtin_prefetch(ahead);
         __builtin_prefetch(ahead + 64);  // the hot fields take two lines
       }
-      if (i + 1 < n) __builtin_prefetch(list_[i + 1]->written);
+      if (i + 4 < n) __builtin_prefetch(list_[i + 4]->written);
       TweenData& d = *list_[i];
       if (d.killed || d.completed) {
         ended = true;
