@@ -1,5 +1,5 @@
 #pragma once
-// Audio stand-in: a source "plays" its clip over the clip's length in game time and nothing
+// Audio, headless: a source "plays" its clip over the clip's length in game time and nothing
 // sounds. Every start is recorded in AudioLog so tests can see what was played.
 #include <memory>
 #include <string>

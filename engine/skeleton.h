@@ -1,5 +1,5 @@
 #pragma once
-// Skeletal-animation stand-in: named animations with lengths, skins by name, tracks of entries
+// Skeletal animation, headless: named animations with lengths, skins by name, tracks of entries
 // that advance in game time and raise Start, Complete and End events. No bones, no pictures.
 //
 // Template fields of SkeletonAnimation (scene) and SkeletonGraphic (UI):

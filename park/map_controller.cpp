@@ -196,7 +196,7 @@ void MapController::Recover(bool spawned, const std::shared_ptr<MapData>& previo
 
 namespace {
 // Exits a map object and makes sure it is back in the pool (the map object returns itself; a
-// stand-in or a failed exit must still not leave a second map live).
+// map object that does not, or a failed exit, must still not leave a second map live).
 void ExitAndReturn(AMapObj* map) {
   eng::Ref<eng::GameObject> go = map->gameObject();
   try {

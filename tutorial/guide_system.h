@@ -107,7 +107,7 @@ class GuideSystem : public Singleton<GuideSystem> {
   eng::Ref<IGuidePanel> currentStep;          // the step spawned last (what the console shows)
   std::shared_ptr<eng::Template> guideMaskTemplate;  // loaded when a tutorial starts
   bool initialised = false;
-  // Makes the object of the tutorial that starts (CreateGuide; tests put stand-ins here).
+  // Makes the object of the tutorial that starts (CreateGuide; tests put their own here).
   std::function<std::unique_ptr<IGuide>(GuideType)> createGuide = CreateGuide;
 
  private:

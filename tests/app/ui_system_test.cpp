@@ -36,7 +36,7 @@ class PanelTest : public GameTest {
     GameTest::SetUp();
     eng::InitEngine();
     CountingPanel::inits = CountingPanel::shows = 0;
-    // The game's own registrations first, so the counting stand-in replaces the real screen.
+    // The game's own registrations first, so the counting test screen replaces the real one.
     game::RegisterGameComponents();
     eng::ComponentRegistry::Register<CountingPanel>("DevicePopup");
   }
