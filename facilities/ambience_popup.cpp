@@ -106,10 +106,10 @@ void AmbienceItem::SetData(std::shared_ptr<AmbienceData> record) {
   ambienceData = record;
   itemData = AmbienceSystem::Instance().ConvertItemData(*record);
   if (!itemData) return;
-  eng::FireAndForget(Fill(eng::Ref<AmbienceItem>(this), std::move(record), ++version_), "AmbienceItem.SetData");
+  eng::FireAndForget(Fill(eng::Ref<AmbienceItem>(this), ++version_), "AmbienceItem.SetData");
 }
 
-eng::Task<void> AmbienceItem::Fill(eng::Ref<AmbienceItem> self, std::shared_ptr<AmbienceData> record, int version) {
+eng::Task<void> AmbienceItem::Fill(eng::Ref<AmbienceItem> self, int version) {
   const AmbienceItemData v = *self->itemData;
   if (!v.itemImage.empty()) {
     auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(v.itemImage);

@@ -71,7 +71,7 @@ class AmbienceItem : public eng::Component {
   static std::string PriceText(int32_t price, bool affordable);
 
  private:
-  static eng::Task<void> Fill(eng::Ref<AmbienceItem> self, std::shared_ptr<AmbienceData> record, int version);
+  static eng::Task<void> Fill(eng::Ref<AmbienceItem> self, int version);
   int version_ = 0;
 };
 

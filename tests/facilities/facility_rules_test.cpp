@@ -238,7 +238,9 @@ TEST_F(AmbienceTest, UnlockingOffersTheNextItemOnlyOnce) {
     EXPECT_EQ(Item(c.position).status, 2);
     EXPECT_EQ(Item(c.position).level, 1);
     EXPECT_TRUE(Item(c.position).isUnlock);
-    if (c.offeredNext) EXPECT_EQ(Item(c.offeredNext).status, 1);
+    if (c.offeredNext) {
+      EXPECT_EQ(Item(c.offeredNext).status, 1);
+    }
     EXPECT_EQ(ev.log, (Log{"onAmbienceInfoChange(1)", "aOnAmbienceUnlockOrLvUp", "mOnAmbienceLvUp"}));
   }
   // A second unlock of an unlocked item keeps its paid levels and the next item's state.

@@ -109,7 +109,7 @@ inline std::vector<HostRun> RunHostsAtOnce(const std::vector<HostScript>& runs) 
     int status = 0;
     ::waitpid(children[i], &status, 0);
     const auto file = dir / (stem + std::to_string(i));
-    HostRun r{-1, "", ""};
+    HostRun r{-1, "", "", {}};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       std::ifstream f(file, std::ios::binary);
       size_t outSize = 0;

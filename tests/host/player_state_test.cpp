@@ -120,6 +120,8 @@ TEST(PlayerStateTest, EachStoredStateHasJustReachedItsScreenAndPassesTheChecks) 
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(r.log.empty()) << "every record passes the checks: " << r.log.front();
     EXPECT_NE(r.out.find(std::string(c.shown) + "\n  " + c.shown + " : "), std::string::npos) << r.out;
-    if (c.hidden) EXPECT_NE(r.out.find(std::string(c.hidden) + "\n  " + c.hidden + " (inactive)"), std::string::npos) << r.out;
+    if (c.hidden) {
+      EXPECT_NE(r.out.find(std::string(c.hidden) + "\n  " + c.hidden + " (inactive)"), std::string::npos) << r.out;
+    }
   }
 }

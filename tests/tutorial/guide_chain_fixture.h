@@ -83,7 +83,9 @@ class GuideChainTest : public popup_test::PopupTest {
       if (*r.next) {
         int frames = 0;
         ASSERT_TRUE(RunUntil([&] { return ++frames, Step(r.next) != nullptr; }, 600));
-        if (r.nextAfter > 0) EXPECT_NEAR((frames - 1) / 60.0f, r.nextAfter, 3.0f / 60) << "when " << r.next << " came";
+        if (r.nextAfter > 0) {
+          EXPECT_NEAR((frames - 1) / 60.0f, r.nextAfter, 3.0f / 60) << "when " << r.next << " came";
+        }
         Frames(2);
         EXPECT_EQ(Flags(), "") << "the receiver took every flag";
         EXPECT_EQ(LiveSteps(), r.next);
