@@ -14,6 +14,7 @@ void AudioService::InitSystem() {
   audioSources.clear();
   audioClipDic.clear();
   intervalCounterDic.clear();
+  rowCounters_.clear();
   mulitAudioDic.clear();
   auto& cfg = ConfigService::Instance();
   configList = cfg.audioConfig ? &cfg.audioConfig->GetDataList() : nullptr;
@@ -29,6 +30,8 @@ void AudioService::InitIntervalCounterDic() {
   if (!configList) return;
   // Starting at the interval lets the first pooled start through at once.
   for (auto& row : *configList) intervalCounterDic[row.id] = row.Interval;
+  rowCounters_.clear();
+  for (auto& row : *configList) rowCounters_.push_back(&intervalCounterDic[row.id]);
 }
 
 void AudioService::InitMulitAudio() {
@@ -142,10 +145,7 @@ eng::Task<eng::AudioSource*> AudioService::PlayMulitAudio(std::string id) {
 void AudioService::OnUpdate() {
   if (intervalCounterDic.empty() || !configList) return;
   const float dt = eng::Time::deltaTime();
-  for (auto& row : *configList) {
-    auto it = intervalCounterDic.find(row.id);
-    if (it != intervalCounterDic.end()) it->second += dt;
-  }
+  for (float* counter : rowCounters_) *counter += dt;
 }
 
 void AudioService::StopBGM() {

@@ -42,6 +42,8 @@ class AudioService : public Singleton<AudioService> {
   bool musicIsWork = false;
 
  private:
+  // Each table row's counter in intervalCounterDic, in row order: the frame's count finds no key.
+  std::vector<float*> rowCounters_;
   const config::AudioConfigData* Row(const std::string& id) const;
   eng::Task<std::shared_ptr<eng::AudioClip>> GetAudioClip(std::string id);
   eng::Task<eng::AudioSource*> PlayBGM(std::string id);

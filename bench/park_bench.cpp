@@ -238,13 +238,16 @@ void BM_FullParkTenMinutes(benchmark::State& state) {
   Clock::time_point stepStart{};
   bool inStep = false;
   int64_t steps = 0;
+  // The clock is read only where a step starts or ends: the frame's other probes cost a call.
   game::GameController::frameProbe = [&](std::string_view name) {
-    const auto now = Clock::now();
-    if (inStep) physics += now - stepStart;
-    inStep = name == "MapController.OnFixedUpdate";
     if (inStep) {
-      stepStart = now;
+      physics += Clock::now() - stepStart;
+      inStep = false;
+    }
+    if (name == "MapController.OnFixedUpdate") {
+      inStep = true;
       ++steps;
+      stepStart = Clock::now();
     }
   };
   // IDLEPARK_PARK_BENCH_MINUTES runs longer, to see the memory stay flat.

@@ -204,6 +204,24 @@ Vec3 Transform::TransformVector(Vec3 local) const {
   return parent_ ? parent_->TransformVector(v) : v;
 }
 
+void Transform::NoteWatched() {
+  WatchedChanges& w = watched_changes_;
+  if (watched_below_) w.above = true;
+  if (watched_here_ && !w.quiet) ListWatched();
+}
+void Transform::ListWatched() {
+  WatchedChanges& w = watched_changes_;
+  if (listed_round_ == w.round) return;
+  listed_round_ = w.round;
+  listed_at_ = static_cast<uint32_t>(w.listed.size());
+  w.listed.push_back(this);
+}
+void Transform::Watch(int delta) {
+  watched_here_ += static_cast<uint32_t>(delta);
+  for (Transform* t = parent_; t; t = t->parent_) t->watched_below_ += static_cast<uint32_t>(delta);
+  if (delta > 0) ListWatched();
+}
+
 Vec3 Transform::position() const {
   Settle();
   if (!parent_) return local_pos_;
@@ -412,8 +430,11 @@ void GameObject::AdjustSubtree(uint8_t passBits, int sign) {
 
 // A child subtree joins (sign +1) or leaves (-1) this object's subtree.
 void GameObject::AddChildCounts(const GameObject* child, int sign) {
-  for (GameObject* g = this; g; g = g->transform_.parent_ ? g->transform_.parent_->owner_ : nullptr)
+  const uint32_t watched = child->transform_.watched_here_ + child->transform_.watched_below_;
+  for (GameObject* g = this; g; g = g->transform_.parent_ ? g->transform_.parent_->owner_ : nullptr) {
     for (int p = 0; p < kPassCount; ++p) g->subtree_[p] += static_cast<uint32_t>(sign) * child->subtree_[p];
+    g->transform_.watched_below_ += static_cast<uint32_t>(sign) * watched;
+  }
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle) {

@@ -80,9 +80,24 @@ class Ref {
   std::weak_ptr<char> life_;
 };
 
+// Changed transforms a mirror of them has to look at (Transform::Watch).
+struct TransformWatch {
+  std::vector<Transform*> listed;  // changed this round (null: destroyed since)
+  bool above = true;               // one with watched transforms below it changed
+  bool quiet = false;              // the mirror writes its own copy back: nothing to list
+  uint64_t round = 1;
+};
+
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
+  // A driver outliving its transform must not write to it or keep counting its time.
+  ~Transform() {
+    if (driver_) driver_->Forget();
+    if (listed_round_ == watched_changes_.round) watched_changes_.listed[listed_at_] = nullptr;
+  }
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
   GameObject* gameObject() const { return owner_; }
   Transform* parent() const { return parent_; }
@@ -151,6 +166,8 @@ class Transform {
    public:
     virtual void Settle(Transform& t) = 0;
     virtual void Unbind(Transform& t) = 0;
+    // The transform is going: drop the binding without touching it.
+    virtual void Forget() = 0;
 
    protected:
     ~Driver() = default;
@@ -166,6 +183,16 @@ class Transform {
     local_scale_ = s;
     Touch();
   }
+
+  // Transforms whose pose something mirrors elsewhere (the physics world's bodies and colliders).
+  // Watch(+1 or -1) counts a mirror on this object, and on every parent as one below it. Each
+  // change of a watched transform is listed once per round, and a change of one with watched
+  // transforms below it is flagged: the mirror visits only what changed, or all after a flag.
+  using WatchedChanges = TransformWatch;
+  static WatchedChanges& watchedChanges() { return watched_changes_; }
+  void Watch(int delta);
+  // Listed in this round whether or not it changed (a mirror of it was just made).
+  void ListWatched();
 
   Vec3 position() const;
   // position().z alone, by the same steps.
@@ -195,7 +222,11 @@ class Transform {
 
  private:
   std::vector<std::unique_ptr<GameObject>>* SiblingList() const;
-  void Touch() { changed_ = ++change_clock_; }
+  void Touch() {
+    changed_ = ++change_clock_;
+    if (watched_here_ | watched_below_) NoteWatched();
+  }
+  void NoteWatched();
   void Settle() const {
     if (driver_) driver_->Settle(*const_cast<Transform*>(this));
   }
@@ -205,6 +236,7 @@ class Transform {
   friend class GameObject;
   friend class Scene;
   static inline uint64_t change_clock_ = 0;
+  static inline WatchedChanges watched_changes_;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   Driver* driver_ = nullptr;
@@ -221,6 +253,9 @@ class Transform {
   Vec3 local_pos_{};
   Vec3 local_scale_{1, 1, 1};
   float local_rot_z_ = 0;
+  uint32_t watched_here_ = 0, watched_below_ = 0;
+  uint32_t listed_at_ = 0;      // index in watched_changes_.listed
+  uint64_t listed_round_ = 0;  // the round it was listed in
 };
 
 class GameObject : public Object {

@@ -90,6 +90,7 @@ void PhysicsImpl::CreateBody(Rigidbody2D* rb) {
   rb->synced_pos_ = pose.p;
   rb->synced_rot_ = pose.rot;
   Register(rb);
+  rb->transform()->ListWatched();
 }
 
 void PhysicsImpl::RefreshBody(Rigidbody2D* rb) {

@@ -197,6 +197,7 @@ void PhysicsImpl::Build(Collider2D* c, Rigidbody2D* rb) {
   }
   WakeAround(body);
   CacheSyncState(c, rb);
+  c->transform()->ListWatched();  // the next sync looks at it, as a full look would
   if (rb) ApplyMass(rb);
 }
 

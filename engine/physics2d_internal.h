@@ -131,6 +131,8 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   std::vector<ShapeDef> shapes;
   std::vector<std::vector<Vec2>> pieces;
   std::vector<Vec2> path_scratch;
+  std::vector<Transform*> changed_scratch;
+  std::vector<int> body_scratch, collider_scratch;
 
   // ---------------------------------------------------------------- world (physics2d_world.cpp)
 
@@ -158,6 +160,9 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   // own record was asked for four entries ago). Only a hint: it reads nothing not yet asked for.
   static void Ahead(const std::vector<Rigidbody2D*>& v, size_t i);
   static void Ahead(const std::vector<Collider2D*>& v, size_t i);
+  void SyncCollider(Collider2D* c, bool layersMoved);
+  // Every body and collider after a change above them or of a layer, else those on the
+  // transforms changed since the last sync.
   void SyncAll();
   void Step(float dt);
   void Reset();

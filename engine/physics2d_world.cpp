@@ -66,6 +66,7 @@ void PhysicsImpl::Register(Collider2D* c) {
   if (c->world_index_ >= 0) return;
   c->world_index_ = static_cast<int>(colliders.size());
   colliders.push_back(c);
+  c->transform()->Watch(+1);
 }
 void PhysicsImpl::Unregister(Collider2D* c) {
   if (c->world_index_ < 0) return;
@@ -74,11 +75,13 @@ void PhysicsImpl::Unregister(Collider2D* c) {
   colliders[i]->world_index_ = i;
   colliders.pop_back();
   c->world_index_ = -1;
+  c->transform()->Watch(-1);
 }
 void PhysicsImpl::Register(Rigidbody2D* rb) {
   if (rb->world_index_ >= 0) return;
   rb->world_index_ = static_cast<int>(bodies.size());
   bodies.push_back(rb);
+  rb->transform()->Watch(+1);
 }
 void PhysicsImpl::Unregister(Rigidbody2D* rb) {
   if (rb->world_index_ < 0) return;
@@ -87,6 +90,7 @@ void PhysicsImpl::Unregister(Rigidbody2D* rb) {
   bodies[i]->world_index_ = i;
   bodies.pop_back();
   rb->world_index_ = -1;
+  rb->transform()->Watch(-1);
 }
 
 // ---------------------------------------------------------------- deferral
@@ -161,46 +165,79 @@ void PhysicsImpl::SyncBody(Rigidbody2D* rb) {
   rb->synced_rot_ = pose.rot;
 }
 
+void PhysicsImpl::SyncCollider(Collider2D* c, bool layersMoved) {
+  if (!c->live_) return;
+  const Transform* t = c->transform();
+  if (layersMoved && c->gameObject()->layer() != c->synced_layer_) {
+    c->synced_layer_ = c->gameObject()->layer();
+    Refilter(c);
+  }
+  if (t->ChainChangedAt() <= c->synced_clock_) return;
+  c->synced_clock_ = Transform::changeClock();
+  if (c->own_body_) {
+    const Pose pose = WorldPose(t);
+    if (!(pose.p == c->synced_pos_) || pose.rot != c->synced_rot_) {
+      c->own_body_->SetTransform(B(pose.p), pose.rot * mathf::kDeg2Rad);
+      WakeAround(c->own_body_);
+      c->synced_pos_ = pose.p;
+      c->synced_rot_ = pose.rot;
+    }
+  }
+  bool reshape = !(t->lossyScale() == c->synced_scale_);
+  if (!reshape && c->attached_ && c->attached_->gameObject() != c->gameObject()) {
+    const Pose body = WorldPose(c->attached_->transform()), own = WorldPose(t);
+    // Recomputed from world poses, so rounding moves it slightly as the body travels.
+    const Vec2 rel = InvRotate(own.p - body.p, body.rot);
+    reshape = (rel - c->synced_rel_pos_).SqrLength() > 1e-8f ||
+              std::fabs(own.rot - body.rot - c->synced_rel_rot_) > 1e-3f;
+  }
+  if (reshape) Reshape(c);
+}
+
 void PhysicsImpl::SyncAll() {
   if (world->IsLocked()) return;
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    Ahead(bodies, i);
-    Rigidbody2D* rb = bodies[i];
-    if (rb->body_->IsEnabled()) SyncBody(rb);
-  }
   // A collider built since the last look took its object's layer then (CacheSyncState).
   const bool layersMoved = detail::g_layer_changes != synced_layer_changes;
   synced_layer_changes = detail::g_layer_changes;
-  for (size_t i = 0; i < colliders.size(); ++i) {
-    Ahead(colliders, i);
-    Collider2D* c = colliders[i];
-    if (!c->live_) continue;
-    const Transform* t = c->transform();
-    if (layersMoved && c->gameObject()->layer() != c->synced_layer_) {
-      c->synced_layer_ = c->gameObject()->layer();
-      Refilter(c);
+  // What changed since the last look; changes made while looking count for the next one.
+  Transform::WatchedChanges& changes = Transform::watchedChanges();
+  const bool everything = changes.above || layersMoved;
+  std::swap(changed_scratch, changes.listed);
+  changes.listed.clear();
+  changes.above = false;
+  ++changes.round;
+  if (everything) {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      Ahead(bodies, i);
+      Rigidbody2D* rb = bodies[i];
+      if (rb->body_->IsEnabled()) SyncBody(rb);
     }
-    if (t->ChainChangedAt() <= c->synced_clock_) continue;
-    c->synced_clock_ = Transform::changeClock();
-    if (c->own_body_) {
-      const Pose pose = WorldPose(t);
-      if (!(pose.p == c->synced_pos_) || pose.rot != c->synced_rot_) {
-        c->own_body_->SetTransform(B(pose.p), pose.rot * mathf::kDeg2Rad);
-        WakeAround(c->own_body_);
-        c->synced_pos_ = pose.p;
-        c->synced_rot_ = pose.rot;
+    for (size_t i = 0; i < colliders.size(); ++i) {
+      Ahead(colliders, i);
+      SyncCollider(colliders[i], layersMoved);
+    }
+  } else {
+    // Only the bodies and colliders on changed transforms, in the order a full look takes them:
+    // the order of the poses handed to Box2D is part of what it computes.
+    body_scratch.clear();
+    collider_scratch.clear();
+    for (Transform* t : changed_scratch) {
+      if (!t) continue;
+      for (const auto& comp : t->gameObject()->components()) {
+        if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get())) {
+          if (rb->world_index_ >= 0) body_scratch.push_back(rb->world_index_);
+        } else if (auto* c = dynamic_cast<Collider2D*>(comp.get())) {
+          if (c->world_index_ >= 0) collider_scratch.push_back(c->world_index_);
+        }
       }
     }
-    bool reshape = !(t->lossyScale() == c->synced_scale_);
-    if (!reshape && c->attached_ && c->attached_->gameObject() != c->gameObject()) {
-      const Pose body = WorldPose(c->attached_->transform()), own = WorldPose(t);
-      // Recomputed from world poses, so rounding moves it slightly as the body travels.
-      const Vec2 rel = InvRotate(own.p - body.p, body.rot);
-      reshape = (rel - c->synced_rel_pos_).SqrLength() > 1e-8f ||
-                std::fabs(own.rot - body.rot - c->synced_rel_rot_) > 1e-3f;
-    }
-    if (reshape) Reshape(c);
+    std::sort(body_scratch.begin(), body_scratch.end());
+    std::sort(collider_scratch.begin(), collider_scratch.end());
+    for (int i : body_scratch)
+      if (bodies[static_cast<size_t>(i)]->body_->IsEnabled()) SyncBody(bodies[static_cast<size_t>(i)]);
+    for (int i : collider_scratch) SyncCollider(colliders[static_cast<size_t>(i)], false);
   }
+  changed_scratch.clear();
 }
 
 void PhysicsImpl::Step(float dt) {
@@ -222,6 +259,8 @@ void PhysicsImpl::Step(float dt) {
   ++step;
   if (PhysicsWorld2D::beforeWorldStep) PhysicsWorld2D::beforeWorldStep(*world, dt);
   world->Step(dt, std::max(1, Physics2D::velocityIterations), std::max(1, Physics2D::positionIterations));
+  // The poses written back are the bodies' own: they are recorded as synced below, not listed.
+  Transform::watchedChanges().quiet = true;
   for (size_t i = 0; i < bodies.size(); ++i) {
     Ahead(bodies, i);
     Rigidbody2D* rb = bodies[i];
@@ -251,11 +290,15 @@ void PhysicsImpl::Step(float dt) {
         c->synced_clock_ = rb->synced_clock_;
     if (moved) b->SetLinearVelocity(B(rb->saved_velocity_));
   }
+  Transform::watchedChanges().quiet = false;
   Deliver();
 }
 
 void PhysicsImpl::Reset() {
   quiet = true;
+  for (Collider2D* c : colliders) c->transform()->Watch(-1);
+  for (Rigidbody2D* rb : bodies) rb->transform()->Watch(-1);
+  Transform::watchedChanges().above = true;
   for (Collider2D* c : colliders) {
     c->fixtures_.clear();
     c->own_body_ = nullptr;

@@ -282,7 +282,9 @@ void AnimationState::Update(float dt) {
     float left = dt;
     // One entry may hand over to the next more than once in a long step.
     for (int guard = 0; t.current && guard < 64; ++guard) {
-      std::shared_ptr<TrackEntry> e = t.current;
+      // The track's own handle: nothing below replaces it before the entry's last use (a copy
+      // would cost two atomic count changes per track and frame).
+      const std::shared_ptr<TrackEntry>& e = t.current;
       float limit = -1;
       if (!t.queue.empty()) {
         limit = t.queue.front()->delay;

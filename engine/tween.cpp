@@ -78,6 +78,7 @@ enum class Writes : uint8_t { Setter, LocalPosition, LocalX, LocalY, LocalScale,
 struct TweenData final : Transform::Driver {
   void Settle(Transform& t) override;
   void Unbind(Transform& t) override;
+  void Forget() override;
 
   // Read on every frame first, together.
   bool killed = false, completed = false, started = false;
@@ -95,6 +96,7 @@ struct TweenData final : Transform::Driver {
   double elapsed = 0;
   double settled = 0;  // bound: the elapsed time whose value the transform holds
   int64_t createdFrame = 0;
+  uint32_t slot = 0;  // index in the tweener's list
   // Object::lifeEpoch() when the objects below were last seen alive: while it has not moved,
   // nothing died and the liveness tokens need no look.
   uint64_t aliveEpoch = ~uint64_t{0};
@@ -117,6 +119,17 @@ namespace {
 
 using detail::TweenData;
 constexpr double kTimeSlack = 1e-5;  // float frame times summed into a double
+
+// The pass's view of each tween, in list order (index TweenData::slot). A bound tween's time is
+// counted here, so the pass goes through one packed array and reads no tween's record.
+struct Slot {
+  double elapsed = 0;  // a bound tween's time (its record's elapsed is then stale)
+  bool bound = false;
+  bool unscaled = false;
+};
+std::vector<Slot> g_slots;
+
+double ElapsedOf(const TweenData& d) { return d.bound ? g_slots[d.slot].elapsed : d.elapsed; }
 
 bool Gone(const TweenData& d) {
   return (d.guarded && d.guard.expired()) || (d.target && d.targetLife.expired());
@@ -190,22 +203,33 @@ void Apply(TweenData& d, double pos) {
 // An endless tween of a transform's own local position or scale, with nothing to call per
 // change, need not write each frame: it binds itself to the transform once it has written, and
 // from then on its value is worked out when read (the same arithmetic on the same elapsed time).
+// Only one whose target is the object it writes: it ends when that object goes, which the
+// transform tells it, so the pass need not look whether its objects are alive.
 bool Bindable(const TweenData& d) {
   return !d.bound && !d.killed && !d.completed && d.started && d.loops < 0 && !d.onUpdate &&
          (d.writes == detail::Writes::LocalPosition || d.writes == detail::Writes::LocalScale) &&
-         !d.written->driver();
+         d.guarded && d.target == d.written->gameObject() && !d.written->driver();
 }
 void Bind(TweenData& d) {
   d.bound = true;
   d.settled = d.elapsed;
+  g_slots[d.slot] = {d.elapsed, true, d.unscaled};
   d.written->SetDriver(&d);
+}
+// Unbound: the record's time is the one to count again.
+void LeaveSlot(TweenData& d) {
+  Slot& s = g_slots[d.slot];
+  d.elapsed = s.elapsed;
+  s.bound = false;
+  d.bound = false;
+  d.aliveEpoch = ~uint64_t{0};  // not looked at while bound
 }
 // Back to writing each frame, the transform holding the value of the last pass; before any change
 // to the tween's settings or its end. A tween whose transform is gone only forgets the binding.
 void Release(TweenData& d) {
   if (!d.bound) return;
   if (d.guard.expired()) {  // the transform went with its object
-    d.bound = false;
+    LeaveSlot(d);
     return;
   }
   d.Unbind(*d.written);
@@ -214,10 +238,11 @@ void Release(TweenData& d) {
 }  // namespace
 
 void detail::TweenData::Settle(Transform& t) {
-  if (settled == elapsed) return;
-  settled = elapsed;
+  const double now = ElapsedOf(*this);
+  if (settled == now) return;
+  settled = now;
   bool finished = false;
-  const Vec3 v = ValueAt(*this, elapsed - delay, finished);
+  const Vec3 v = ValueAt(*this, now - delay, finished);
   if (writes == Writes::LocalPosition) {
     t.DriveLocalPosition(v);
   } else {
@@ -227,7 +252,11 @@ void detail::TweenData::Settle(Transform& t) {
 void detail::TweenData::Unbind(Transform& t) {
   Settle(t);
   t.SetDriver(nullptr);
-  bound = false;
+  LeaveSlot(*this);
+}
+// The next pass finds the object gone and ends the tween, as for any tween whose object went.
+void detail::TweenData::Forget() {
+  if (bound) LeaveSlot(*this);
 }
 
 namespace {
@@ -257,17 +286,22 @@ class Tweener final : public FrameSystem {
     for (auto& d : list_) Release(*d);
     Application::Get().Unregister(this);
   }
+  Tweener(const Tweener&) = delete;
+  Tweener& operator=(const Tweener&) = delete;
 
   int Order() const override { return 200; }
   void Reset() override {
     for (auto& d : list_) Release(*d);
     list_.clear();
+    g_slots.clear();
     last_frame_ = -1;
   }
 
   std::shared_ptr<TweenData> Add(std::shared_ptr<TweenData> d) {
     d->createdFrame = Time::frameCount();
+    d->slot = static_cast<uint32_t>(list_.size());
     list_.push_back(d);
+    g_slots.push_back({});
     return d;
   }
 
@@ -276,19 +310,19 @@ class Tweener final : public FrameSystem {
     if (frame == last_frame_) return;
     last_frame_ = frame;
     const float dt = Time::state().delta, udt = Time::state().unscaledDelta;
+    const double dtd = dt, udtd = udt;  // a float widens exactly
     // Tweens made by callbacks join the next pass; the data lives on the heap, so growth is safe.
     const size_t n = list_.size();
     bool ended = false;
     for (size_t i = 0; i < n; ++i) {
-      // Tweens and the objects they write lie all over the heap: ask for them early. A bound
-      // tween's visit is a few instructions, so the records are asked for well ahead, and the
-      // object a few visits after its record.
-      if (i + 8 < n) {
-        const char* ahead = reinterpret_cast<const char*>(list_[i + 8].get());
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);  // the hot fields take two lines
+      if (g_slots[i].bound) {
+        // A run of bound tweens runs no callback: one tight loop over the packed slots.
+        Slot* s = g_slots.data();
+        size_t j = i;
+        for (; j < n && s[j].bound; ++j) s[j].elapsed += s[j].unscaled ? udtd : dtd;
+        i = j - 1;
+        continue;
       }
-      if (i + 4 < n) __builtin_prefetch(list_[i + 4]->written);
       TweenData& d = *list_[i];
       if (d.killed || d.completed) {
         ended = true;
@@ -303,10 +337,6 @@ class Tweener final : public FrameSystem {
           continue;
         }
         d.aliveEpoch = Object::lifeEpoch();
-      }
-      if (d.bound) {
-        d.elapsed += d.unscaled ? udt : dt;
-        continue;
       }
       try {
         d.elapsed += d.unscaled ? udt : dt;
@@ -326,8 +356,23 @@ class Tweener final : public FrameSystem {
     // Most frames end no tween (the bobs never end): the list is swept only when one did. A
     // tween ended by a callback after its own visit is swept a frame later, which changes nothing
     // (an ended tween is skipped).
-    if (ended)
-      std::erase_if(list_, [](const std::shared_ptr<TweenData>& d) { return d->killed || d->completed; });
+    if (ended) Sweep();
+  }
+
+  // Drops ended tweens, keeping the order of the rest and their slots in step.
+  void Sweep() {
+    size_t keep = 0;
+    for (size_t i = 0; i < list_.size(); ++i) {
+      if (list_[i]->killed || list_[i]->completed) continue;
+      if (keep != i) {
+        list_[keep] = std::move(list_[i]);
+        g_slots[keep] = g_slots[i];
+      }
+      list_[keep]->slot = static_cast<uint32_t>(keep);
+      ++keep;
+    }
+    list_.resize(keep);
+    g_slots.resize(keep);
   }
 
   int KillAll(const Object* target, bool complete) {

@@ -766,6 +766,42 @@ TEST_F(Physics2DTest, BodiesAndShapesFollowTransformChainsChangedBetweenSteps) {
          b->transform()->SetLocalPosition({1, 1, 0});
        },
        {-3, 1}, 0.5f},
+      {"new parent, which then moves",
+       [](auto*, auto*, GameObject* b, GameObject* o) {
+         b->transform()->SetParent(o->transform(), false);
+         b->transform()->SetLocalPosition({1, 1, 0});
+         Steps(1);
+         o->transform()->SetPosition({-6, 0, 0});
+       },
+       {-5, 1}, 0.5f},
+      {"moved while its collider was off",
+       [](auto*, auto*, GameObject* b, auto*) {
+         auto* collider = b->GetComponent<CircleCollider2D>();
+         collider->SetEnabled(false);
+         Steps(1);
+         b->transform()->SetPosition({5, 5, 0});
+         Steps(1);
+         collider->SetEnabled(true);
+       },
+       {5, 5}, 0.5f},
+      {"moved while inactive",
+       [](auto*, auto*, GameObject* b, auto*) {
+         b->SetActive(false);
+         Steps(1);
+         b->transform()->SetPosition({-2, 3, 0});
+         Steps(1);
+         b->SetActive(true);
+       },
+       {-2, 3}, 0.5f},
+      {"moved next to a body moved and destroyed",
+       [](auto*, GameObject* m, GameObject* b, auto*) {
+         auto* gone = Circle("Gone", {8, 8}, 0.5f, false, RigidbodyType2D::Kinematic, m->transform());
+         Steps(1);
+         gone->transform()->SetPosition({9, 9, 0});
+         b->transform()->SetPosition({5, 5, 0});
+         Object::DestroyImmediate(gone);
+       },
+       {5, 5}, 0.5f},
   };
   for (const auto& c : cases) {
     ResetEngine();

@@ -303,6 +303,8 @@ TEST_F(TweenTest, AnEndlessTweenWorkedOutWhenReadReadsAsOneWrittenEveryFrame) {
               .SetLoops(-1, LoopType::Yoyo);
       if (eager) h.OnUpdate([] {});
     };
+    // Ends after a few frames, so the tweens after it in the pass move up one place.
+    Tweens::Value(0, 1, 0.05f, [](float) {});
     make("Lazy", p.lazy, p.lazyChild, p.lazyTween, false);
     make("Eager", p.eager, p.eagerChild, p.eagerTween, true);
     for (int frame = 0; frame < 40; ++frame) {
