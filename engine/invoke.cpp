@@ -42,6 +42,7 @@ class Invoker final : public FrameSystem {
   void Reset() override {
     entries_.clear();
     last_frame_ = -1;
+    seen_life_ = ~uint64_t{0};
   }
 
   void Add(Component* c, std::string name, float delay, double rate, bool repeat, std::function<void()> fn) {
@@ -76,14 +77,28 @@ class Invoker final : public FrameSystem {
     if (frame == last_frame_) return;
     last_frame_ = frame;
     const double now = Time::state().time;
+    // Once stale, an entry stays so (its owner went or is going, or its object left the active
+    // hierarchy, which moves its deactivation count for good), and only a destruction, a mark for
+    // it or a deactivation makes one stale, each moving the life epoch. So an entry not yet due
+    // is looked at only after the epoch moved (for its memory); one due always is.
+    const uint64_t life = Object::lifeEpoch();
+    const bool lifeMoved = life != seen_life_;
+    seen_life_ = life;  // a callback moving it now has the next pass look at every entry
+    bool anyDead = false;
     // Entries added by callbacks wait for the next pass; indices survive the vector growing.
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
-      if (entries_[i].dead) continue;
-      if (Stale(entries_[i])) {
-        entries_[i].dead = true;
+      if (entries_[i].dead) {
+        anyDead = true;
         continue;
       }
+      const bool due = now + kTimeSlack >= entries_[i].due;
+      if ((due || lifeMoved || Object::lifeEpoch() != life) && Stale(entries_[i])) {
+        entries_[i].dead = true;
+        anyDead = true;
+        continue;
+      }
+      if (!due) continue;
       while (now + kTimeSlack >= entries_[i].due) {
         if (!entries_[i].repeat) entries_[i].dead = true;
         // The callback may grow the vector, so it runs from a local.
@@ -96,16 +111,20 @@ class Invoker final : public FrameSystem {
           Log::Error("unhandled exception in " + Where(entries_[i]) + ": unknown error");
         }
         Invocation& e = entries_[i];
-        if (e.dead) break;
+        if (e.dead) {
+          anyDead = true;
+          break;
+        }
         e.fn = std::move(fn);
         if (Stale(e)) {
           e.dead = true;
+          anyDead = true;
           break;
         }
         e.due += e.rate;
       }
     }
-    std::erase_if(entries_, [](const Invocation& e) { return e.dead; });
+    if (anyDead) std::erase_if(entries_, [](const Invocation& e) { return e.dead; });
   }
 
  private:
@@ -122,6 +141,7 @@ class Invoker final : public FrameSystem {
 
   std::vector<Invocation> entries_;
   int64_t last_frame_ = -1;
+  uint64_t seen_life_ = ~uint64_t{0};  // Object::lifeEpoch() at the start of the last pass
 };
 
 }  // namespace

@@ -225,8 +225,9 @@ void Transform::Watch(int delta) {
 Vec3 Transform::position() const {
   Settle();
   if (!parent_) return local_pos_;
-  // Steering reads every tourist's position each frame, and most frames nothing moved it.
-  if (position_at_ != 0 && ChainChangedAt() <= position_at_) return position_;
+  // Steering reads every tourist's position each frame, and most frames nothing moved it. A
+  // transform changed itself since needs no walk up its parents to know.
+  if (position_at_ != 0 && changed_ <= position_at_ && ChainChangedAt() <= position_at_) return position_;
   position_ = parent_->TransformPoint(local_pos_);
   position_at_ = change_clock_;
   return position_;

@@ -273,7 +273,6 @@ void PhysicsImpl::Step(float dt) {
     if (rb->slept_ && !b->IsAwake()) continue;  // asleep through the step: it did not move
     Transform* t = rb->transform();
     const b2Vec2 p = b->GetPosition();
-    const uint64_t chainBefore = t->ChainChangedAt();
     t->SetPosition({p.x, p.y, t->positionZ()});
     // The pose just written, not read back through the parents: it is compared only once the
     // chain has changed again, and a difference in the last bit at most re-places the body.
@@ -282,12 +281,10 @@ void PhysicsImpl::Step(float dt) {
       t->SetRotationZ(b->GetAngle() * kRad2Deg);
       rb->synced_rot_ = t->rotationZ();
     }
+    // Its colliders are left alone: moving the body's own object changes nothing they sync (the
+    // scale, the pose relative to a body elsewhere), and the write is not listed, so only a sync
+    // of everything looks at them, finding nothing to do.
     rb->synced_clock_ = Transform::changeClock();
-    // Moving the body's own object changes nothing that a collider on that object syncs (its
-    // scale), so a collider that was up to date stays so.
-    for (Collider2D* c : rb->colliders_)
-      if (c->live_ && c->attached_ == rb && c->gameObject() == rb->gameObject() && chainBefore <= c->synced_clock_)
-        c->synced_clock_ = rb->synced_clock_;
     if (moved) b->SetLinearVelocity(B(rb->saved_velocity_));
   }
   Transform::watchedChanges().quiet = false;

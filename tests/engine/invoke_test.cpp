@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -136,6 +137,15 @@ TEST_F(InvokeTest, DeactivationOrDestructionDropsTheInvocations) {
   door->gameObject()->SetActive(true);
   Frames(2, 0.1f);
   EXPECT_EQ(calls, 0);
+  // A dropped invocation lets go of what its callback holds at the next pass, long before it
+  // would have been due.
+  auto held = std::make_shared<int>(0);
+  Invoke(door, "Far", 3600, [held] { ++*held; });
+  Frames(1, 0.1f);
+  EXPECT_EQ(held.use_count(), 2);
+  door->gameObject()->SetActive(false);
+  Frames(1, 0.1f);
+  EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST_F(InvokeTest, CallbacksMayThrowAddAndCancelInvokes) {
