@@ -443,6 +443,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle
   raw->SetOwner(this);
   raw->ComputePassBits();
   components_.push_back(std::move(c));
+  for (int k = 0; k < 5; ++k) contact_receivers_[k] += (raw->contactBits() >> k) & 1u;
   Scene::BumpShapeEpoch();
   kinds_ |= raw->kindBits();
   if (!rect_ && (raw->kindBits() & Component::kKindRectTransform)) rect_ = raw;
@@ -465,6 +466,7 @@ void GameObject::RemoveComponent(Component* c) {
   AdjustSubtree(c->subtreeBits(), -1);
   auto owned = std::move(*it);
   components_.erase(it);
+  for (int k = 0; k < 5; ++k) contact_receivers_[k] -= (c->contactBits() >> k) & 1u;
   Scene::BumpShapeEpoch();
   kinds_ = 0;
   rect_ = nullptr;
@@ -605,11 +607,22 @@ bool Overrides(const Component* c, void (Component::*m)()) {
   Component* base = const_cast<Component*>(&BaseComponent());
   return (Callback)(self->*m) != (Callback)(base->*m);
 }
+template <class Arg>
+bool Overrides(const Component* c, void (Component::*m)(Arg)) {
+  using ArgCallback = void (*)(Component*, Arg);
+  Component* self = const_cast<Component*>(c);
+  Component* base = const_cast<Component*>(&BaseComponent());
+  return (ArgCallback)(self->*m) != (ArgCallback)(base->*m);
+}
 }  // namespace
 #pragma GCC diagnostic pop
 #else
 namespace {
 bool Overrides(const Component*, void (Component::*)()) { return true; }
+template <class Arg>
+bool Overrides(const Component*, void (Component::*)(Arg)) {
+  return true;
+}
 }  // namespace
 #endif
 
@@ -618,6 +631,12 @@ void Component::ComputePassBits() {
   if (Overrides(this, &Component::Update)) overrides_ |= 1u << GameObject::kPassUpdate;
   if (Overrides(this, &Component::FixedUpdate)) overrides_ |= 1u << GameObject::kPassFixedUpdate;
   if (Overrides(this, &Component::LateUpdate)) overrides_ |= 1u << GameObject::kPassLateUpdate;
+  contact_bits_ = 0;
+  if (Overrides(this, &Component::OnTriggerEnter2D)) contact_bits_ |= 1u << kTriggerEnter;
+  if (Overrides(this, &Component::OnTriggerStay2D)) contact_bits_ |= 1u << kTriggerStay;
+  if (Overrides(this, &Component::OnTriggerExit2D)) contact_bits_ |= 1u << kTriggerExit;
+  if (Overrides(this, &Component::OnCollisionEnter2D)) contact_bits_ |= 1u << kCollisionEnter;
+  if (Overrides(this, &Component::OnCollisionExit2D)) contact_bits_ |= 1u << kCollisionExit;
   pass_bits_ = overrides_;
   if (started_ && update_paused_) pass_bits_ &= static_cast<uint8_t>(~(1u << GameObject::kPassUpdate));
   if (!started_) pass_bits_ |= 1u << GameObject::kPassUpdate;

@@ -335,6 +335,9 @@ class GameObject : public Object {
   uint32_t ownCount(Pass p) const { return own_[p]; }
   // Moves whenever any component starts or stops taking part in a pass.
   static uint64_t participationEpoch() { return participation_epoch_; }
+  // Components whose class overrides a contact callback (bit k of Component::contactBits()):
+  // contact events skip objects with none to call.
+  uint32_t contactReceivers(int k) const { return contact_receivers_[k]; }
   void AdjustSubtree(uint8_t passBits, int sign);
   void AttachComponent(std::unique_ptr<Component> c, bool runLifecycle = true);
   void RemoveComponent(Component* c);
@@ -362,6 +365,7 @@ class GameObject : public Object {
   int layer_ = 0;
   uint32_t subtree_[kPassCount] = {};
   uint32_t own_[kPassCount] = {};
+  uint32_t contact_receivers_[5] = {};
   static inline uint64_t participation_epoch_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> owned_children_;  // in sibling order
@@ -441,6 +445,9 @@ class Component : public Object {
   // Which scene passes the component takes part in (bits of 1 << GameObject::Pass): its class
   // overrides Update, FixedUpdate or LateUpdate, or it has yet to Start.
   uint8_t passBits() const { return pass_bits_; }
+  // The contact callbacks the class overrides (known from attach on), one bit each.
+  enum Contact : uint8_t { kTriggerEnter, kTriggerStay, kTriggerExit, kCollisionEnter, kCollisionExit };
+  uint8_t contactBits() const { return contact_bits_; }
   // What the component adds to its object's subtree counts: the canvas bit always, the pass bits
   // while it is enabled in an active hierarchy (only then do the passes call it).
   uint8_t subtreeBits() const;
@@ -475,6 +482,7 @@ class Component : public Object {
   uint8_t kind_bits_ = 0;
   uint8_t pass_bits_ = 0;
   uint8_t overrides_ = 0;  // pass bits of the overridden callbacks
+  uint8_t contact_bits_ = 0x1f;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

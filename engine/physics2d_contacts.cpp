@@ -103,6 +103,11 @@ void PhysicsImpl::EndContact(b2Contact* contact) {
 void PhysicsImpl::Send(EventKind kind, bool trigger, const Ref<Collider2D>& self, const Ref<Collider2D>& other) {
   Collider2D* s = self.get();
   if (!s || !other.get()) return;
+  const Component::Contact k = trigger ? (kind == EventKind::Enter  ? Component::kTriggerEnter
+                                          : kind == EventKind::Stay ? Component::kTriggerStay
+                                                                    : Component::kTriggerExit)
+                                       : (kind == EventKind::Enter ? Component::kCollisionEnter : Component::kCollisionExit);
+  if (!Receives(s, k)) return;  // nothing on either object would do anything
   GameObject* own = s->gameObject();
   GameObject* bodyGo = s->attached_ && s->attached_->gameObject() != own ? s->attached_->gameObject() : nullptr;
   auto call = [kind, trigger](Component* c, Collider2D* me, Collider2D* them) {
@@ -121,6 +126,15 @@ void PhysicsImpl::Send(EventKind kind, bool trigger, const Ref<Collider2D>& self
   if (bodyGo && !bodyLife.expired()) SendTo(bodyGo, self, other, call);
 }
 
+// Whether a contact event sent to this collider's side calls anything: a component of its object
+// or of its body's object overrides that callback. A collider gone calls nothing either way.
+bool PhysicsImpl::Receives(const Collider2D* c, Component::Contact k) {
+  if (!c) return false;
+  if (c->gameObject()->contactReceivers(k)) return true;
+  return c->attached_ && c->attached_->gameObject() != c->gameObject() &&
+         c->attached_->gameObject()->contactReceivers(k);
+}
+
 void PhysicsImpl::Deliver() {
   delivering = true;
   delivering_events.swap(events);
@@ -133,6 +147,8 @@ void PhysicsImpl::Deliver() {
   // Pairs do not change while delivering: every change to Box2D waits for FlushPending.
   for (size_t i = 0; i < pairs.size(); ++i) {
     if (!pairs[i].trigger || pairs[i].enter_step >= step) continue;
+    if (!Receives(pairs[i].a.get(), Component::kTriggerStay) && !Receives(pairs[i].b.get(), Component::kTriggerStay))
+      continue;  // no one to call either way
     const Ref<Collider2D> a = pairs[i].a, b = pairs[i].b;
     Send(EventKind::Stay, true, a, b);
     Send(EventKind::Stay, true, b, a);

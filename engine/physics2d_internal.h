@@ -207,6 +207,7 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
   static void Send(EventKind kind, bool trigger, const Ref<Collider2D>& self, const Ref<Collider2D>& other);
+  static bool Receives(const Collider2D* c, Component::Contact k);
   void Deliver();
 
   // ---------------------------------------------------------------- queries (physics2d_query.cpp)

@@ -144,7 +144,10 @@ void PhysicsImpl::Ahead(const std::vector<Rigidbody2D*>& v, size_t i) {
   if (i + 4 < v.size()) {
     const Rigidbody2D* rb = v[i + 4];
     __builtin_prefetch(rb->body_);
-    __builtin_prefetch(rb->transform());
+    // A transform takes two lines wherever it starts.
+    const char* t = reinterpret_cast<const char*>(rb->transform());
+    __builtin_prefetch(t);
+    __builtin_prefetch(t + 64);
   }
 }
 void PhysicsImpl::Ahead(const std::vector<Collider2D*>& v, size_t i) {

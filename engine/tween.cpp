@@ -363,7 +363,8 @@ class Tweener final : public FrameSystem {
   void Sweep() {
     size_t keep = 0;
     for (size_t i = 0; i < list_.size(); ++i) {
-      if (list_[i]->killed || list_[i]->completed) continue;
+      // A bound tween has not ended (ending one unbinds it first): its record is not read.
+      if (!g_slots[i].bound && (list_[i]->killed || list_[i]->completed)) continue;
       if (keep != i) {
         list_[keep] = std::move(list_[i]);
         g_slots[keep] = g_slots[i];

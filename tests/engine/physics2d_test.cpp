@@ -565,6 +565,42 @@ TEST_F(Physics2DTest, BodyPassingATriggerEntersAndExitsOnce) {
   }
 }
 
+// Contact events skip objects with no component to call: whoever does listen still hears every
+// event, on the collider's own object, on its body's object, or added while the contact lasts.
+TEST_F(Physics2DTest, ContactsReachListenersWhereverTheySit) {
+  // A walker whose collider sits on a child of its body, through a trigger gate, into a wall.
+  auto* gate = Box("Gate", {0, 0}, {1, 4}, true);
+  auto* wall = Box("Wall", {3, 0}, {0.5f, 4});
+  auto* walker = GameObject::Create("Walker");
+  walker->transform()->SetPosition({-3, 0, 0});
+  walker->AddComponent<Rigidbody2D>()->SetVelocity({3, 0});
+  auto* feet = GameObject::Create("Feet", walker->transform());
+  feet->AddComponent<CircleCollider2D>()->SetRadius(0.3f);
+  auto* onBody = walker->AddComponent<ContactLog>();  // the body's object, not the collider's
+  Steps(40);  // inside the gate
+  ASSERT_EQ(onBody->triggerEnter, 1);
+  auto* late = feet->AddComponent<ContactLog>();  // joins while the walker is in the gate
+  auto* gateLate = gate->AddComponent<ContactLog>();
+  Steps(200);
+  EXPECT_GT(onBody->triggerStay, 5);
+  EXPECT_EQ(onBody->triggerExit, 1);
+  EXPECT_EQ(onBody->collisionEnter, 1) << "the wall, heard on the body's object";
+  EXPECT_EQ(onBody->lastCollision.gameObject(), wall);
+  EXPECT_EQ(late->triggerEnter, 0);
+  EXPECT_GT(late->triggerStay, 0);
+  EXPECT_EQ(late->triggerExit, 1);
+  EXPECT_EQ(late->collisionEnter, 1);
+  EXPECT_EQ(gateLate->triggerEnter, 0);
+  EXPECT_GT(gateLate->triggerStay, 0);
+  EXPECT_EQ(gateLate->triggerExit, 1);
+  // Taken off again: it hears nothing more.
+  const int stays = late->triggerStay;
+  Object::DestroyImmediate(late);
+  walker->transform()->SetPosition({0, 0, 0});
+  Steps(5);
+  EXPECT_GT(onBody->triggerStay, stays);
+}
+
 TEST_F(Physics2DTest, TriggerPairsNeedADynamicSide) {
   struct Case {
     const char* what;
