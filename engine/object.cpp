@@ -181,9 +181,13 @@ Transform* Transform::root() {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-  Settle();
-  Vec3 v = RotateKept(Vec3::Scale(local, local_scale_), local_rot_z_, turn_) + local_pos_;
-  return parent_ ? parent_->TransformPoint(v) : v;
+  // Each level in turn, from this one up: the same arithmetic as a call per level.
+  Vec3 v = local;
+  for (const Transform* t = this; t; t = t->parent_) {
+    t->Settle();
+    v = RotateKept(Vec3::Scale(v, t->local_scale_), t->local_rot_z_, t->turn_) + t->local_pos_;
+  }
+  return v;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
