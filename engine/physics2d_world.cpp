@@ -75,7 +75,7 @@ void PhysicsImpl::Unregister(Collider2D* c) {
   colliders[i]->world_index_ = i;
   colliders.pop_back();
   c->world_index_ = -1;
-  c->transform()->Watch(-1);
+  if (!quiet) c->transform()->Watch(-1);  // quiet: its objects are going down with it
 }
 void PhysicsImpl::Register(Rigidbody2D* rb) {
   if (rb->world_index_ >= 0) return;
@@ -90,7 +90,7 @@ void PhysicsImpl::Unregister(Rigidbody2D* rb) {
   bodies[i]->world_index_ = i;
   bodies.pop_back();
   rb->world_index_ = -1;
-  rb->transform()->Watch(-1);
+  if (!quiet) rb->transform()->Watch(-1);
 }
 
 // ---------------------------------------------------------------- deferral
