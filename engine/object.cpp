@@ -447,7 +447,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle
   raw->SetOwner(this);
   raw->ComputePassBits();
   components_.push_back(std::move(c));
-  for (int k = 0; k < 5; ++k) contact_receivers_[k] += (raw->contactBits() >> k) & 1u;
+  for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] += (raw->contactBits() >> k) & 1u;
   Scene::BumpShapeEpoch();
   kinds_ |= raw->kindBits();
   if (!rect_ && (raw->kindBits() & Component::kKindRectTransform)) rect_ = raw;
@@ -470,7 +470,7 @@ void GameObject::RemoveComponent(Component* c) {
   AdjustSubtree(c->subtreeBits(), -1);
   auto owned = std::move(*it);
   components_.erase(it);
-  for (int k = 0; k < 5; ++k) contact_receivers_[k] -= (c->contactBits() >> k) & 1u;
+  for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] -= (c->contactBits() >> k) & 1u;
   Scene::BumpShapeEpoch();
   kinds_ = 0;
   rect_ = nullptr;

@@ -80,6 +80,9 @@ class Ref {
   std::weak_ptr<char> life_;
 };
 
+// The contact callbacks a component may override (Component::Contact).
+inline constexpr int kContactCallbacks = 5;
+
 // Changed transforms a mirror of them has to look at (Transform::Watch).
 struct TransformWatch {
   std::vector<Transform*> listed;  // changed this round (null: destroyed since)
@@ -365,7 +368,7 @@ class GameObject : public Object {
   int layer_ = 0;
   uint32_t subtree_[kPassCount] = {};
   uint32_t own_[kPassCount] = {};
-  uint32_t contact_receivers_[5] = {};
+  uint32_t contact_receivers_[kContactCallbacks] = {};
   static inline uint64_t participation_epoch_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<GameObject>> owned_children_;  // in sibling order
@@ -447,6 +450,7 @@ class Component : public Object {
   uint8_t passBits() const { return pass_bits_; }
   // The contact callbacks the class overrides (known from attach on), one bit each.
   enum Contact : uint8_t { kTriggerEnter, kTriggerStay, kTriggerExit, kCollisionEnter, kCollisionExit };
+  static_assert(kCollisionExit + 1 == kContactCallbacks);
   uint8_t contactBits() const { return contact_bits_; }
   // What the component adds to its object's subtree counts: the canvas bit always, the pass bits
   // while it is enabled in an active hierarchy (only then do the passes call it).

@@ -593,8 +593,8 @@ TEST_F(Physics2DTest, ContactsReachListenersWhereverTheySit) {
   EXPECT_EQ(gateLate->triggerEnter, 0);
   EXPECT_GT(gateLate->triggerStay, 0);
   EXPECT_EQ(gateLate->triggerExit, 1);
-  // Taken off again: it hears nothing more.
-  const int stays = late->triggerStay;
+  // One listener taken off while the contact lasts: the others still hear it.
+  const int stays = onBody->triggerStay;
   Object::DestroyImmediate(late);
   walker->transform()->SetPosition({0, 0, 0});
   Steps(5);
