@@ -209,12 +209,12 @@ Vec3 Transform::TransformVector(Vec3 local) const {
 }
 
 void Transform::NoteWatched() {
-  WatchedChanges& w = watched_changes_;
+  TransformWatch& w = watched_changes_;
   if (watched_below_) w.above = true;
   if (watched_here_ && !w.quiet) ListWatched();
 }
 void Transform::ListWatched() {
-  WatchedChanges& w = watched_changes_;
+  TransformWatch& w = watched_changes_;
   if (listed_round_ == w.round) return;
   listed_round_ = w.round;
   listed_at_ = static_cast<uint32_t>(w.listed.size());

@@ -191,8 +191,7 @@ class Transform {
   // Watch(+1 or -1) counts a mirror on this object, and on every parent as one below it. Each
   // change of a watched transform is listed once per round, and a change of one with watched
   // transforms below it is flagged: the mirror visits only what changed, or all after a flag.
-  using WatchedChanges = TransformWatch;
-  static WatchedChanges& watchedChanges() { return watched_changes_; }
+  static TransformWatch& watchedChanges() { return watched_changes_; }
   void Watch(int delta);
   // Listed in this round whether or not it changed (a mirror of it was just made).
   void ListWatched();
@@ -239,7 +238,7 @@ class Transform {
   friend class GameObject;
   friend class Scene;
   static inline uint64_t change_clock_ = 0;
-  static inline WatchedChanges watched_changes_;
+  static inline TransformWatch watched_changes_;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   Driver* driver_ = nullptr;

@@ -144,10 +144,7 @@ void PhysicsImpl::Ahead(const std::vector<Rigidbody2D*>& v, size_t i) {
   if (i + 4 < v.size()) {
     const Rigidbody2D* rb = v[i + 4];
     __builtin_prefetch(rb->body_);
-    // A transform takes two lines wherever it starts.
-    const char* t = reinterpret_cast<const char*>(rb->transform());
-    __builtin_prefetch(t);
-    __builtin_prefetch(t + 64);
+    __builtin_prefetch(rb->transform());
   }
 }
 void PhysicsImpl::Ahead(const std::vector<Collider2D*>& v, size_t i) {
@@ -203,7 +200,7 @@ void PhysicsImpl::SyncAll() {
   const bool layersMoved = detail::g_layer_changes != synced_layer_changes;
   synced_layer_changes = detail::g_layer_changes;
   // What changed since the last look; changes made while looking count for the next one.
-  Transform::WatchedChanges& changes = Transform::watchedChanges();
+  TransformWatch& changes = Transform::watchedChanges();
   const bool everything = changes.above || layersMoved;
   std::swap(changed_scratch, changes.listed);
   changes.listed.clear();

@@ -82,7 +82,7 @@ struct TweenData final : Transform::Driver {
 
   // Read on every frame first, together.
   bool killed = false, completed = false, started = false;
-  // Bound as its transform's driver: the pass only counts the time, a read works the value out.
+  // Bound as its transform's driver: its time is counted in its slot, a read works the value out.
   bool bound = false;
   Writes writes = Writes::Setter;
   bool vec = false;
