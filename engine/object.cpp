@@ -210,7 +210,10 @@ Vec3 Transform::TransformVector(Vec3 local) const {
 
 void Transform::NoteWatched() {
   TransformWatch& w = watched_changes_;
-  if (watched_below_) w.above = true;
+  if (watched_below_) {
+    w.above = true;
+    ++chain_epoch_;
+  }
   if (watched_here_ && !w.quiet) ListWatched();
 }
 void Transform::ListWatched() {
@@ -222,13 +225,50 @@ void Transform::ListWatched() {
 }
 void Transform::Watch(int delta) {
   watched_here_ += static_cast<uint32_t>(delta);
+  ForgetChain();  // worked out while nothing kept it up to date
   for (Transform* t = parent_; t; t = t->parent_) t->watched_below_ += static_cast<uint32_t>(delta);
   if (delta > 0) ListWatched();
+}
+
+const Transform::Chain& Transform::ParentChain() const {
+  Chain& c = chain_;
+  if (c.at == chain_epoch_) return c;
+  c.at = chain_epoch_;
+  c.plain = false;
+  float moved[3] = {0, 0, 0};
+  int movers[3] = {0, 0, 0};
+  bool plusZero[3] = {}, minusZero[3] = {};
+  for (const Transform* t = parent_; t; t = t->parent_) {
+    if (t->driver_ || t->local_rot_z_ != 0 || t->local_scale_.x != 1 || t->local_scale_.y != 1 ||
+        t->local_scale_.z != 1)
+      return c;
+    const float p[3] = {t->local_pos_.x, t->local_pos_.y, t->local_pos_.z};
+    for (int k = 0; k < 3; ++k) {
+      if (p[k] != 0) {
+        if (++movers[k] > 1) return c;
+        moved[k] = p[k];
+      } else {
+        (std::signbit(p[k]) ? minusZero : plusZero)[k] = true;
+      }
+    }
+  }
+  float add[3], sub[3];
+  for (int k = 0; k < 3; ++k) {
+    add[k] = movers[k] ? moved[k] : plusZero[k] ? 0.0f : -0.0f;
+    sub[k] = movers[k] ? moved[k] : minusZero[k] ? -0.0f : 0.0f;
+  }
+  c.add = {add[0], add[1], add[2]};
+  c.sub = {sub[0], sub[1], sub[2]};
+  c.plain = true;
+  return c;
 }
 
 Vec3 Transform::position() const {
   Settle();
   if (!parent_) return local_pos_;
+  if (watched_here_) {
+    if (const Chain& c = ParentChain(); c.plain) return local_pos_ + c.add;
+  }
   // Steering reads every tourist's position each frame, and most frames nothing moved it. A
   // transform changed itself since needs no walk up its parents to know.
   if (position_at_ != 0 && changed_ <= position_at_ && ChainChangedAt() <= position_at_) return position_;
@@ -239,6 +279,9 @@ Vec3 Transform::position() const {
 float Transform::positionZ() const {
   // TransformPoint's z: a rotation about z keeps it, so each level scales it and adds its own.
   Settle();
+  if (watched_here_ && parent_) {
+    if (const Chain& c = ParentChain(); c.plain) return local_pos_.z + c.add.z;
+  }
   float z = local_pos_.z;
   for (const Transform* t = parent_; t; t = t->parent_) {
     t->Settle();
@@ -248,7 +291,13 @@ float Transform::positionZ() const {
 }
 void Transform::SetPosition(Vec3 world) {
   BeforeWrite();
-  local_pos_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  if (!parent_) {
+    local_pos_ = world;
+  } else if (const Chain* c = watched_here_ ? &ParentChain() : nullptr; c && c->plain) {
+    local_pos_ = world - c->sub;
+  } else {
+    local_pos_ = parent_->InverseTransformPoint(world);
+  }
   Touch();
 }
 float Transform::rotationZ() const { return local_rot_z_ + (parent_ ? parent_->rotationZ() : 0.0f); }
@@ -514,6 +563,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
   Scene::BumpShapeEpoch();
   child->transform_.parent_ = &transform_;
+  child->transform_.ForgetChain();  // a summary of the parents it had
   child->transform_.Touch();
   AddChildCounts(child.get(), +1);
   if (index < 0 || index >= static_cast<int>(owned_children_.size())) {

@@ -175,7 +175,11 @@ class Transform {
    protected:
     ~Driver() = default;
   };
-  void SetDriver(Driver* d) { driver_ = d; }
+  void SetDriver(Driver* d) {
+    driver_ = d;
+    // A driven value changes without a write: the parents' summaries below it must not be kept.
+    if (d && watched_below_) ++chain_epoch_;
+  }
   Driver* driver() const { return driver_; }
   // For a driver: its value, written as a frame's write would be, without unbinding it.
   void DriveLocalPosition(Vec3 p) {
@@ -229,6 +233,18 @@ class Transform {
     if (watched_here_ | watched_below_) NoteWatched();
   }
   void NoteWatched();
+  // The parents' effect on a point, for a watched transform (a body's or collider's, read and
+  // written every physics step) under parents that only translate: where each coordinate is moved
+  // by at most one of them, adding up the levels one by one gives exactly one add, whatever the
+  // zeros' signs (an add of -0 changes nothing, of +0 turns -0 into +0, and a subtraction the
+  // other way round). Kept until a transform with watched ones below changes (chain_epoch_).
+  struct Chain {
+    uint64_t at = 0;
+    Vec3 add, sub;
+    bool plain = false;
+  };
+  const Chain& ParentChain() const;
+  void ForgetChain() { chain_.at = 0; }
   void Settle() const {
     if (driver_) driver_->Settle(*const_cast<Transform*>(this));
   }
@@ -239,9 +255,13 @@ class Transform {
   friend class Scene;
   static inline uint64_t change_clock_ = 0;
   static inline TransformWatch watched_changes_;
+  static inline uint64_t chain_epoch_ = 1;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   Driver* driver_ = nullptr;
+  Vec3 local_pos_{};
+  uint32_t watched_here_ = 0, watched_below_ = 0;
+  mutable Chain chain_;
   uint64_t changed_ = 0;
   // position() as last worked out, and changeClock() then: still the answer while nothing up the
   // chain changed since (the same arithmetic on the same values).
@@ -252,10 +272,8 @@ class Transform {
     float degrees = 0, c = 1, s = 0;
   };
   mutable Turn turn_, unturn_;
-  Vec3 local_pos_{};
   Vec3 local_scale_{1, 1, 1};
   float local_rot_z_ = 0;
-  uint32_t watched_here_ = 0, watched_below_ = 0;
   uint32_t listed_at_ = 0;      // index in watched_changes_.listed
   uint64_t listed_round_ = 0;  // the round it was listed in
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 
 #include "engine/engine.h"
@@ -288,4 +290,107 @@ TEST_F(SceneTest, AnUnusableSettingsFileIsReportedToTheCaller) {
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.02f);
   }
   std::remove(path.c_str());
+}
+
+namespace {
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// A value worked out only when read, as an endless tween's is.
+struct CountingDriver final : Transform::Driver {
+  float x = 0;
+  void Settle(Transform& t) override { t.DriveLocalPosition({x, 0, 0}); }
+  void Unbind(Transform& t) override { t.SetDriver(nullptr); }
+  void Forget() override {}
+};
+}  // namespace
+
+// A transform the physics world mirrors (watched) reads and writes its world position by a
+// shortcut when its parents only translate; it must give the walk's results bit for bit, signed
+// zeros included, and fall back to the walk when a parent rotates, scales, is driven or two
+// parents move one coordinate.
+TEST_F(SceneTest, WatchedTransformsReadAndWriteThePoseAWalkUpTheParentsGives) {
+  struct Case {
+    const char* what;
+    std::vector<Vec3> parents;  // local positions, root first
+    std::function<void(std::vector<Transform*>& chain)> change;  // applied to each chain (root first, leaf last)
+  };
+  auto none = [](std::vector<Transform*>&) {};
+  const std::vector<Case> cases = {
+      {"one parent moves x and y", {{0, 0, 0}, {0, -2.6f, 0}, {0.7f, 0, 0}}, none},
+      {"signed zeros only", {{-0.0f, 0, -0.0f}, {0, -0.0f, 0}}, none},
+      {"negative zeros only", {{-0.0f, -0.0f, -0.0f}}, none},
+      {"two parents move x", {{0.1f, 0, 0}, {0.2f, 0, 0}}, none},
+      {"a parent rotates", {{1, 0, 0}, {0, 0, 0}}, [](auto& c) { c[1]->SetLocalRotationZ(30); }},
+      {"a parent scales", {{1, 0, 0}, {0, 0, 0}}, [](auto& c) { c[0]->SetLocalScale({2, 0.5f, 1}); }},
+      {"a parent moves later", {{0, 0, 0}, {0, 3, 0}}, [](auto& c) { c[0]->SetLocalPosition({1e-3f, 7, 2}); }},
+      {"a parent moved to another root",
+       {{0, 0, 0}, {0, 3, 0}},
+       [](auto& c) {
+         auto* other = GameObject::Create("Other");
+         other->transform()->SetLocalPosition({0.3f, 0.6f, 0});
+         c[1]->SetParent(other->transform(), false);
+       }},
+      {"the leaf moved to another parent",
+       {{0, 0, 0}, {0, 3, 0}},
+       [](auto& c) {
+         auto* other = GameObject::Create("Other");
+         other->transform()->SetLocalPosition({0.3f, 0.6f, 0});
+         c.back()->SetParent(other->transform(), false);
+       }},
+  };
+  const std::vector<Vec3> worlds = {{0, 0, 0}, {-0.0f, -0.0f, -0.0f}, {0.1f, -2.6f, 0}, {1e-7f, 3.3f, -0.0f},
+                                    {-123.456f, 7.89f, 1}, {2.6f, 2.6f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetEngine();
+    // Two copies of the chain: the leaf of one is watched, of the other not.
+    std::vector<Transform*> chains[2];
+    Transform* leaves[2];
+    for (int k = 0; k < 2; ++k) {
+      Transform* parent = nullptr;
+      for (Vec3 p : c.parents) {
+        auto* go = GameObject::Create("Level", parent);
+        go->transform()->SetLocalPosition(p);
+        parent = go->transform();
+        chains[k].push_back(parent);
+      }
+      leaves[k] = GameObject::Create("Leaf", parent)->transform();
+      chains[k].push_back(leaves[k]);
+    }
+    leaves[0]->Watch(+1);
+    auto compare = [&](const char* when) {
+      for (Vec3 w : worlds) {
+        for (Transform* leaf : leaves) leaf->SetPosition(w);
+        const Vec3 local[2] = {leaves[0]->localPosition(), leaves[1]->localPosition()};
+        const Vec3 world[2] = {leaves[0]->position(), leaves[1]->position()};
+        EXPECT_EQ(Bits(local[0].x), Bits(local[1].x)) << when << " x " << w.x;
+        EXPECT_EQ(Bits(local[0].y), Bits(local[1].y)) << when << " y " << w.y;
+        EXPECT_EQ(Bits(local[0].z), Bits(local[1].z)) << when << " z " << w.z;
+        EXPECT_EQ(Bits(world[0].x), Bits(world[1].x)) << when << " x " << w.x;
+        EXPECT_EQ(Bits(world[0].y), Bits(world[1].y)) << when << " y " << w.y;
+        EXPECT_EQ(Bits(world[0].z), Bits(world[1].z)) << when << " z " << w.z;
+        EXPECT_EQ(Bits(leaves[0]->positionZ()), Bits(world[1].z)) << when;
+      }
+    };
+    compare("before");
+    for (auto& chain : chains) c.change(chain);
+    compare("after");
+  }
+
+  // A parent whose value is worked out when read: the leaf's reads settle it, watched or not.
+  ResetEngine();
+  auto* root = GameObject::Create("Root");
+  auto* leaf = GameObject::Create("Leaf", root->transform())->transform();
+  leaf->Watch(+1);
+  leaf->SetLocalPosition({1, 0, 0});
+  EXPECT_EQ(leaf->position().x, 1);
+  CountingDriver driver;
+  root->transform()->SetDriver(&driver);
+  driver.x = 5;
+  EXPECT_EQ(leaf->position().x, 6);
+  driver.x = 7;
+  EXPECT_EQ(leaf->position().x, 8) << "no pose kept from before the driver moved on";
+  leaf->SetPosition({10, 0, 0});
+  EXPECT_EQ(leaf->localPosition().x, 3);
+  root->transform()->SetDriver(nullptr);
 }
