@@ -24,11 +24,36 @@ class LoadContext;
 // stay quiet, or write one warning naming the root and the path.
 enum class OnMiss { Quiet, Warn };
 
+namespace detail {
+// Each object's liveness as a generation in one table: a Ref keeps its object's slot and the
+// generation it saw, and reads as null once that slot moved on. Steering and the lines read
+// hundreds of Refs per frame, and one load from this small table replaces a look at a counter
+// allocated apart from everything else. Constant-initialised, so it outlives every object.
+struct LiveSlots {
+  std::vector<uint32_t> generation;
+  std::vector<uint32_t> unused;
+  uint32_t Take() {
+    if (unused.empty()) {
+      generation.push_back(1);
+      return static_cast<uint32_t>(generation.size() - 1);
+    }
+    const uint32_t s = unused.back();
+    unused.pop_back();
+    return s;
+  }
+};
+inline LiveSlots g_live_slots;
+}  // namespace detail
+
 // Base of everything that can be destroyed; carries the liveness token that Ref<T> watches.
 class Object {
  public:
-  Object() : life_(std::make_shared<char>(0)), weak_(life_) {}
-  virtual ~Object() { ++life_epoch_; }
+  Object() : life_(std::make_shared<char>(0)), weak_(life_), slot_(detail::g_live_slots.Take()) {}
+  virtual ~Object() {
+    ++life_epoch_;
+    if (life_) ++detail::g_live_slots.generation[slot_];
+    detail::g_live_slots.unused.push_back(slot_);
+  }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
@@ -47,14 +72,18 @@ class Object {
 
  protected:
   void KillLifeToken() {
+    if (life_) ++detail::g_live_slots.generation[slot_];
     life_.reset();
     ++life_epoch_;
   }
 
  private:
+  template <class T>
+  friend class Ref;
   static inline uint64_t life_epoch_ = 0;
   std::shared_ptr<char> life_;
   std::weak_ptr<char> weak_;
+  uint32_t slot_;
 };
 
 // A non-owning handle that reads as null once its object is destroyed.
@@ -66,10 +95,12 @@ class Ref {
   Ref(T* p) { Reset(p); }
   Ref& operator=(T* p) { Reset(p); return *this; }
   void Reset(T* p = nullptr) {
-    ptr_ = p;
-    life_ = p ? static_cast<const Object*>(p)->LifeToken() : std::weak_ptr<char>();
+    const Object* o = p;
+    ptr_ = o && o->IsAlive() ? p : nullptr;
+    slot_ = ptr_ ? o->slot_ : 0;
+    generation_ = ptr_ ? detail::g_live_slots.generation[slot_] : 0;
   }
-  T* get() const { return (ptr_ && !life_.expired()) ? ptr_ : nullptr; }
+  T* get() const { return ptr_ && detail::g_live_slots.generation[slot_] == generation_ ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
@@ -77,7 +108,7 @@ class Ref {
 
  private:
   T* ptr_ = nullptr;
-  std::weak_ptr<char> life_;
+  uint32_t slot_ = 0, generation_ = 0;
 };
 
 // The contact callbacks a component may override (Component::Contact).

@@ -73,6 +73,45 @@ TEST_F(SceneTest, DestroyInsideFrameIsDeferredAndRefsClear) {
   EXPECT_TRUE(Scene::Get().roots().empty());
 }
 
+// Objects made after others went reuse their bookkeeping (and often their memory): a handle to
+// one that went stays empty, copies and reassignments included, and a handle made afterwards to
+// a new object reads it.
+TEST_F(SceneTest, HandlesToDestroyedObjectsStayEmptyWhenNewObjectsTakeTheirPlace) {
+  std::vector<Ref<GameObject>> gone;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 50; ++i) made.push_back(GameObject::Create("Round" + std::to_string(round)));
+    std::vector<Ref<GameObject>> live(made.begin(), made.end());
+    for (size_t i = 0; i < made.size(); ++i) {
+      ASSERT_EQ(live[i].get(), made[i]);
+      if (i % 2) continue;
+      Ref<GameObject> copy = live[i];
+      Object::DestroyImmediate(made[i]);
+      gone.push_back(copy);
+      EXPECT_FALSE(live[i]) << "round " << round << " object " << i;
+    }
+    for (size_t i = 1; i < made.size(); i += 2) EXPECT_EQ(live[i].get(), made[i]);
+    Ref<GameObject> reassigned = made[1];
+    reassigned = made[3];
+    EXPECT_EQ(reassigned.get(), made[3]);
+    for (const auto& r : gone) EXPECT_FALSE(r) << "round " << round;
+  }
+  ResetEngine();
+  for (const auto& r : gone) EXPECT_FALSE(r);
+  auto* fresh = GameObject::Create("Fresh");
+  Ref<GameObject> ref(fresh);
+  for (const auto& r : gone) EXPECT_NE(r.get(), fresh);
+  EXPECT_EQ(ref.get(), fresh);
+  // An object freed without going through a destroy (one the scene does not own).
+  struct Loose : Object {};
+  auto loose = std::make_unique<Loose>();
+  Ref<Loose> looseRef(loose.get());
+  loose.reset();
+  EXPECT_FALSE(looseRef);
+  auto next = std::make_unique<Loose>();
+  EXPECT_FALSE(looseRef) << "a new object in the same place";
+}
+
 TEST_F(SceneTest, ReparentKeepsWorldOrLocal) {
   auto* parent = GameObject::Create("P");
   parent->transform()->SetLocalPosition({10, 0, 0});
