@@ -19,9 +19,11 @@ void Object::Destroy(Object* obj) {
     if (go->destroy_pending_) return;
     go->destroy_pending_ = true;
     BumpLifeEpoch();
+    Scene::BumpUpdateEpochFor(go);
   } else if (auto* c = dynamic_cast<Component*>(obj)) {
     if (c->destroyPending()) return;
     c->MarkDestroyPending();
+    if (c->subtreeBits() & (1u << GameObject::kPassUpdate)) Scene::BumpUpdateEpoch();
   }
   if (Scene::Get().inFrame()) {
     Scene::Get().QueueDestroy(obj);
@@ -35,6 +37,7 @@ void Object::DestroyImmediate(Object* obj) {
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
     go->destroy_pending_ = true;
     BumpLifeEpoch();
+    Scene::BumpUpdateEpochFor(go);
     go->RunDestroy();
     if (Transform* p = go->transform()->parent()) {
       auto owned = p->gameObject()->DetachChild(go);
@@ -158,6 +161,7 @@ void Transform::SetSiblingIndex(int index) {
   index = std::clamp(index, 0, static_cast<int>(list->size()) - 1);
   if (cur == index) return;
   Scene::BumpShapeEpoch();
+  Scene::BumpUpdateEpochFor(owner_);
   auto item = std::move((*list)[cur]);
   list->erase(list->begin() + cur);
   list->insert(list->begin() + index, std::move(item));
@@ -472,9 +476,16 @@ Component* GameObject::FindKind(uint8_t kindBits) const {
   return nullptr;
 }
 
+void GameObject::SetActiveSelfRaw(bool v) {
+  active_self_ = v;
+  BumpLifeEpoch();
+  Scene::BumpUpdateEpoch();
+}
+
 void GameObject::AdjustSubtree(uint8_t passBits, int sign) {
   if (!passBits) return;
   ++participation_epoch_;
+  if (passBits & (1u << kPassUpdate)) Scene::BumpUpdateEpoch();
   for (int p = 0; p < kPassCount; ++p)
     if (passBits & (1u << p)) own_[p] += static_cast<uint32_t>(sign);
   for (GameObject* g = this; g; g = g->transform_.parent_ ? g->transform_.parent_->owner_ : nullptr)
@@ -551,6 +562,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
       auto out = std::move(owned_children_[i]);
       owned_children_.erase(owned_children_.begin() + static_cast<long>(i));
       Scene::BumpShapeEpoch();
+      Scene::BumpUpdateEpochFor(out.get());
       AddChildCounts(out.get(), -1);
       out->transform_.parent_ = nullptr;
       out->transform_.Touch();
@@ -562,6 +574,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
 
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
   Scene::BumpShapeEpoch();
+  Scene::BumpUpdateEpochFor(child.get());
   child->transform_.parent_ = &transform_;
   child->transform_.ForgetChain();  // a summary of the parents it had
   child->transform_.Touch();
@@ -704,9 +717,14 @@ Scene& Scene::Get() {
   return s;
 }
 
+void Scene::BumpUpdateEpochFor(const GameObject* go) {
+  if (go->subtreeCount(GameObject::kPassUpdate)) ++update_epoch_;
+}
+
 GameObject* Scene::AddRoot(std::unique_ptr<GameObject> go, int index) {
   GameObject* raw = go.get();
   BumpShapeEpoch();
+  BumpUpdateEpochFor(raw);
   raw->transform_.parent_ = nullptr;
   raw->transform_.Touch();
   if (index < 0 || index >= static_cast<int>(roots_.size())) {
@@ -723,6 +741,7 @@ std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* go) {
       auto out = std::move(roots_[i]);
       roots_.erase(roots_.begin() + static_cast<long>(i));
       BumpShapeEpoch();
+      BumpUpdateEpochFor(out.get());
       return out;
     }
   }
@@ -873,8 +892,41 @@ void Scene::BuildUpdateList() {
     path_scratch_.pop_back();
   }
   list_participation_ = GameObject::participationEpoch();
-  list_life_ = Object::lifeEpoch();
+  list_update_ = update_epoch_;
   list_shape_ = shape_epoch_;
+}
+
+bool Scene::RefreshUpdateIndices() {
+  const PathStep* previous = nullptr;
+  uint32_t previousDepth = 0;
+  for (const UpdateEntry& e : update_list_) {
+    PathStep* path = update_paths_.data() + e.path;
+    for (uint32_t m = 0; m < e.depth; ++m) {
+      // Entries on one object or under one parent follow each other: a step shared with the
+      // previous entry was looked at there.
+      if (previous && m < previousDepth && previous[m].go == path[m].go) {
+        path[m].index = previous[m].index;
+        continue;
+      }
+      const auto& siblings = m == 0 ? roots_ : path[m - 1].go->children();
+      if (path[m].index < siblings.size() && siblings[path[m].index].get() == path[m].go) continue;
+      const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == path[m].go; });
+      if (it == siblings.end()) return false;
+      path[m].index = static_cast<uint32_t>(it - siblings.begin());
+    }
+    previous = path;
+    previousDepth = e.depth;
+  }
+  // The component indices: a component removed before one in the list shifts it.
+  for (UpdateEntry& e : update_list_) {
+    const auto& comps = update_paths_[e.path + e.depth - 1].go->components();
+    if (e.index < comps.size() && comps[e.index].get() == e.c) continue;
+    const auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == e.c; });
+    if (it == comps.end()) return false;
+    e.index = static_cast<uint32_t>(it - comps.begin());
+  }
+  list_shape_ = shape_epoch_;
+  return true;
 }
 
 // A call at entry e changed the tree, who takes part or who is alive: the rest of the pass is the
@@ -893,16 +945,14 @@ void Scene::ResumeUpdateWalk(const UpdateEntry& e, uint64_t epoch, bool checkAct
 // Subtrees whose components neither override the pass's callback nor wait to Start are skipped:
 // visiting them would call only no-ops.
 void Scene::RunStartAndUpdate() {
-  if (!UpdateListCurrent()) BuildUpdateList();
+  if (list_update_ != update_epoch_ || (list_shape_ != shape_epoch_ && !RefreshUpdateIndices())) BuildUpdateList();
   // Indexed: the list is only rebuilt at the next pass.
   for (size_t k = 0; k < update_list_.size(); ++k) {
     if (k + 4 < update_list_.size()) __builtin_prefetch(update_list_[k + 4].c);
     const UpdateEntry& e = update_list_[k];
     const bool checked = UpdateOne(e.c, update_paths_[e.path + e.depth - 1].go);
     if (!UpdateListCurrent()) {
-      const uint64_t epoch = list_participation_;
-      list_participation_ = ~uint64_t{0};  // built again at the next pass
-      ResumeUpdateWalk(e, epoch, checked);
+      ResumeUpdateWalk(e, list_participation_, checked);
       return;
     }
   }

@@ -393,10 +393,7 @@ class GameObject : public Object {
   void AttachComponent(std::unique_ptr<Component> c, bool runLifecycle = true);
   void RemoveComponent(Component* c);
   void ActivateTree(bool runAwake);  // awake/enable pass for a freshly built tree
-  void SetActiveSelfRaw(bool v) {  // no callbacks: only for trees not yet live
-    active_self_ = v;
-    BumpLifeEpoch();
-  }
+  void SetActiveSelfRaw(bool v);  // no callbacks: only for trees not yet live
   std::unique_ptr<GameObject> DetachChild(GameObject* child);
   void AdoptChild(std::unique_ptr<GameObject> child, int index = -1);
 
@@ -567,6 +564,13 @@ class Scene {
   // component added or removed.
   static uint64_t shapeEpoch() { return shape_epoch_; }
   static void BumpShapeEpoch() { ++shape_epoch_; }
+  // Moves when the update pass's list of whom to call may no longer hold: a component started or
+  // stopped taking part in Update, or an object with such components below it moved in the tree,
+  // was destroyed or marked for it. Other changes keep the list's members and order, and at most
+  // shift the sibling and component indices it keeps for a walk taken up midway.
+  static void BumpUpdateEpoch() { ++update_epoch_; }
+  // For a move or a destruction of go's subtree.
+  static void BumpUpdateEpochFor(const GameObject* go);
   void RunFixedUpdate();
   void RunLateUpdate();
   void RunPause(bool paused);
@@ -594,14 +598,15 @@ class Scene {
   void BuildUpdateList();
   void CollectUpdate(GameObject* go);
   void ResumeUpdateWalk(const UpdateEntry& e, uint64_t epoch, bool checkActive);
-  bool UpdateListCurrent() const {
-    return list_participation_ == GameObject::participationEpoch() && list_life_ == Object::lifeEpoch() &&
-           list_shape_ == shape_epoch_;
-  }
-  static inline uint64_t shape_epoch_ = 0;
+  // The indices again after changes that left the list's members and order; false when a path
+  // no longer holds (the list is then built again).
+  bool RefreshUpdateIndices();
+  bool UpdateListCurrent() const { return list_update_ == update_epoch_ && list_shape_ == shape_epoch_; }
+  static inline uint64_t shape_epoch_ = 0, update_epoch_ = 0;
   std::vector<UpdateEntry> update_list_;
   std::vector<PathStep> update_paths_, path_scratch_;
-  uint64_t list_participation_ = ~uint64_t{0}, list_life_ = ~uint64_t{0}, list_shape_ = ~uint64_t{0};
+  uint64_t list_update_ = ~uint64_t{0}, list_shape_ = ~uint64_t{0};
+  uint64_t list_participation_ = 0;  // GameObject::participationEpoch() when the list was built
 };
 
 // Named layers as bit indices; "Default" 0, "TransparentFX" 1, "Ignore Raycast" 2, "Water" 4, "UI" 5.

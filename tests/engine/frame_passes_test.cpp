@@ -289,6 +289,23 @@ TEST_F(FramePassTest, ChangesMadeInALaterFramesPassReachWhatTheTreeWalkReaches) 
        },
        {"Actor:update", "Kept:update"},
        {"Actor:update", "Kept:update"}},
+      {"a later object destroyed",
+       [](GameObject* parent) {
+         auto* doomed = Make("Doomed", parent);
+         doomed->AddComponent<Updater>();
+         Make("Kept", parent)->AddComponent<Updater>();
+         return std::function<void()>([doomed] { Object::Destroy(doomed); });
+       },
+       {"Actor:update", "Kept:update"},
+       {"Actor:update", "Kept:update"}},
+      {"a later component destroyed",
+       [](GameObject* parent) {
+         auto* doomed = Make("Doomed", parent)->AddComponent<Updater>();
+         Make("Kept", parent)->AddComponent<Updater>();
+         return std::function<void()>([doomed] { Object::Destroy(doomed); });
+       },
+       {"Actor:update", "Kept:update"},
+       {"Actor:update", "Kept:update"}},
       {"its own object hidden",
        [](GameObject* parent) {
          Make("Sibling", parent)->AddComponent<Updater>();
@@ -308,6 +325,47 @@ TEST_F(FramePassTest, ChangesMadeInALaterFramesPassReachWhatTheTreeWalkReaches) 
     actor->act = change;
     EXPECT_EQ(Frame(), c.changeFrame);
     EXPECT_EQ(Frame(), c.nextFrame);
+    ExpectCountsHold(c.name);
+  }
+}
+
+// Between frames, changes that leave whom the pass calls (objects and components with nothing to
+// update added, removed or reordered) keep the list but shift the indices of the tree walk that a
+// change during a later pass takes up: it must stand where the tree stands then.
+TEST_F(FramePassTest, ChangesThatKeepWhomToCallLeaveAWalkTakenUpLaterWhereTheTreeStands) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject* parent, GameObject* actor)> between;
+  };
+  const std::vector<Case> cases = {
+      {"an earlier quiet sibling destroyed",
+       [](GameObject* parent, auto*) { Object::DestroyImmediate(parent->transform()->GetChild(0)->gameObject()); }},
+      {"a quiet sibling put first", [](GameObject* parent, auto*) { Make("Quiet2", parent)->transform()->SetAsFirstSibling(); }},
+      {"a quiet component before the actor's removed",
+       [](auto*, GameObject* actor) { Object::DestroyImmediate(actor->GetComponent<Plain>()); }},
+      {"a quiet root put before the parent", [](auto*, auto*) { Make("QuietRoot")->transform()->SetAsFirstSibling(); }},
+      {"a quiet sibling moved under another root",
+       [](GameObject* parent, auto*) { parent->transform()->GetChild(0)->SetParent(Make("Elsewhere")->transform()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    auto* parent = Make("Parent");
+    Make("Quiet", parent)->AddComponent<Plain>();
+    auto* actorObject = Make("Actor", parent);
+    actorObject->AddComponent<Plain>();
+    auto* actor = actorObject->AddComponent<Actor>();
+    actorObject->AddComponent<Updater>();
+    Make("Next", parent)->AddComponent<Updater>();
+    Make("AfterNext", parent)->AddComponent<Updater>();
+    Frame();
+    Frame();
+    c.between(parent, actorObject);
+    // A change of the tree during the pass: the rest of it is the walk from where it stands.
+    actor->act = [] { Make("Made"); };
+    const Calls all = {"Actor:update", "Actor:update", "Next:update", "AfterNext:update"};
+    EXPECT_EQ(Frame(), all);
+    EXPECT_EQ(Frame(), all);
     ExpectCountsHold(c.name);
   }
 }
