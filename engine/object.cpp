@@ -234,9 +234,8 @@ void Transform::Watch(int delta) {
   if (delta > 0) ListWatched();
 }
 
-const Transform::Chain& Transform::ParentChain() const {
+const Transform::Chain& Transform::WorkOutChain() const {
   Chain& c = chain_;
-  if (c.at == chain_epoch_) return c;
   c.at = chain_epoch_;
   c.plain = false;
   float moved[3] = {0, 0, 0};

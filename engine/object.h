@@ -274,7 +274,8 @@ class Transform {
     Vec3 add, sub;
     bool plain = false;
   };
-  const Chain& ParentChain() const;
+  const Chain& ParentChain() const { return chain_.at == chain_epoch_ ? chain_ : WorkOutChain(); }
+  const Chain& WorkOutChain() const;
   void ForgetChain() { chain_.at = 0; }
   void Settle() const {
     if (driver_) driver_->Settle(*const_cast<Transform*>(this));

@@ -365,11 +365,12 @@ class Tweener final : public FrameSystem {
     for (size_t i = 0; i < list_.size(); ++i) {
       // A bound tween has not ended (ending one unbinds it first): its record is not read.
       if (!g_slots[i].bound && (list_[i]->killed || list_[i]->completed)) continue;
+      // Before the first ended one every record already holds its index.
       if (keep != i) {
         list_[keep] = std::move(list_[i]);
         g_slots[keep] = g_slots[i];
+        list_[keep]->slot = static_cast<uint32_t>(keep);
       }
-      list_[keep]->slot = static_cast<uint32_t>(keep);
       ++keep;
     }
     list_.resize(keep);

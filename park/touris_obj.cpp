@@ -190,9 +190,12 @@ bool TourisObjBase::CheckAndSetNextMoveTarget() {
 void TourisObjBase::CheckMove() {
   if (!canMove || !myRigidbody) return;
   const eng::Vec3 pos = transform()->position();
-  if (eng::Vec3::Distance(pos, targetPosition) < kArriveDistance && !CheckAndSetNextMoveTarget()) return;
+  const float distance = eng::Vec3::Distance(pos, targetPosition);
+  const bool arrived = distance < kArriveDistance;
+  if (arrived && !CheckAndSetNextMoveTarget()) return;
   const eng::Vec3 delta = targetPosition - pos;
-  const float length = delta.Length();
+  // The same target: its distance is this length to the bit (a subtraction reversed only flips signs).
+  const float length = arrived ? delta.Length() : distance;
   const eng::Vec3 dir = length > 0.00001f ? delta / length : eng::Vec3{};
   myRigidbody->AddForce({dir.x * moveSpeed, dir.y * moveSpeed});
 }
