@@ -191,6 +191,11 @@ void VirtualCamera::ApplyFollow() {
 
 const std::vector<VirtualCamera*>& VirtualCamera::all() { return Sys().vcams; }
 
+CameraConfiner2D* VirtualCamera::confiner() {
+  if (!confiner_) confiner_ = gameObject()->GetComponent<CameraConfiner2D>();
+  return confiner_.get();
+}
+
 // ---------------------------------------------------------------- CameraConfiner2D
 
 void CameraConfiner2D::Load(const nlohmann::json& j, LoadContext& ctx) {
@@ -276,12 +281,13 @@ VirtualCamera* CameraBrain::activeVirtualCamera() const {
 }
 
 void CameraBrain::UpdateNow() {
-  Camera* cam = gameObject()->GetComponent<Camera>();
+  if (!camera_) camera_ = gameObject()->GetComponent<Camera>();
+  Camera* cam = camera_.get();
   VirtualCamera* v = activeVirtualCamera();
   if (!cam || !v) return;
   Vec3 pos = v->transform()->position();
   const float size = v->orthographicSize;
-  if (auto* confiner = v->gameObject()->GetComponent<CameraConfiner2D>(); confiner && confiner->isActiveAndEnabled())
+  if (auto* confiner = v->confiner(); confiner && confiner->isActiveAndEnabled())
     pos = confiner->Confine(pos, size, cam->aspect());
   cam->transform()->SetPosition(pos);
   cam->orthographicSize = size;

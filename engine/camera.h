@@ -67,6 +67,8 @@ class Camera : public Component {
   static const std::vector<Camera*>& allCameras();
 };
 
+class CameraConfiner2D;
+
 // A follow camera: a view (its own position and lens size) that a CameraBrain shows.
 class VirtualCamera : public Component {
  public:
@@ -89,9 +91,12 @@ class VirtualCamera : public Component {
   void ApplyFollow();
 
   static const std::vector<VirtualCamera*>& all();
+  // The border on this object (null when none); kept while it lives.
+  CameraConfiner2D* confiner();
 
  private:
   Ref<GameObject> follow_;
+  Ref<CameraConfiner2D> confiner_;
 };
 
 // Keeps a follow camera's view inside a border. It sits on the follow camera's object.
@@ -146,6 +151,10 @@ class CameraBrain : public Component {
   VirtualCamera* activeVirtualCamera() const;
   // Takes the live camera's view at once (the camera pass does it each frame).
   void UpdateNow();
+
+ private:
+  // Found once and kept while it lives: a component search costs a type check per component.
+  Ref<Camera> camera_;
 };
 
 void RegisterCameraComponents();

@@ -138,6 +138,13 @@ TEST_F(CameraTest, BrainShowsTheLiveFollowCamera) {
   EXPECT_EQ(cam->transform()->position(), Vec3(7, -2, -10));
   Object::DestroyImmediate(target);
   EXPECT_EQ(low->follow(), nullptr);
+
+  // The brain's camera replaced: the new one gets the view.
+  GameObject* camGo = cam->gameObject();
+  Object::DestroyImmediate(cam);
+  auto* replacement = camGo->AddComponent<Camera>();
+  Frame();
+  EXPECT_FLOAT_EQ(replacement->orthographicSize, 8);
 }
 
 TEST_F(CameraTest, ConfinerKeepsTheViewInsideTheBorder) {
@@ -193,6 +200,15 @@ TEST_F(CameraTest, ConfinerKeepsTheViewInsideTheBorder) {
   confiner->ClearBoundingShape();
   Frame();
   ExpectNear(cam->transform()->position(), {0, 0, -10});
+
+  // A border removed, then another added: the camera goes by the one there now.
+  Object::DestroyImmediate(confiner);
+  vcGo->transform()->SetPosition({30, 0, -10});
+  Frame();
+  ExpectNear(cam->transform()->position(), {30, 0, -10});
+  vcGo->AddComponent<CameraConfiner2D>()->SetBoundingPoints({{-10, -20}, {10, -20}, {10, 20}, {-10, 20}});
+  Frame();
+  ExpectNear(cam->transform()->position(), {10 - w5, 0, -10});
 }
 
 TEST_F(CameraTest, CamerasLoadFromTemplates) {
