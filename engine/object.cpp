@@ -854,7 +854,7 @@ void VisitSimple(GameObject* go, GameObject::Pass pass, F&& f) {
 }  // namespace
 
 // The walk's choices with nothing changing on the way: every component it would call, in order.
-void Scene::CollectUpdate(GameObject* go) {
+void Scene::CollectUpdate(GameObject* go, uint32_t node, uint32_t depth) {
   if (!go->activeSelf() || go->destroyPending()) return;
   const auto& comps = go->components();
   const uint32_t own = go->ownCount(GameObject::kPassUpdate);
@@ -864,31 +864,28 @@ void Scene::CollectUpdate(GameObject* go) {
     if (!(c->passBits() & kUpdateBit)) continue;
     if (c->enableNotified()) ++seen;
     if (!TakesPartInUpdate(c)) continue;
-    update_list_.push_back({c, static_cast<uint32_t>(update_paths_.size()), static_cast<uint32_t>(path_scratch_.size()),
-                            static_cast<uint32_t>(i), seen});
-    update_paths_.insert(update_paths_.end(), path_scratch_.begin(), path_scratch_.end());
+    update_list_.push_back({c, node, depth, static_cast<uint32_t>(i), seen});
   }
   const auto& children = go->children();
   for (size_t i = 0; i < children.size(); ++i) {
     if (go->subtreeCount(GameObject::kPassUpdate) == own) return;
     GameObject* ch = children[i].get();
     if (Skip(ch, GameObject::kPassUpdate)) continue;
-    path_scratch_.push_back({ch, static_cast<uint32_t>(i)});
-    CollectUpdate(ch);
-    path_scratch_.pop_back();
+    const auto child = static_cast<uint32_t>(update_nodes_.size());
+    update_nodes_.push_back({ch, static_cast<uint32_t>(i), node});
+    CollectUpdate(ch, child, depth + 1);
   }
 }
 
 void Scene::BuildUpdateList() {
   update_list_.clear();
-  update_paths_.clear();
-  path_scratch_.clear();
+  update_nodes_.clear();
   for (size_t i = 0; i < roots_.size(); ++i) {
     GameObject* r = roots_[i].get();
     if (Skip(r, GameObject::kPassUpdate)) continue;
-    path_scratch_.push_back({r, static_cast<uint32_t>(i)});
-    CollectUpdate(r);
-    path_scratch_.pop_back();
+    const auto node = static_cast<uint32_t>(update_nodes_.size());
+    update_nodes_.push_back({r, static_cast<uint32_t>(i), kNoNode});
+    CollectUpdate(r, node, 1);
   }
   list_participation_ = GameObject::participationEpoch();
   list_update_ = update_epoch_;
@@ -896,29 +893,16 @@ void Scene::BuildUpdateList() {
 }
 
 bool Scene::RefreshUpdateIndices() {
-  const PathStep* previous = nullptr;
-  uint32_t previousDepth = 0;
-  for (const UpdateEntry& e : update_list_) {
-    PathStep* path = update_paths_.data() + e.path;
-    for (uint32_t m = 0; m < e.depth; ++m) {
-      // Entries on one object or under one parent follow each other: a step shared with the
-      // previous entry was looked at there.
-      if (previous && m < previousDepth && previous[m].go == path[m].go) {
-        path[m].index = previous[m].index;
-        continue;
-      }
-      const auto& siblings = m == 0 ? roots_ : path[m - 1].go->children();
-      if (path[m].index < siblings.size() && siblings[path[m].index].get() == path[m].go) continue;
-      const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == path[m].go; });
-      if (it == siblings.end()) return false;
-      path[m].index = static_cast<uint32_t>(it - siblings.begin());
-    }
-    previous = path;
-    previousDepth = e.depth;
+  for (PathStep& n : update_nodes_) {
+    const auto& siblings = n.up == kNoNode ? roots_ : update_nodes_[n.up].go->children();
+    if (n.index < siblings.size() && siblings[n.index].get() == n.go) continue;
+    const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == n.go; });
+    if (it == siblings.end()) return false;
+    n.index = static_cast<uint32_t>(it - siblings.begin());
   }
   // The component indices: a component removed before one in the list shifts it.
   for (UpdateEntry& e : update_list_) {
-    const auto& comps = update_paths_[e.path + e.depth - 1].go->components();
+    const auto& comps = update_nodes_[e.node].go->components();
     if (e.index < comps.size() && comps[e.index].get() == e.c) continue;
     const auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == e.c; });
     if (it == comps.end()) return false;
@@ -931,13 +915,17 @@ bool Scene::RefreshUpdateIndices() {
 // A call at entry e changed the tree, who takes part or who is alive: the rest of the pass is the
 // tree walk, taken up where it stood after e (each loop at the index it had reached).
 void Scene::ResumeUpdateWalk(const UpdateEntry& e, uint64_t epoch, bool checkActive) {
-  const PathStep* path = update_paths_.data() + e.path;
-  GameObject* go = path[e.depth - 1].go;
+  // The nodes from the root down to e's object.
+  path_scratch_.assign(e.depth, nullptr);
+  uint32_t n = e.node;
+  for (uint32_t m = e.depth; m-- > 0; n = update_nodes_[n].up) path_scratch_[m] = &update_nodes_[n];
+  const PathStep* const* path = path_scratch_.data();
+  GameObject* go = path[e.depth - 1]->go;
   if ((!checkActive || (go->activeSelf() && !go->destroyPending())) &&
       VisitUpdateComponents(go, e.index + 1, epoch, e.seen))
     VisitUpdateChildren(go, 0);
-  for (uint32_t m = e.depth - 1; m > 0; --m) VisitUpdateChildren(path[m - 1].go, path[m].index + 1);
-  for (size_t i = path[0].index + 1; i < roots_.size(); ++i)
+  for (uint32_t m = e.depth - 1; m > 0; --m) VisitUpdateChildren(path[m - 1]->go, path[m]->index + 1);
+  for (size_t i = path[0]->index + 1; i < roots_.size(); ++i)
     if (!Skip(roots_[i].get(), GameObject::kPassUpdate)) VisitUpdate(roots_[i].get());
 }
 
@@ -949,7 +937,7 @@ void Scene::RunStartAndUpdate() {
   for (size_t k = 0; k < update_list_.size(); ++k) {
     if (k + 4 < update_list_.size()) __builtin_prefetch(update_list_[k + 4].c);
     const UpdateEntry& e = update_list_[k];
-    const bool checked = UpdateOne(e.c, update_paths_[e.path + e.depth - 1].go);
+    const bool checked = UpdateOne(e.c, update_nodes_[e.node].go);
     if (!UpdateListCurrent()) {
       ResumeUpdateWalk(e, list_participation_, checked);
       return;

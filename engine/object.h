@@ -585,27 +585,30 @@ class Scene {
   std::vector<Object*> destroy_queue_;
   bool in_frame_ = false;
 
-  // One component of the update pass, with where the tree walk stood at it: its object's
-  // ancestors from the root (objects and sibling indices, in path_), its index on its object,
+  // One component of the update pass, with where the tree walk stood at it: its object's node
+  // (the object, its sibling index, and its parent's node, up to a root), its index on its object,
   // and how many taking part its object's loop had seen once it was reached.
   struct UpdateEntry {
     Component* c;
-    uint32_t path, depth, index, seen;
+    uint32_t node, depth, index, seen;
   };
   struct PathStep {
     GameObject* go;
     uint32_t index;
+    uint32_t up;  // the parent's node; kNoNode for a root
   };
+  static constexpr uint32_t kNoNode = ~uint32_t{0};
   void BuildUpdateList();
-  void CollectUpdate(GameObject* go);
+  void CollectUpdate(GameObject* go, uint32_t node, uint32_t depth);
   void ResumeUpdateWalk(const UpdateEntry& e, uint64_t epoch, bool checkActive);
-  // The indices again after changes that left the list's members and order; false when a path
+  // The indices again after changes that left the list's members and order; false when a node
   // no longer holds (the list is then built again).
   bool RefreshUpdateIndices();
   bool UpdateListCurrent() const { return list_update_ == update_epoch_ && list_shape_ == shape_epoch_; }
   static inline uint64_t shape_epoch_ = 0, update_epoch_ = 0;
   std::vector<UpdateEntry> update_list_;
-  std::vector<PathStep> update_paths_, path_scratch_;
+  std::vector<PathStep> update_nodes_;  // parents before their children
+  std::vector<const PathStep*> path_scratch_;
   uint64_t list_update_ = ~uint64_t{0}, list_shape_ = ~uint64_t{0};
   uint64_t list_participation_ = 0;  // GameObject::participationEpoch() when the list was built
 };
