@@ -26,9 +26,9 @@ enum class OnMiss { Quiet, Warn };
 
 namespace detail {
 // Each object's liveness as a generation in one table: a Ref keeps its object's slot and the
-// generation it saw, and reads as null once that slot moved on. Steering and the lines read
-// hundreds of Refs per frame, and one load from this small table replaces a look at a counter
-// allocated apart from everything else. Constant-initialised, so it outlives every object.
+// generation it saw, and reads as null once that slot moved on. Hundreds of Refs are read every
+// frame, and one load from this small table replaces a look at a counter allocated apart from
+// everything else. Constant-initialised, so it outlives every object.
 struct LiveSlots {
   std::vector<uint32_t> generation;
   std::vector<uint32_t> unused;
