@@ -110,10 +110,12 @@ void ALineObjectBase::UpdateShow() {
 
 void ALineObjectBase::CheckAndEnterTourist() {
   if (!currentGateData || currentGateData->level < 1 || !canEnter || eventIndex > kMaxEventIndex) return;
-  if (!checkEnterPoint) return;
+  // A full line takes nobody, whoever stands at the entry: the query (which changes nothing) is
+  // not asked. A full park's lines are full most of the time.
+  if (!checkEnterPoint || !CanAddTourist()) return;
   const eng::Vec2 entry = checkEnterPoint->position().xy();
   const int hits = eng::Physics2D::OverlapCircleNonAlloc(entry, checkRadius, raycastHitTourist, TouristMask());
-  if (hits <= 0 || !CanAddTourist()) return;
+  if (hits <= 0) return;
   // The nearest hit; only a strictly nearer one replaces it, and no other is tried.
   TourisObjBase* tourist = nullptr;
   float best = 0;
