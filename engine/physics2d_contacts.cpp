@@ -1,6 +1,7 @@
 // Contacts and their events: the contact filter (layer matrix and ignored pairs), the touching
 // pairs built from Box2D's begin and end callbacks, and delivery to the objects' components.
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -62,11 +63,60 @@ bool PhysicsImpl::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
 
 // ---------------------------------------------------------------- contacts
 
+size_t PhysicsImpl::PairSlot(uint64_t lo, uint64_t hi) const {
+  const size_t mask = pair_slots.size() - 1;
+  size_t i = static_cast<size_t>((lo * 0x9E3779B97F4A7C15ull) ^ (hi * 0xC2B2AE3D27D4EB4Full) ^ (hi >> 29)) & mask;
+  size_t freed = SIZE_MAX;
+  for (;; i = (i + 1) & mask) {
+    const int32_t k = pair_slots[i];
+    if (k == -1) return freed != SIZE_MAX ? freed : i;
+    if (k == -2) {
+      if (freed == SIZE_MAX) freed = i;
+      continue;
+    }
+    const Pair& p = pairs[static_cast<size_t>(k)];
+    if (p.lo == lo && p.hi == hi) return i;
+  }
+}
+
 PhysicsImpl::Pair* PhysicsImpl::FindPair(uint64_t x, uint64_t y) {
+  if (pairs.empty()) return nullptr;
   const auto key = PairKey(x, y);
-  for (auto& p : pairs)
-    if (p.lo == key.first && p.hi == key.second) return &p;
-  return nullptr;
+  const int32_t k = pair_slots[PairSlot(key.first, key.second)];
+  return k >= 0 ? &pairs[static_cast<size_t>(k)] : nullptr;
+}
+
+void PhysicsImpl::IndexPair(int32_t index) {
+  // At most half the slots taken, so every probe ends at a free slot soon.
+  if ((pair_slots_taken + 1) * 2 > pair_slots.size()) {
+    size_t n = 64;
+    while (n < pairs.size() * 4) n *= 2;
+    pair_slots.assign(std::max(n, pair_slots.size()), -1);
+    pair_slots_taken = 0;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      pair_slots[PairSlot(pairs[i].lo, pairs[i].hi)] = static_cast<int32_t>(i);
+      ++pair_slots_taken;
+    }
+    return;  // pairs[index] is among them
+  }
+  int32_t& slot = pair_slots[PairSlot(pairs[static_cast<size_t>(index)].lo, pairs[static_cast<size_t>(index)].hi)];
+  if (slot == -1) ++pair_slots_taken;
+  slot = index;
+}
+
+void PhysicsImpl::RemovePair(Pair* p) {
+  pair_slots[PairSlot(p->lo, p->hi)] = -2;
+  if (p != &pairs.back()) {
+    pair_slots[PairSlot(pairs.back().lo, pairs.back().hi)] = static_cast<int32_t>(p - pairs.data());
+    *p = std::move(pairs.back());
+  }
+  pairs.pop_back();
+}
+
+void PhysicsImpl::ClearPairs() {
+  pairs.clear();
+  std::fill(pair_slots.begin(), pair_slots.end(), -1);
+  pair_slots_taken = 0;
 }
 
 void PhysicsImpl::BeginContact(b2Contact* contact) {
@@ -83,6 +133,7 @@ void PhysicsImpl::BeginContact(b2Contact* contact) {
   }
   const bool trigger = fa->IsSensor() || fb->IsSensor();
   pairs.push_back({a->id_, b->id_, Ref<Collider2D>(a), Ref<Collider2D>(b), 1, trigger, step});
+  IndexPair(static_cast<int32_t>(pairs.size() - 1));
   events.push_back({EventKind::Enter, trigger, Ref<Collider2D>(a), Ref<Collider2D>(b)});
 }
 
@@ -94,8 +145,7 @@ void PhysicsImpl::EndContact(b2Contact* contact) {
   Pair* p = FindPair(ta->id, tb->id);
   if (!p || --p->touching > 0) return;
   events.push_back({EventKind::Exit, p->trigger, p->a, p->b});
-  if (p != &pairs.back()) *p = std::move(pairs.back());
-  pairs.pop_back();
+  RemovePair(p);
 }
 
 // ---------------------------------------------------------------- delivery

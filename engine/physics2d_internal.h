@@ -115,6 +115,10 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   std::array<uint32_t, 32> layer_matrix{};
   std::vector<std::pair<uint64_t, uint64_t>> ignored;  // sorted (lo, hi) instance ids
   std::vector<Pair> pairs;
+  // Where each pair sits in `pairs`, by its ids (open addressing; -1 free, -2 freed): a contact's
+  // begin or end finds its pair without a scan. Grows with the pairs, so a step does not allocate.
+  std::vector<int32_t> pair_slots;
+  size_t pair_slots_taken = 0;  // live and freed
   std::vector<Event> events, delivering_events;
   int64_t step = 0;
   uint64_t synced_layer_changes = ~uint64_t{0};  // detail::g_layer_changes at the last sync
@@ -204,6 +208,10 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override;
 
   Pair* FindPair(uint64_t x, uint64_t y);
+  size_t PairSlot(uint64_t lo, uint64_t hi) const;  // the slot of (lo, hi), or the free one where it would go
+  void IndexPair(int32_t index);                    // pairs[index] was just added
+  void RemovePair(Pair* p);                         // drops it; the last pair takes its place
+  void ClearPairs();
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
   static void Send(EventKind kind, bool trigger, const Ref<Collider2D>& self, const Ref<Collider2D>& other);

@@ -313,7 +313,7 @@ void PhysicsImpl::Reset() {
   pending.clear();
   orphans.clear();
   doomed_bodies.clear();
-  pairs.clear();
+  ClearPairs();
   events.clear();
   delivering_events.clear();
   ignored.clear();

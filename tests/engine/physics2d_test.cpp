@@ -628,6 +628,48 @@ TEST_F(Physics2DTest, TriggerPairsNeedADynamicSide) {
   }
 }
 
+// Sixty walkers in lanes cross twelve gates, staggered, so dozens of pairs touch at once and
+// pairs begin and end in every order: each walker meets each gate exactly once, and what the
+// colliders report as touching is what their shapes say wherever that is clear.
+TEST_F(Physics2DTest, ManyPairsBeginAndEndInAnyOrder) {
+  constexpr int kGates = 12, kWalkers = 60;
+  constexpr float kGateHalf = 0.75f, kRadius = 0.3f;
+  std::vector<GameObject*> gates, walkers;
+  for (int g = 0; g < kGates; ++g) {
+    gates.push_back(Box("Gate", {2.0f * static_cast<float>(g), 0}, {2 * kGateHalf, 200}, true));
+    gates.back()->AddComponent<ContactLog>();
+  }
+  for (int w = 0; w < kWalkers; ++w) {
+    walkers.push_back(Circle("Walker", {-3.0f - 0.37f * static_cast<float>(w), static_cast<float>(w - kWalkers / 2)},
+                             kRadius, false, RigidbodyType2D::Dynamic));
+    walkers.back()->AddComponent<ContactLog>();
+    walkers.back()->GetComponent<Rigidbody2D>()->SetVelocity({3, 0});
+  }
+  int clearChecks = 0;
+  for (int step = 0; step < 900; ++step) {
+    Steps(1);
+    if (step % 7) continue;
+    for (GameObject* w : walkers)
+      for (GameObject* g : gates) {
+        const float gap = std::fabs(w->transform()->position().x - g->transform()->position().x) - kGateHalf - kRadius;
+        if (std::fabs(gap) < 0.1f) continue;  // at an edge: the step decides
+        ++clearChecks;
+        ASSERT_EQ(w->GetComponent<Collider2D>()->IsTouching(g->GetComponent<Collider2D>()), gap < 0)
+            << "step " << step << " gap " << gap;
+      }
+  }
+  EXPECT_GT(clearChecks, 50000);
+  for (GameObject* w : walkers) {
+    EXPECT_GT(w->transform()->position().x, 2.0f * kGates) << "every walker passed every gate";
+    EXPECT_EQ(w->GetComponent<ContactLog>()->triggerEnter, kGates);
+    EXPECT_EQ(w->GetComponent<ContactLog>()->triggerExit, kGates);
+  }
+  for (GameObject* g : gates) {
+    EXPECT_EQ(g->GetComponent<ContactLog>()->triggerEnter, kWalkers);
+    EXPECT_EQ(g->GetComponent<ContactLog>()->triggerExit, kWalkers);
+  }
+}
+
 TEST_F(Physics2DTest, TriggerToggleAtRunTimeChangesTheContactKind) {
   Physics2D::SetGravity({0, -10});
   auto* ground = Box("Ground", {0, 0}, {10, 1});
