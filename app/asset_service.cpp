@@ -10,11 +10,7 @@
 
 namespace game {
 
-eng::Task<std::shared_ptr<eng::Asset>> AwaitLoad(eng::LoadHandle handle) {
-  eng::Promise<std::shared_ptr<eng::Asset>> done;
-  handle.OnComplete([done, handle]() mutable { done.SetResult(handle.asset()); });
-  co_return co_await done.Wait();
-}
+eng::Task<std::shared_ptr<eng::Asset>> AwaitLoad(eng::LoadHandle handle) { co_return co_await handle; }
 
 namespace {
 eng::Task<void> AwaitOperation(std::shared_ptr<eng::PackageOperation> op) {
@@ -86,7 +82,8 @@ eng::Task<void> PackageAssetLoader::UpdateManifest() {
 }
 
 eng::Task<std::shared_ptr<eng::Asset>> PackageAssetLoader::LoadAssetAsync(eng::AssetKind kind, std::string assetPath) {
-  co_return co_await AwaitLoad(eng::AssetStore::Get().LoadAsync(kind, assetPath));
+  eng::LoadHandle request = Request(kind, assetPath);
+  co_return co_await request;
 }
 
 void PackageAssetLoader::UnloadAllAsset() { eng::AssetStore::Get().ReleaseUnusedAsync(); }
@@ -104,7 +101,9 @@ std::string PackageAssetLoader::GetHostServerURL() {
 
 eng::Task<void> AssetService::OnInit() {
   assetLoadPathAndType = GameSetting::assetLoadPathType;
-  _assetLoader = std::make_unique<PackageAssetLoader>();
+  auto loader = std::make_unique<PackageAssetLoader>();
+  _packageLoader = loader.get();
+  _assetLoader = std::move(loader);
   co_await _assetLoader->OnInit();
   co_await _assetLoader->SetLoadType(assetLoadPathAndType);
 }

@@ -2,6 +2,7 @@
 // Every template, sprite, table text and sound is loaded by its project path through here.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/game_setting.h"
 #include "app/singleton.h"
@@ -38,6 +39,10 @@ class PackageAssetLoader : public IAssetLoader {
   eng::Task<void> OnInit() override;
   eng::Task<void> SetLoadType(AssetLoadPathAndType assetLoadPathType) override;
   eng::Task<std::shared_ptr<eng::Asset>> LoadAssetAsync(eng::AssetKind kind, std::string assetPath) override;
+  // The store request LoadAssetAsync awaits, for callers that await it themselves.
+  static eng::LoadHandle Request(eng::AssetKind kind, std::string_view assetPath) {
+    return eng::AssetStore::Get().LoadAsync(kind, assetPath);
+  }
   void UnloadAllAsset() override;
   void onUpdate() override;
 
@@ -61,6 +66,13 @@ class AssetService : public Singleton<AssetService> {
   template <class T>
   eng::Task<std::shared_ptr<T>> GetAsset(std::string path) {
     if (!_assetLoader) throw std::logic_error("asset service used before its start-up");
+    if (_packageLoader) {
+      // The package loader's load is the store request itself: awaited here, it resumes this
+      // frame directly, at the point of the completion where the loader's own task would have.
+      // The store files each asset under its own kind, so the asset is a T or null.
+      eng::LoadHandle request = PackageAssetLoader::Request(eng::AssetKindOf<T>(), path);
+      co_return std::static_pointer_cast<T>(co_await request);
+    }
     auto asset = co_await _assetLoader->LoadAssetAsync(eng::AssetKindOf<T>(), std::move(path));
     co_return std::dynamic_pointer_cast<T>(asset);
   }
@@ -70,6 +82,7 @@ class AssetService : public Singleton<AssetService> {
 
  private:
   std::unique_ptr<IAssetLoader> _assetLoader;
+  PackageAssetLoader* _packageLoader = nullptr;  // _assetLoader when it is the package loader
 };
 
 }  // namespace game

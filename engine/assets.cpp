@@ -133,7 +133,7 @@ void LoadHandle::OnComplete(std::function<void()> fn) const {
     fn();
     return;
   }
-  state_->callbacks.push_back(std::move(fn));
+  state_->waiters.push_back({std::move(fn), {}});
 }
 
 void PackageOperation::OnComplete(std::function<void()> fn) {
@@ -183,13 +183,15 @@ void AssetStore::Reset() {
   art_.clear();
   audio_.clear();
   cache_.clear();
+  ++cache_epoch_;
   failed_.clear();
   reading_.clear();
   check_loads_.clear();
   manifest_error_.clear();
-  // Callbacks may hold handles on their own request; dropping them breaks that cycle.
-  for (auto& st : pending_) st->callbacks.clear();
-  for (auto& st : completing_) st->callbacks.clear();
+  // Callbacks may hold handles on their own request; dropping them breaks that cycle (awaiting
+  // coroutines are dropped too: they are never resumed).
+  for (auto& st : pending_) st->waiters.clear();
+  for (auto& st : completing_) st->waiters.clear();
   pending_.clear();
   completing_.clear();
   operations_.clear();
@@ -208,6 +210,7 @@ void AssetStore::Reset() {
 void AssetStore::SetRoot(std::filesystem::path dir) {
   root_ = std::move(dir);
   cache_.clear();
+  ++cache_epoch_;
   failed_.clear();
   LoadManifests();
   if (root_.empty()) {
@@ -395,14 +398,31 @@ std::shared_ptr<Asset> AssetStore::LoadNow(AssetKind kind, std::string_view path
     Log::Warning("asset path rejected (it must stay inside the asset root): " + std::string(path));
     return nullptr;
   }
+  return LoadSafe(kind, path, error, nullptr);
+}
+
+std::shared_ptr<Asset> AssetStore::LoadSafe(AssetKind kind, std::string_view path, std::string* error,
+                                            detail::RequestedPath* known) {
   // A package that failed to initialise serves nothing.
   if (root_.empty() || package_state_ == PackageState::Failed) return nullptr;
-  if (auto it = cache_.find(std::pair<AssetKind, std::string_view>(kind, path)); it != cache_.end()) {
+  const auto k = static_cast<size_t>(kind);
+  std::shared_ptr<Asset>* hit = nullptr;
+  if (known && known->cached[k] && known->cachedEpoch[k] == cache_epoch_) {
+    hit = known->cached[k];
+  } else if (auto it = cache_.find(std::pair<AssetKind, std::string_view>(kind, path)); it != cache_.end()) {
+    hit = &it->second;
+    if (known) {
+      known->cached[k] = hit;
+      known->cachedEpoch[k] = cache_epoch_;
+    }
+  }
+  if (hit) {
     // A template that failed to build was reported by its builder; from now on it is a failed load.
-    auto* t = kind == AssetKind::Template ? static_cast<Template*>(it->second.get()) : nullptr;
-    if (!t || t->buildError.empty()) return it->second;
+    auto* t = kind == AssetKind::Template ? static_cast<Template*>(hit->get()) : nullptr;
+    if (!t || t->buildError.empty()) return *hit;
     std::string why = t->buildError;
-    cache_.erase(it);
+    cache_.erase(cache_.find(std::pair<AssetKind, std::string_view>(kind, path)));
+    ++cache_epoch_;
     if (error) *error = why;
     failed_[{kind, std::string(path)}] = std::move(why);
     return nullptr;
@@ -428,7 +448,12 @@ std::shared_ptr<Asset> AssetStore::LoadNow(AssetKind kind, std::string_view path
   }
   if (asset) {
     if (!reading_.empty()) check_loads_.emplace_back(kind, key);
-    cache_[{kind, std::move(key)}] = asset;
+    std::shared_ptr<Asset>& slot = cache_[{kind, std::move(key)}];
+    slot = asset;
+    if (known) {
+      known->cached[k] = &slot;
+      known->cachedEpoch[k] = cache_epoch_;
+    }
   }
   return asset;
 }
@@ -438,7 +463,10 @@ void AssetStore::ForgetCheckLoads() {
   // what was asked for and what instantiations used.
   if (!reading_.empty()) return;
   for (const auto& key : check_loads_)
-    if (auto it = cache_.find(key); it != cache_.end() && it->second.use_count() == 1) cache_.erase(it);
+    if (auto it = cache_.find(key); it != cache_.end() && it->second.use_count() == 1) {
+      cache_.erase(it);
+      ++cache_epoch_;
+    }
   check_loads_.clear();
 }
 
@@ -450,8 +478,10 @@ std::string AssetStore::LoadError(AssetKind kind, std::string_view path) const {
 LoadHandle AssetStore::LoadAsync(AssetKind kind, std::string_view path) {
   auto st = std::allocate_shared<detail::LoadState>(detail::BlockAllocator<detail::LoadState>{});
   auto known = request_paths_.find(path);
-  if (known == request_paths_.end()) known = request_paths_.emplace(path).first;
-  st->path = &*known;
+  if (known == request_paths_.end())
+    known = request_paths_.emplace(std::string(path), detail::RequestedPath{IsSafePath(path)}).first;
+  st->path = &known->first;
+  st->known = &known->second;
   st->kind = kind;
   st->requestFrame = Time::frameCount();
   ++request_count_;
@@ -482,6 +512,7 @@ std::shared_ptr<Asset> AssetStore::LoadResourceKind(AssetKind kind, std::string_
 
 void AssetStore::ReleaseUnused() {
   ++release_count_;
+  ++cache_epoch_;
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->second.use_count() == 1) {
       it = cache_.erase(it);
@@ -508,9 +539,25 @@ void AssetStore::AfterUpdate() {
     // Callbacks may start loads (they go to pending_) or reset the store (completing_ empties).
     for (size_t i = 0; i < completing_.size(); ++i) {
       std::shared_ptr<detail::LoadState> st = completing_[i];
-      st->asset = LoadNow(st->kind, *st->path);
+      if (st->known->safe) {
+        st->asset = LoadSafe(st->kind, *st->path, nullptr, st->known);
+      } else {
+        st->asset = LoadNow(st->kind, *st->path);  // rejected, with its warning
+      }
       st->done = true;
-      RunCallbacks(st->callbacks, "asset load completion");
+      auto waiters = std::move(st->waiters);
+      st->waiters.clear();
+      for (auto& w : waiters) {
+        if (!w.callback) {
+          detail::ResumeWaiter(w.coroutine);
+          continue;
+        }
+        try {
+          w.callback();
+        } catch (const std::exception& e) {
+          Application::ReportException("asset load completion", e);
+        }
+      }
     }
     completing_.clear();
   }

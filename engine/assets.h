@@ -11,10 +11,12 @@
 // file lasts 1 s).
 //
 // Loads complete in AfterUpdate (order 50) of a later frame than the one that asked, in request
-// order; a missing path, a wrong type or a path that would leave the root completes with null.
+// order (a request's callbacks and awaiting coroutines run inside its completion, in the order
+// they came); a missing path, a wrong type or a path that would leave the root completes with null.
 // A template that is there but cannot be used (malformed, too deeply nested, not an object, or
 // failing to build) is reported once with its path and the reason, remembered, and every later
 // load of it completes with null without reading it again.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,6 +40,7 @@ namespace eng {
 bool ReadImageSize(std::string_view bytes, int& width, int& height);
 
 enum class AssetKind { Template, Sprite, Texture2D, TextAsset, AudioClip };
+constexpr size_t kAssetKindCount = 5;
 
 template <class T>
 constexpr AssetKind AssetKindOf() {
@@ -51,14 +55,29 @@ constexpr AssetKind AssetKindOf() {
 }
 
 namespace detail {
+// One party told when a load completes: a callback, or else a coroutine awaiting the request
+// (resumed unless its frame is gone). Both kinds share one list, so they run in the order they came.
+struct LoadWaiter {
+  std::function<void()> callback;
+  Waiter coroutine;
+};
+// A path the store was asked to load, kept for good (requests repeat a small set of paths):
+// later requests of it reach their cache entry without string work.
+struct RequestedPath {
+  bool safe = false;
+  // Per kind, the cache entry found last; good while the store's cache epoch is the one noted.
+  std::shared_ptr<Asset>* cached[kAssetKindCount] = {};
+  uint64_t cachedEpoch[kAssetKindCount] = {};
+};
 // What a load request and all its handles share.
 struct LoadState {
-  const std::string* path = nullptr;  // interned by the store: requests repeat a small set of paths
+  const std::string* path = nullptr;  // the key of known in the store's request paths
+  RequestedPath* known = nullptr;
   AssetKind kind = AssetKind::TextAsset;
   int64_t requestFrame = 0;
   bool done = false;
   std::shared_ptr<Asset> asset;
-  std::vector<std::function<void()>, BlockAllocator<std::function<void()>>> callbacks;
+  std::vector<LoadWaiter, BlockAllocator<LoadWaiter>> waiters;
 };
 }  // namespace detail
 
@@ -73,6 +92,22 @@ class LoadHandle {
   std::shared_ptr<Asset> asset() const { return state_ ? state_->asset : nullptr; }
   // Runs fn when the load completes; at once when it already has.
   void OnComplete(std::function<void()> fn) const;
+
+  // `co_await handle` gives the asset (null for an invalid handle, a missing path or a failed
+  // load). The coroutine resumes inside the completion, in turn with the callbacks registered
+  // on the request; a completed request does not suspend. The handle awaited must outlive the
+  // wait (await a named handle: the awaiter keeps no reference of its own).
+  struct Awaiter {
+    detail::LoadState* s;
+    bool await_ready() const noexcept { return !s || s->done; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+      s->waiters.push_back({nullptr, {h, detail::TokenOf(h)}});
+    }
+    std::shared_ptr<Asset> await_resume() const { return s ? s->asset : nullptr; }
+  };
+  Awaiter operator co_await() const& noexcept { return Awaiter{state_.get()}; }
+  Awaiter operator co_await() const&& = delete;  // a temporary handle: name it first
 
  private:
   std::shared_ptr<detail::LoadState> state_;
@@ -226,6 +261,9 @@ class AssetStore : public FrameSystem {
   struct ArtInfo { float width = 100, height = 100, pixelsPerUnit = 100; };
 
   std::shared_ptr<Asset> Read(AssetKind kind, const std::string& path);
+  // LoadNow past the path check; known, when given, remembers where the path's cache entry is.
+  std::shared_ptr<Asset> LoadSafe(AssetKind kind, std::string_view path, std::string* error,
+                                  detail::RequestedPath* known);
   bool RealFile(const std::string& path) const;
   void StartOperation(const std::shared_ptr<PackageOperation>& op, std::vector<float> stages,
                       OperationStatus finalStatus, std::string finalError);
@@ -247,11 +285,17 @@ class AssetStore : public FrameSystem {
     }
   };
   std::map<std::pair<AssetKind, std::string>, std::shared_ptr<Asset>, KeyLess> cache_;
+  uint64_t cache_epoch_ = 0;  // moves whenever an entry of cache_ goes, so remembered entries stay valid
   std::map<std::pair<AssetKind, std::string>, std::string, KeyLess> failed_;  // path -> reason
   std::set<std::string, std::less<>> reading_;                                 // templates being checked
   std::vector<std::pair<AssetKind, std::string>> check_loads_;                 // cached by those checks
   std::string manifest_error_;
-  std::set<std::string, std::less<>> request_paths_;  // never shrinks: handles refer to them
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  // Never shrinks: requests refer to its keys and values (nodes do not move).
+  std::unordered_map<std::string, detail::RequestedPath, PathHash, std::equal_to<>> request_paths_;
   std::vector<std::shared_ptr<detail::LoadState>> pending_, completing_;
   std::vector<std::shared_ptr<PackageOperation>> operations_, stepping_;
   int release_count_ = 0;

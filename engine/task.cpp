@@ -205,6 +205,10 @@ class Scheduler final : public FrameSystem {
     for (auto& x : waiters)
       if (x.alive && *x.alive) Resume(x.handle);
   }
+  void ResumeWaiter(const detail::Waiter& x) {
+    if (depth_ == 0) SafePoint();
+    if (x.alive && *x.alive) Resume(x.handle);
+  }
 
   void Detach(Task<void> task, std::string where, Component* owner, bool sequence) {
     if (!task.valid()) return;
@@ -387,6 +391,7 @@ void SchedulePoll(std::coroutine_handle<> h, FrameToken token, PollState* poll) 
 }
 
 void ResumeWaiters(WaiterList& waiters) { Scheduler::Get().ResumeWaiters(waiters); }
+void ResumeWaiter(const Waiter& waiter) { Scheduler::Get().ResumeWaiter(waiter); }
 
 }  // namespace detail
 

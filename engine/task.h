@@ -132,6 +132,8 @@ struct Waiter {
 using WaiterList = std::vector<Waiter, BlockAllocator<Waiter>>;
 // Resumes the waiters of a completion source, inline, skipping destroyed frames.
 void ResumeWaiters(WaiterList& waiters);
+// The same for a source with a single waiter: no list to build.
+void ResumeWaiter(const Waiter& waiter);
 
 }  // namespace detail
 

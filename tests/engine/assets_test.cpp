@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/assets.h"
 #include "engine/engine.h"
@@ -47,6 +48,31 @@ struct LoadOnUpdate : Component {
     req.OnComplete([this] { doneFrame = Time::frameCount(); });
   }
 };
+
+// What awaiting coroutines and callbacks saw: "who@frame" in the order they ran, and the assets.
+struct Trace {
+  std::vector<std::string> events;
+  std::vector<std::shared_ptr<Asset>> got;
+  void Add(const std::string& who, std::shared_ptr<Asset> a = nullptr) {
+    events.push_back(who + "@" + std::to_string(Time::frameCount()));
+    got.push_back(std::move(a));
+  }
+};
+
+Task<void> AwaitRequest(LoadHandle h, std::string who, Trace* t) {
+  auto a = co_await h;
+  t->Add(who, std::move(a));
+}
+// A layer between the request and its user, as a loader over the store is.
+Task<std::shared_ptr<Asset>> Relay(LoadHandle h) { co_return co_await h; }
+Task<void> AwaitThroughRelay(LoadHandle h, std::string who, Trace* t) {
+  auto a = co_await Relay(std::move(h));
+  t->Add(who, std::move(a));
+}
+Task<void> AwaitNextFrame(std::string who, Trace* t) {
+  co_await NextFrame();
+  t->Add(who);
+}
 
 class AssetStoreTest : public ::testing::Test {
  protected:
@@ -124,6 +150,126 @@ TEST_F(AssetStoreTest, LoadStartedInAnUpdateCompletesOnTheNextFrame) {
   EXPECT_TRUE(c->req.isDone());
   EXPECT_EQ(c->doneFrame, c->askedFrame + 1);
   EXPECT_NE(c->req.asset(), nullptr);
+}
+
+TEST_F(AssetStoreTest, AwaitersAndCallbacksRunInTheCompletionInTheOrderTheyCame) {
+  struct Case {
+    const char* name;
+    AssetKind kind;
+    std::string path;
+    bool loadedBefore, yieldsAsset;
+  };
+  const Case cases[] = {
+      {"loaded", AssetKind::AudioClip, kRealWav, true, true},
+      {"unloaded", AssetKind::TextAsset, kCsv, false, true},
+      {"missing", AssetKind::TextAsset, "Assets/HotUpdate/Tables/None.csv", false, false},
+      {"failed", AssetKind::Template, kBad, false, false},
+  };
+  auto& store = AssetStore::Get();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.loadedBefore) ASSERT_NE(store.LoadNow(c.kind, c.path), nullptr);
+    Trace t;
+    LoadHandle req = store.LoadAsync(c.kind, c.path);
+    auto a = AwaitRequest(req, "A", &t);
+    req.OnComplete([&] { t.Add("x", req.asset()); });
+    auto b = AwaitThroughRelay(req, "B", &t);
+    req.OnComplete([&] { t.Add("y", req.asset()); });
+    // A frame wait started now runs later in the frame the load completes in.
+    auto n = AwaitNextFrame("N", &t);
+    const std::string next = "@" + std::to_string(Time::frameCount() + 1);
+    Log::StartCapture();
+    Step();
+    Log::StopCapture();
+    EXPECT_EQ(t.events, (std::vector<std::string>{"A" + next, "x" + next, "B" + next, "y" + next, "N" + next}));
+    ASSERT_TRUE(req.isDone());
+    EXPECT_EQ(req.asset() != nullptr, c.yieldsAsset);
+    for (size_t i = 0; i + 1 < t.got.size(); ++i) EXPECT_EQ(t.got[i], req.asset()) << t.events[i];
+    EXPECT_TRUE(a.IsDone() && b.IsDone());
+    // A completed request does not suspend its awaiter.
+    auto late = AwaitRequest(req, "late", &t);
+    EXPECT_EQ(t.events.back(), "late" + next);
+    EXPECT_EQ(t.got.back(), req.asset());
+  }
+}
+
+TEST_F(AssetStoreTest, AnAwaiterWhoseTaskIsGoneIsSkippedEvenWhenAnEarlierOneEndedIt) {
+  Trace t;
+  LoadHandle req = AssetStore::Get().LoadAsync(AssetKind::TextAsset, kCsv);
+  auto a = AwaitRequest(req, "A", &t);
+  auto gone = AwaitThroughRelay(req, "gone", &t);
+  Task<void> c;
+  req.OnComplete([&] {
+    t.Add("x");
+    c = Task<void>();  // C waits behind this callback: it must not resume
+  });
+  c = AwaitRequest(req, "C", &t);
+  auto d = AwaitRequest(req, "D", &t);
+  gone = Task<void>();
+  Step();
+  const std::string f = "@" + std::to_string(Time::frameCount());
+  EXPECT_EQ(t.events, (std::vector<std::string>{"A" + f, "x" + f, "D" + f}));
+}
+
+Task<void> LoadTwice(std::string first, std::string second, Trace* t) {
+  LoadHandle one = AssetStore::Get().LoadAsync(AssetKind::TextAsset, first);
+  t->Add("first", co_await one);
+  // Asked for while the first completion is running: it belongs to this frame.
+  LoadHandle two = AssetStore::Get().LoadAsync(AssetKind::TextAsset, second);
+  t->Add("second", co_await two);
+}
+
+TEST_F(AssetStoreTest, ALoadRequestedWhileResumingCompletesOnTheNextFrame) {
+  Trace t;
+  auto task = LoadTwice(kCsv, kCsv, &t);
+  const int64_t f = Time::frameCount();
+  Step();
+  EXPECT_EQ(t.events, std::vector<std::string>{"first@" + std::to_string(f + 1)});
+  Step();
+  EXPECT_EQ(t.events, (std::vector<std::string>{"first@" + std::to_string(f + 1), "second@" + std::to_string(f + 2)}));
+  EXPECT_TRUE(task.IsDone());
+  EXPECT_NE(t.got[1], nullptr);
+  EXPECT_EQ(t.got[0], t.got[1]);
+}
+
+TEST_F(AssetStoreTest, ARepeatedRequestSeesTheCacheAsItIsNow) {
+  struct Case {
+    const char* name;
+    std::function<void()> drop;
+  };
+  auto& store = AssetStore::Get();
+  const Case cases[] = {
+      {"released", [&] { store.ReleaseUnused(); }},
+      {"new root", [&] { store.SetRoot(root); }},
+      {"reset", [&] {
+         ResetEngine();
+         store.SetRoot(root);
+       }},
+  };
+  auto load = [&] {
+    LoadHandle h = store.LoadAsync(AssetKind::TextAsset, kCsv);
+    Step();
+    return std::static_pointer_cast<TextAsset>(h.asset());
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = "id\n" + std::to_string(++n) + "\n";
+    Write(root / kCsv, text);
+    c.drop();
+    std::weak_ptr<TextAsset> first = load();
+    ASSERT_FALSE(first.expired());
+    EXPECT_EQ(first.lock()->text, text);
+    EXPECT_EQ(load(), first.lock()) << "a hit";
+    // The entry goes and the file changes: the next request reads it again.
+    c.drop();
+    EXPECT_TRUE(first.expired());
+    Write(root / kCsv, text + "more\n");
+    auto again = load();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text, text + "more\n");
+    EXPECT_EQ(load(), again);
+  }
 }
 
 TEST_F(AssetStoreTest, TypedLoadsYieldNullForMissingPathsWrongTypesAndEscapes) {
@@ -454,12 +600,15 @@ TEST_F(AssetStoreTest, ResetForgetsRootPendingLoadsAndCache) {
   auto& store = AssetStore::Get();
   store.LoadSync<TextAsset>(kCsv);
   auto req = store.Load<TextAsset>(kCsv);
+  Trace t;
+  auto waiting = AwaitRequest(req.handle(), "A", &t);
   ResetEngine();
   EXPECT_EQ(store.pendingCount(), 0u);
   EXPECT_EQ(store.cachedCount(), 0u);
   EXPECT_FALSE(store.hasRoot());
   Step();
   EXPECT_FALSE(req.isDone());
+  EXPECT_TRUE(t.events.empty()) << "a dropped request resumes nobody";
   EXPECT_EQ(store.LoadSync<TextAsset>(kCsv), nullptr);
   EXPECT_EQ(TemplateLibrary::Resolve(kB), nullptr);
 }
