@@ -168,7 +168,9 @@ TEST_F(AssetStoreTest, AwaitersAndCallbacksRunInTheCompletionInTheOrderTheyCame)
   auto& store = AssetStore::Get();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.loadedBefore) ASSERT_NE(store.LoadNow(c.kind, c.path), nullptr);
+    if (c.loadedBefore) {
+      ASSERT_NE(store.LoadNow(c.kind, c.path), nullptr);
+    }
     Trace t;
     LoadHandle req = store.LoadAsync(c.kind, c.path);
     auto a = AwaitRequest(req, "A", &t);
