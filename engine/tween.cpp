@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,7 +85,8 @@ struct TweenData final : Transform::Driver {
 
   // Read on every frame first, together.
   bool killed = false, completed = false, started = false;
-  // Bound as its transform's driver: its time is counted in its slot, a read works the value out.
+  // Bound as its transform's driver: its time is counted by the pass clock of its kind (or, when
+  // that cannot be exact, by itself), and a read works the value out.
   bool bound = false;
   Writes writes = Writes::Setter;
   bool vec = false;
@@ -93,7 +97,10 @@ struct TweenData final : Transform::Driver {
   int loops = 1;
   float duration = 0, delay = 0;
   double invDuration = 0;  // 1 / duration, kept with it
+  // Unbound: the time since it began. Bound: on the pass clock, the time when bound (clockAt
+  // being the clock then); counting itself, the time after this pass (before: ahead of it).
   double elapsed = 0;
+  double clockAt = 0, before = 0;
   double settled = 0;  // bound: the elapsed time whose value the transform holds
   int64_t createdFrame = 0;
   uint32_t slot = 0;  // index in the tweener's list
@@ -120,16 +127,136 @@ namespace {
 using detail::TweenData;
 constexpr double kTimeSlack = 1e-5;  // float frame times summed into a double
 
-// The pass's view of each tween, in list order (index TweenData::slot). A bound tween's time is
-// counted here, so the pass goes through one packed array and reads no tween's record.
-struct Slot {
-  double elapsed = 0;  // a bound tween's time (its record's elapsed is then stale)
-  bool bound = false;
-  bool unscaled = false;
+// Bound tweens do not count their time one by one. Each kind of time (scaled, unscaled) has a
+// pass clock, the sum of the frame deltas since its epoch, and a bound tween's time is its time
+// when bound plus how far the clock has moved since. That is the very double the tween's own
+// running sum would hold as long as no sum rounds: every delta and every bound time is a whole
+// multiple of one power of two (the grain) and nothing comes near 2^53 grains. The clock keeps
+// track of both; where a delta or a bound time would break that, every bound tween of the kind
+// takes its exact time and counts its own again, until a pass finds a new epoch can start.
+struct PassClock {
+  double now = 0, before = 0;  // after this pass's delta, and ahead of it
+  double span = 0;             // sum of |delta| in the epoch: no partial sum is larger
+  double maxBase = 0;          // the largest |time when bound| in the epoch
+  int grain = kNoGrain;        // exponent of the grain; kNoGrain: nothing but zeros yet
+  bool perSlot = false;        // the bound tweens count their own time
+  int bound = 0;               // bound tweens of the kind
+  static constexpr int kNoGrain = 4096;
 };
-std::vector<Slot> g_slots;
+PassClock g_clock[2];  // [unscaled]
+// Within a pass, the slots below this have had the pass's time; all have outside a pass.
+size_t g_passed = SIZE_MAX;
+// One bit per slot: unbound, so the pass visits it (bound tweens run nothing in the pass).
+std::vector<uint64_t> g_visit;
 
-double ElapsedOf(const TweenData& d) { return d.bound ? g_slots[d.slot].elapsed : d.elapsed; }
+void MarkVisit(uint32_t slot, bool on) {
+  uint64_t& w = g_visit[slot >> 6];
+  const uint64_t bit = uint64_t{1} << (slot & 63);
+  w = on ? (w | bit) : (w & ~bit);
+}
+// The first slot in [from, n) to visit, or n.
+size_t NextVisit(size_t from, size_t n) {
+  if (from >= n) return n;
+  size_t wi = from >> 6;
+  uint64_t w = g_visit[wi] & (~uint64_t{0} << (from & 63));
+  const size_t words = (n + 63) >> 6;
+  while (w == 0) {
+    if (++wi >= words) return n;
+    w = g_visit[wi];
+  }
+  const size_t i = (wi << 6) + static_cast<size_t>(std::countr_zero(w));
+  return i < n ? i : n;
+}
+
+// Exponent of the lowest set bit of x (kNoGrain for zero or a value that is not finite).
+int LowBit(double x) {
+  if (x == 0 || !std::isfinite(x)) return PassClock::kNoGrain;
+  int e = 0;
+  const double m = std::frexp(std::fabs(x), &e);  // x = m * 2^e, m in [0.5, 1)
+  const auto bits = static_cast<uint64_t>(std::ldexp(m, 53));
+  return e - 53 + std::countr_zero(bits);
+}
+// Whether every sum of multiples of 2^grain no larger than maxBase + span is exact: below 2^53
+// grains each is a whole number of grains that a double holds. The bound's own sum is exact when
+// it is below that and rounds to at least that when it is not, so the test is sound as it stands.
+// False for anything not finite.
+bool Exact(int grain, double maxBase, double span) {
+  const double top = maxBase + span;
+  return top < std::numeric_limits<double>::infinity() && top < std::ldexp(1.0, 53 + grain);
+}
+
+// The larger of a and |b|, or |b| when that is not a number (so Exact fails on it).
+double Wider(double a, double b) {
+  b = std::fabs(b);
+  return b <= a ? a : b;
+}
+
+double ElapsedOf(const TweenData& d) {
+  if (!d.bound) return d.elapsed;
+  const PassClock& c = g_clock[d.unscaled];
+  const bool passed = d.slot < g_passed;
+  if (c.perSlot) return passed ? d.elapsed : d.before;
+  return d.elapsed + ((passed ? c.now : c.before) - d.clockAt);
+}
+
+template <class F>
+void ForBound(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, F f) {
+  for (const auto& p : list)
+    if (p->bound && p->unscaled == unscaled) f(*p);
+}
+// Every bound tween of the kind takes its exact time (its time after the pass and ahead of it)
+// and counts its own from now on.
+void CountPerSlot(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled) {
+  PassClock& c = g_clock[unscaled];
+  if (c.perSlot) return;
+  ForBound(list, unscaled, [&c](TweenData& d) {
+    d.before = d.elapsed + (c.before - d.clockAt);
+    d.elapsed = d.elapsed + (c.now - d.clockAt);
+  });
+  c.perSlot = true;
+}
+// Moves the kind's time on by dt at the start of a pass.
+void AdvanceClock(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, double dt) {
+  PassClock& c = g_clock[unscaled];
+  if (c.bound == 0) c = PassClock{};  // nothing on the clock: a new epoch for free
+  c.before = c.now;
+  if (c.perSlot) {
+    // A new epoch, from the tweens' own times, if they and dt fit one.
+    int grain = LowBit(dt);
+    double top = 0;
+    ForBound(list, unscaled, [&](TweenData& d) {
+      grain = std::min(grain, LowBit(d.elapsed));
+      top = Wider(top, d.elapsed);
+    });
+    if (Exact(grain, top, std::fabs(dt))) {
+      ForBound(list, unscaled, [](TweenData& d) { d.clockAt = 0; });
+      const int bound = c.bound;
+      c = PassClock{};
+      c.bound = bound;
+      c.maxBase = top;
+      c.grain = grain;
+    } else {
+      ForBound(list, unscaled, [dt](TweenData& d) {
+        d.before = d.elapsed;
+        d.elapsed += dt;
+      });
+      return;
+    }
+  }
+  const int grain = std::min(c.grain, LowBit(dt));
+  const double span = c.span + std::fabs(dt);
+  if (!Exact(grain, c.maxBase, span)) {
+    CountPerSlot(list, unscaled);
+    ForBound(list, unscaled, [dt](TweenData& d) {
+      d.before = d.elapsed;
+      d.elapsed += dt;
+    });
+    return;
+  }
+  c.grain = grain;
+  c.span = span;
+  c.now += dt;
+}
 
 bool Gone(const TweenData& d) {
   return (d.guarded && d.guard.expired()) || (d.target && d.targetLife.expired());
@@ -210,18 +337,33 @@ bool Bindable(const TweenData& d) {
          (d.writes == detail::Writes::LocalPosition || d.writes == detail::Writes::LocalScale) &&
          d.guarded && d.target == d.written->gameObject() && !d.written->driver();
 }
-void Bind(TweenData& d) {
+// In the pass, at the tween's own visit (so its time already holds the pass's delta).
+void Bind(TweenData& d, const std::vector<std::shared_ptr<TweenData>>& list) {
+  PassClock& c = g_clock[d.unscaled];
+  if (!c.perSlot) {
+    const int grain = std::min(c.grain, LowBit(d.elapsed));
+    const double maxBase = Wider(c.maxBase, d.elapsed);
+    if (Exact(grain, maxBase, c.span)) {
+      c.grain = grain;
+      c.maxBase = maxBase;
+      d.clockAt = c.now;
+    } else {
+      CountPerSlot(list, d.unscaled);
+    }
+  }
+  d.before = d.elapsed;
   d.bound = true;
+  ++c.bound;
   d.settled = d.elapsed;
-  g_slots[d.slot] = {d.elapsed, true, d.unscaled};
+  MarkVisit(d.slot, false);
   d.written->SetDriver(&d);
 }
 // Unbound: the record's time is the one to count again.
 void LeaveSlot(TweenData& d) {
-  Slot& s = g_slots[d.slot];
-  d.elapsed = s.elapsed;
-  s.bound = false;
+  d.elapsed = ElapsedOf(d);
   d.bound = false;
+  --g_clock[d.unscaled].bound;
+  MarkVisit(d.slot, true);
   d.aliveEpoch = ~uint64_t{0};  // not looked at while bound
 }
 // Back to writing each frame, the transform holding the value of the last pass; before any change
@@ -293,7 +435,9 @@ class Tweener final : public FrameSystem {
   void Reset() override {
     for (auto& d : list_) Release(*d);
     list_.clear();
-    g_slots.clear();
+    g_visit.clear();
+    g_clock[0] = g_clock[1] = PassClock{};
+    g_passed = SIZE_MAX;
     last_frame_ = -1;
   }
 
@@ -301,7 +445,8 @@ class Tweener final : public FrameSystem {
     d->createdFrame = Time::frameCount();
     d->slot = static_cast<uint32_t>(list_.size());
     list_.push_back(d);
-    g_slots.push_back({});
+    if (g_visit.size() * 64 < list_.size()) g_visit.push_back(0);
+    MarkVisit(d->slot, true);
     return d;
   }
 
@@ -310,19 +455,16 @@ class Tweener final : public FrameSystem {
     if (frame == last_frame_) return;
     last_frame_ = frame;
     const float dt = Time::state().delta, udt = Time::state().unscaledDelta;
-    const double dtd = dt, udtd = udt;  // a float widens exactly
     // Tweens made by callbacks join the next pass; the data lives on the heap, so growth is safe.
     const size_t n = list_.size();
+    AdvanceClock(list_, false, dt);  // a float widens exactly
+    AdvanceClock(list_, true, udt);
     bool ended = false;
-    for (size_t i = 0; i < n; ++i) {
-      if (g_slots[i].bound) {
-        // A run of bound tweens runs no callback: one tight loop over the packed slots.
-        Slot* s = g_slots.data();
-        size_t j = i;
-        for (; j < n && s[j].bound; ++j) s[j].elapsed += s[j].unscaled ? udtd : dtd;
-        i = j - 1;
-        continue;
-      }
+    // Only the unbound tweens are visited, in list order; the bound ones have had their time once
+    // the visit is past them, as if each were counted at its place in the list.
+    g_passed = 0;
+    for (size_t i = NextVisit(0, n); i < n; i = NextVisit(i + 1, n)) {
+      g_passed = i + 1;
       TweenData& d = *list_[i];
       if (d.killed || d.completed) {
         ended = true;
@@ -345,7 +487,7 @@ class Tweener final : public FrameSystem {
           StartValues(d);
         }
         Apply(d, d.elapsed - d.delay);
-        if (Bindable(d)) Bind(d);
+        if (Bindable(d)) Bind(d, list_);
       } catch (const std::exception& e) {
         ReportFailure(d, e.what());
       } catch (...) {
@@ -353,28 +495,31 @@ class Tweener final : public FrameSystem {
       }
       ended = ended || d.killed || d.completed;
     }
+    g_passed = SIZE_MAX;
     // Most frames end no tween (the bobs never end): the list is swept only when one did. A
     // tween ended by a callback after its own visit is swept a frame later, which changes nothing
     // (an ended tween is skipped).
     if (ended) Sweep();
   }
 
-  // Drops ended tweens, keeping the order of the rest and their slots in step.
+  // Drops ended tweens, keeping the order of the rest and their visit bits in step.
   void Sweep() {
     size_t keep = 0;
     for (size_t i = 0; i < list_.size(); ++i) {
-      // A bound tween has not ended (ending one unbinds it first): its record is not read.
-      if (!g_slots[i].bound && (list_[i]->killed || list_[i]->completed)) continue;
-      // Before the first ended one every record already holds its index.
+      TweenData& d = *list_[i];
+      // A bound tween has not ended (ending one unbinds it first).
+      if (!d.bound && (d.killed || d.completed)) continue;
+      // Before the first ended one every record already holds its index and bit.
       if (keep != i) {
         list_[keep] = std::move(list_[i]);
-        g_slots[keep] = g_slots[i];
-        list_[keep]->slot = static_cast<uint32_t>(keep);
+        d.slot = static_cast<uint32_t>(keep);
+        MarkVisit(d.slot, !d.bound);
       }
       ++keep;
     }
     list_.resize(keep);
-    g_slots.resize(keep);
+    g_visit.resize((keep + 63) >> 6);
+    if (keep & 63) g_visit.back() &= ~(~uint64_t{0} << (keep & 63));
   }
 
   int KillAll(const Object* target, bool complete) {
@@ -499,6 +644,10 @@ void TweenHandle::Kill(bool complete) {
 }
 void TweenHandle::Complete() {
   if (auto d = d_.lock()) CompleteNow(*d);
+}
+double TweenHandle::Elapsed() const {
+  auto d = d_.lock();
+  return d ? ElapsedOf(*d) : 0.0;
 }
 bool TweenHandle::IsActive() const {
   auto d = d_.lock();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -349,4 +351,113 @@ TEST_F(TweenTest, AnObjectDestroyedUnderAnEndlessTweenLeavesNothingBehind) {
   EXPECT_EQ(t->localPosition().y, y) << "the tween stopped where it was";
   t->SetLocalPosition({0, 2, 0});
   EXPECT_EQ(t->localPosition().y, 2.0f);
+}
+
+// Bound tweens read their time off a clock shared by their kind of time. Whatever the frame
+// times (steady, mixed, scaled, zero, tiny ones that exactness cannot follow, huge ones), each
+// bound tween's time must be the very double of its twin that counts its own (an OnUpdate keeps it
+// unbound), read after a frame or in the middle of the pass, through binding at different times,
+// rebinding, a change of its kind of time, and a kill and a new tween on the same transform.
+TEST_F(TweenTest, ABoundTweensTimeIsToTheBitItsOwnRunningSum) {
+  struct Case {
+    const char* name;
+    int frames;
+    std::function<float(int)> dt, scale;
+  };
+  const auto one = [](int) { return 1.0f; };
+  const auto sixtieth = [](int) { return 1.0f / 60; };
+  const std::vector<Case> cases = {
+      {"1/60 for ten minutes", 36000, sixtieth, one},
+      {"1/30 and 1/60 mixed", 2400, [](int f) { return f % 3 == 0 ? 1.0f / 30 : 1.0f / 60; }, one},
+      {"a time scale of 0.37 for a while", 2400, sixtieth, [](int f) { return f >= 600 && f < 1800 ? 0.37f : 1.0f; }},
+      {"tiny frame times, early and after a minute", 5000,
+       [](int f) { return f == 50 || (f >= 4100 && f < 4110) ? 1e-7f : 1.0f / 60; }, one},
+      {"zero frame times and a stopped clock", 2400, [](int f) { return f % 7 == 0 ? 0.0f : 1.0f / 60; },
+       [](int f) { return f >= 900 && f < 1200 ? 0.0f : 1.0f; }},
+      {"huge frame times", 1200, [](int f) { return f >= 300 && f < 303 ? 4.0e6f : 1.0f / 60; }, one},
+  };
+  struct Pair {
+    Transform *lazy = nullptr, *eager = nullptr;
+    TweenHandle lazyTween, eagerTween;
+  };
+  constexpr int kPairs = 5;
+  auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    Pair pairs[kPairs];
+    auto start = [&pairs](int k, bool scale) {
+      for (bool eager : {false, true}) {
+        Transform* t = eager ? pairs[k].eager : pairs[k].lazy;
+        TweenHandle h = (scale ? Tweens::Scale(t, {1.3f, 0.7f, 1}, 0.9f) : Tweens::LocalMove(t, {0, 0.13f, 0}, 0.7f))
+                            .SetEase(Ease::InOutSine)
+                            .SetLoops(-1, LoopType::Yoyo);
+        if (eager) h.OnUpdate([] {});
+        (eager ? pairs[k].eagerTween : pairs[k].lazyTween) = h;
+      }
+    };
+    for (int k = 0; k < kPairs; ++k) {
+      pairs[k].lazy = GameObject::Create("Lazy" + std::to_string(k))->transform();
+      pairs[k].eager = GameObject::Create("Eager" + std::to_string(k))->transform();
+    }
+    // Read in the pass ahead of every pair and after all of them: the same as their twins there.
+    int inPassMismatches = 0;
+    auto reader = [&pairs, &inPassMismatches, bits] {
+      for (const Pair& p : pairs) {
+        if (!p.lazyTween.IsActive()) continue;
+        const Vec3 a = p.lazy->localPosition(), b = p.eager->localPosition();
+        if (bits(p.lazyTween.Elapsed()) != bits(p.eagerTween.Elapsed()) || std::memcmp(&a, &b, sizeof a) != 0)
+          ++inPassMismatches;
+      }
+    };
+    Tweens::Value(0, 1, 1.0f, [reader](float) { reader(); }).SetLoops(-1);
+    start(0, false);
+    start(1, true);
+    pairs[1].lazyTween.SetUpdate(true);
+    pairs[1].eagerTween.SetUpdate(true);
+    start(3, false);
+    start(4, false);
+    Tweens::Value(0, 1, 1.0f, [reader](float) { reader(); }).SetLoops(-1);
+    double ownSum = 0;  // pair 0's time, summed here frame by frame
+    int mismatches = 0;
+    for (int f = 0; f < c.frames && mismatches < 5; ++f) {
+      const float scale = c.scale(f), dt = c.dt(f);
+      Time::SetTimeScale(scale);
+      Application::Get().Step(dt);
+      ownSum += dt * scale;
+      if (f == c.frames / 3) start(2, false);
+      // Pair 3 rebinds after a change, then moves to the other kind of time.
+      for (TweenHandle* h : {&pairs[3].lazyTween, &pairs[3].eagerTween}) {
+        if (f == c.frames / 4) h->SetEase(Ease::InOutSine);
+        if (f == c.frames / 2) h->SetUpdate(true);
+      }
+      if (f == c.frames / 2) {
+        pairs[4].lazyTween.Kill();
+        pairs[4].eagerTween.Kill();
+        start(4, true);
+      }
+      for (int k = 0; k < kPairs; ++k) {
+        const Pair& p = pairs[k];
+        if (bits(p.lazyTween.Elapsed()) != bits(p.eagerTween.Elapsed())) {
+          ++mismatches;
+          ADD_FAILURE() << "pair " << k << " at frame " << f << ": " << p.lazyTween.Elapsed() << " against "
+                        << p.eagerTween.Elapsed();
+        }
+        // Values read only now and then, so one is worked out after frames nobody read.
+        if (f % 5 != 2) continue;
+        const Vec3 a = p.lazy->localPosition(), b = p.eager->localPosition();
+        const Vec3 sa = p.lazy->localScale(), sb = p.eager->localScale();
+        if (std::memcmp(&a, &b, sizeof a) != 0 || std::memcmp(&sa, &sb, sizeof sa) != 0) {
+          ++mismatches;
+          ADD_FAILURE() << "pair " << k << " value at frame " << f;
+        }
+      }
+      if (bits(pairs[0].lazyTween.Elapsed()) != bits(ownSum)) {
+        ++mismatches;
+        ADD_FAILURE() << "frame " << f << ": " << pairs[0].lazyTween.Elapsed() << " summed " << ownSum;
+      }
+    }
+    EXPECT_EQ(inPassMismatches, 0);
+    EXPECT_TRUE(pairs[2].lazyTween.IsActive() && pairs[4].lazyTween.IsActive());
+  }
 }
