@@ -131,17 +131,18 @@ constexpr double kTimeSlack = 1e-5;  // float frame times summed into a double
 // pass clock, the sum of the frame deltas since its epoch, and a bound tween's time is its time
 // when bound plus how far the clock has moved since. That is the very double the tween's own
 // running sum would hold as long as no sum rounds: every delta and every bound time is a whole
-// multiple of one power of two (the grain) and nothing comes near 2^53 grains. The clock keeps
+// multiple of one power of two (the grain) and nothing reaches 2^53 grains. The clock keeps
 // track of both; where a delta or a bound time would break that, every bound tween of the kind
 // takes its exact time and counts its own again, until a pass finds a new epoch can start.
 struct PassClock {
+  static constexpr double kNoLimit = std::numeric_limits<double>::infinity();
   double now = 0, before = 0;  // after this pass's delta, and ahead of it
   double span = 0;             // sum of |delta| in the epoch: no partial sum is larger
   double maxBase = 0;          // the largest |time when bound| in the epoch
-  int grain = kNoGrain;        // exponent of the grain; kNoGrain: nothing but zeros yet
+  double limit = kNoLimit;     // 2^53 grains: while maxBase + span stays below, every sum is exact
+  double lastDt = 0, lastDtLimit = kNoLimit;  // frames mostly repeat their delta
   bool perSlot = false;        // the bound tweens count their own time
   int bound = 0;               // bound tweens of the kind
-  static constexpr int kNoGrain = 4096;
 };
 PassClock g_clock[2];  // [unscaled]
 // Within a pass, the slots below this have had the pass's time; all have outside a pass.
@@ -168,27 +169,17 @@ size_t NextVisit(size_t from, size_t n) {
   return i < n ? i : n;
 }
 
-// Exponent of the lowest set bit of x (kNoGrain for zero or a value that is not finite).
-int LowBit(double x) {
-  if (x == 0 || !std::isfinite(x)) return PassClock::kNoGrain;
+// 2^53 times the lowest set bit of x: sums of multiples of that bit are exact below it. A double
+// holds every whole number of grains up to 2^53, and the bound maxBase + span is itself such a
+// sum, exact when below and rounded to at least the limit when not, so comparing it is sound.
+// Infinite for zero; zero for a value that is not finite, so that nothing passes.
+double GrainLimit(double x) {
+  if (x == 0) return PassClock::kNoLimit;
+  if (!std::isfinite(x)) return 0;
   int e = 0;
   const double m = std::frexp(std::fabs(x), &e);  // x = m * 2^e, m in [0.5, 1)
-  const auto bits = static_cast<uint64_t>(std::ldexp(m, 53));
-  return e - 53 + std::countr_zero(bits);
-}
-// Whether every sum of multiples of 2^grain no larger than maxBase + span is exact: below 2^53
-// grains each is a whole number of grains that a double holds. The bound's own sum is exact when
-// it is below that and rounds to at least that when it is not, so the test is sound as it stands.
-// False for anything not finite.
-bool Exact(int grain, double maxBase, double span) {
-  const double top = maxBase + span;
-  return top < std::numeric_limits<double>::infinity() && top < std::ldexp(1.0, 53 + grain);
-}
-
-// The larger of a and |b|, or |b| when that is not a number (so Exact fails on it).
-double Wider(double a, double b) {
-  b = std::fabs(b);
-  return b <= a ? a : b;
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(m, 53));
+  return std::ldexp(1.0, e + std::countr_zero(mantissa));  // beyond the largest double: infinite
 }
 
 double ElapsedOf(const TweenData& d) {
@@ -215,45 +206,52 @@ void CountPerSlot(const std::vector<std::shared_ptr<TweenData>>& list, bool unsc
   });
   c.perSlot = true;
 }
+void CountOwn(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, double dt) {
+  ForBound(list, unscaled, [dt](TweenData& d) {
+    d.before = d.elapsed;
+    d.elapsed += dt;
+  });
+}
+// From the tweens' own times, a new epoch starting now, if they and dt fit one.
+bool NewEpoch(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, double dt) {
+  PassClock& c = g_clock[unscaled];
+  double limit = c.lastDtLimit, top = 0;
+  ForBound(list, unscaled, [&](TweenData& d) {
+    limit = std::min(limit, GrainLimit(d.elapsed));
+    top = std::max(top, std::fabs(d.elapsed));
+  });
+  if (!(top + std::fabs(dt) < limit)) return false;
+  ForBound(list, unscaled, [](TweenData& d) { d.clockAt = 0; });
+  c.now = c.before = c.span = 0;
+  c.maxBase = top;
+  c.limit = limit;
+  c.perSlot = false;
+  return true;
+}
 // Moves the kind's time on by dt at the start of a pass.
 void AdvanceClock(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, double dt) {
   PassClock& c = g_clock[unscaled];
-  if (c.bound == 0) c = PassClock{};  // nothing on the clock: a new epoch for free
-  c.before = c.now;
-  if (c.perSlot) {
-    // A new epoch, from the tweens' own times, if they and dt fit one.
-    int grain = LowBit(dt);
-    double top = 0;
-    ForBound(list, unscaled, [&](TweenData& d) {
-      grain = std::min(grain, LowBit(d.elapsed));
-      top = Wider(top, d.elapsed);
-    });
-    if (Exact(grain, top, std::fabs(dt))) {
-      ForBound(list, unscaled, [](TweenData& d) { d.clockAt = 0; });
-      const int bound = c.bound;
-      c = PassClock{};
-      c.bound = bound;
-      c.maxBase = top;
-      c.grain = grain;
-    } else {
-      ForBound(list, unscaled, [dt](TweenData& d) {
-        d.before = d.elapsed;
-        d.elapsed += dt;
-      });
-      return;
-    }
-  }
-  const int grain = std::min(c.grain, LowBit(dt));
-  const double span = c.span + std::fabs(dt);
-  if (!Exact(grain, c.maxBase, span)) {
-    CountPerSlot(list, unscaled);
-    ForBound(list, unscaled, [dt](TweenData& d) {
-      d.before = d.elapsed;
-      d.elapsed += dt;
-    });
+  if (c.bound == 0) {  // nothing reads the clock: a new epoch for free
+    if (c.span != 0 || c.maxBase != 0 || c.perSlot) c = PassClock{};
     return;
   }
-  c.grain = grain;
+  c.before = c.now;
+  if (dt != c.lastDt) {
+    c.lastDt = dt;
+    c.lastDtLimit = GrainLimit(dt);
+  }
+  if (c.perSlot && !NewEpoch(list, unscaled, dt)) {
+    CountOwn(list, unscaled, dt);
+    return;
+  }
+  const double limit = std::min(c.limit, c.lastDtLimit);
+  const double span = c.span + std::fabs(dt);
+  if (!(c.maxBase + span < limit)) {
+    CountPerSlot(list, unscaled);
+    CountOwn(list, unscaled, dt);
+    return;
+  }
+  c.limit = limit;
   c.span = span;
   c.now += dt;
 }
@@ -327,24 +325,24 @@ void Apply(TweenData& d, double pos) {
   }
 }
 
-// An endless tween of a transform's own local position or scale, with nothing to call per
-// change, need not write each frame: it binds itself to the transform once it has written, and
+// An endless tween of a transform's own local position (or one axis of it) or scale, with nothing
+// to call per change, need not write each frame: it binds itself to the transform once it has written, and
 // from then on its value is worked out when read (the same arithmetic on the same elapsed time).
 // Only one whose target is the object it writes: it ends when that object goes, which the
 // transform tells it, so the pass need not look whether its objects are alive.
 bool Bindable(const TweenData& d) {
   return !d.bound && !d.killed && !d.completed && d.started && d.loops < 0 && !d.onUpdate &&
-         (d.writes == detail::Writes::LocalPosition || d.writes == detail::Writes::LocalScale) &&
+         d.writes != detail::Writes::Setter && d.writes != detail::Writes::Position &&
          d.guarded && d.target == d.written->gameObject() && !d.written->driver();
 }
 // In the pass, at the tween's own visit (so its time already holds the pass's delta).
 void Bind(TweenData& d, const std::vector<std::shared_ptr<TweenData>>& list) {
   PassClock& c = g_clock[d.unscaled];
   if (!c.perSlot) {
-    const int grain = std::min(c.grain, LowBit(d.elapsed));
-    const double maxBase = Wider(c.maxBase, d.elapsed);
-    if (Exact(grain, maxBase, c.span)) {
-      c.grain = grain;
+    const double limit = std::min(c.limit, GrainLimit(d.elapsed));
+    const double maxBase = std::max(c.maxBase, std::fabs(d.elapsed));
+    if (maxBase + c.span < limit) {
+      c.limit = limit;
       c.maxBase = maxBase;
       d.clockAt = c.now;
     } else {
@@ -385,10 +383,18 @@ void detail::TweenData::Settle(Transform& t) {
   settled = now;
   bool finished = false;
   const Vec3 v = ValueAt(*this, now - delay, finished);
-  if (writes == Writes::LocalPosition) {
-    t.DriveLocalPosition(v);
-  } else {
-    t.DriveLocalScale(v);
+  switch (writes) {
+    case Writes::LocalPosition: t.DriveLocalPosition(v); return;
+    case Writes::LocalScale: t.DriveLocalScale(v); return;
+    case Writes::LocalX:
+    case Writes::LocalY: {
+      Vec3 p = t.localPosition();  // settles nothing: this value is already marked settled
+      (writes == Writes::LocalX ? p.x : p.y) = v.x;
+      t.DriveLocalPosition(p);
+      return;
+    }
+    case Writes::Setter:
+    case Writes::Position: return;  // never bound
   }
 }
 void detail::TweenData::Unbind(Transform& t) {

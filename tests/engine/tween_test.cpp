@@ -259,37 +259,43 @@ TEST_F(TweenTest, UnscaledTweensRunWhenGameTimeStands) {
   EXPECT_NEAR(t->localPosition().y, 7, kTol);
 }
 
-// An endless local-move or scale tween with nothing to call per change works its value out only
-// when it is read. Side by side with the same tween kept writing every frame (an OnUpdate does
-// that), every read, of the transform and of a child under it, must give the same bits, whatever
-// else touches the transform or the tween in between.
+// An endless local move (of all axes or of one) or scale tween with nothing to call per change
+// works its value out only when it is read. Side by side with the same tween kept writing every
+// frame (an OnUpdate does that), every read, of the transform and of a child under it, must give
+// the same bits, whatever else touches the transform or the tween in between.
 TEST_F(TweenTest, AnEndlessTweenWorkedOutWhenReadReadsAsOneWrittenEveryFrame) {
   struct Pair {
     Transform *lazy, *eager, *lazyChild, *eagerChild;
     TweenHandle lazyTween, eagerTween;
   };
+  enum class Kind { Move, Scale, MoveX, MoveY };
   struct Case {
     const char* name;
-    bool scale;
+    Kind kind;
     // Done to both sides at frame 7 of 40.
     std::function<void(Transform*, TweenHandle&)> touch;
   };
   const std::vector<Case> cases = {
-      {"left alone", false, [](Transform*, TweenHandle&) {}},
-      {"scale left alone", true, [](Transform*, TweenHandle&) {}},
-      {"moved by other code", false, [](Transform* t, TweenHandle&) { t->SetLocalPosition({5, 5, 0}); }},
-      {"rotated by other code", false, [](Transform* t, TweenHandle&) { t->SetLocalRotationZ(30); }},
-      {"placed in the world", false, [](Transform* t, TweenHandle&) { t->SetPosition({-1, 2, 0}); }},
-      {"scaled while it moves", false, [](Transform* t, TweenHandle&) { t->SetLocalScale({2, 2, 1}); }},
-      {"its ease changed", false, [](Transform*, TweenHandle& h) { h.SetEase(Ease::OutBack); }},
-      {"made finite", false, [](Transform*, TweenHandle& h) { h.SetLoops(3, LoopType::Yoyo); }},
-      {"killed", false, [](Transform*, TweenHandle& h) { h.Kill(); }},
-      {"reparented", false,
+      {"left alone", Kind::Move, [](Transform*, TweenHandle&) {}},
+      {"scale left alone", Kind::Scale, [](Transform*, TweenHandle&) {}},
+      {"moved by other code", Kind::Move, [](Transform* t, TweenHandle&) { t->SetLocalPosition({5, 5, 0}); }},
+      {"rotated by other code", Kind::Move, [](Transform* t, TweenHandle&) { t->SetLocalRotationZ(30); }},
+      {"placed in the world", Kind::Move, [](Transform* t, TweenHandle&) { t->SetPosition({-1, 2, 0}); }},
+      {"scaled while it moves", Kind::Move, [](Transform* t, TweenHandle&) { t->SetLocalScale({2, 2, 1}); }},
+      {"its ease changed", Kind::Move, [](Transform*, TweenHandle& h) { h.SetEase(Ease::OutBack); }},
+      {"made finite", Kind::Move, [](Transform*, TweenHandle& h) { h.SetLoops(3, LoopType::Yoyo); }},
+      {"killed", Kind::Move, [](Transform*, TweenHandle& h) { h.Kill(); }},
+      {"reparented", Kind::Move,
        [](Transform* t, TweenHandle&) {
          t->SetParent(GameObject::Create(std::string("Other") + t->gameObject()->name())->transform(), true);
        }},
-      {"a second tween on it", false,
+      {"a second tween on it", Kind::Move,
        [](Transform* t, TweenHandle&) { Tweens::LocalMoveX(t, -4, 0.5f).SetEase(Ease::Linear); }},
+      {"one axis left alone", Kind::MoveX, [](Transform*, TweenHandle&) {}},
+      {"one axis, the other moved by other code", Kind::MoveY,
+       [](Transform* t, TweenHandle&) { t->SetLocalPosition({3, t->localPosition().y, 1}); }},
+      {"one axis, the other axis tweened too", Kind::MoveX,
+       [](Transform* t, TweenHandle&) { Tweens::LocalMoveY(t, 2, 0.5f).SetEase(Ease::Linear).SetLoops(-1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,9 +306,13 @@ TEST_F(TweenTest, AnEndlessTweenWorkedOutWhenReadReadsAsOneWrittenEveryFrame) {
       t->SetLocalPosition({0.25f, -1, 0});
       child = GameObject::Create("Face", t)->transform();
       child->SetLocalPosition({0.5f, 0.75f, 0});
-      h = (c.scale ? Tweens::Scale(t, {1.3f, 0.7f, 1}, 1.0f) : Tweens::LocalMove(t, {0, 0.13f, 0}, 1.0f))
-              .SetEase(Ease::InOutSine)
-              .SetLoops(-1, LoopType::Yoyo);
+      switch (c.kind) {
+        case Kind::Move: h = Tweens::LocalMove(t, {0, 0.13f, 0}, 1.0f); break;
+        case Kind::Scale: h = Tweens::Scale(t, {1.3f, 0.7f, 1}, 1.0f); break;
+        case Kind::MoveX: h = Tweens::LocalMoveX(t, 0.9f, 1.0f); break;
+        case Kind::MoveY: h = Tweens::LocalMoveY(t, 0.13f, 1.0f); break;
+      }
+      h.SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
       if (eager) h.OnUpdate([] {});
     };
     // Ends after a few frames, so the tweens after it in the pass move up one place.
