@@ -147,7 +147,7 @@ struct PassClock {
 PassClock g_clock[2];  // [unscaled]
 // Within a pass, the slots below this have had the pass's time; all have outside a pass.
 size_t g_passed = SIZE_MAX;
-// One bit per slot: unbound, so the pass visits it (bound tweens run nothing in the pass).
+// One bit per slot: the pass visits it (unbound, or bound with an end to reach in the pass).
 std::vector<uint64_t> g_visit;
 
 void MarkVisit(uint32_t slot, bool on) {
@@ -310,6 +310,13 @@ Vec3 ValueAt(const TweenData& d, double pos, bool& finished) {
   return d.start + (d.end - d.start) * eased;
 }
 
+// Whether pos seconds past the delay is the end (as ValueAt finds it).
+bool AtEnd(const TweenData& d, double pos) {
+  const double dur = d.duration;
+  const int loops = d.loops < 0 ? -1 : std::max(d.loops, 1);
+  return dur <= 0 || (loops > 0 && pos + kTimeSlack >= dur * loops);
+}
+
 // Sets the value at pos seconds past the delay; fires the callbacks.
 void Apply(TweenData& d, double pos) {
   bool finished = false;
@@ -325,15 +332,17 @@ void Apply(TweenData& d, double pos) {
   }
 }
 
-// An endless tween of a transform's own local position (or one axis of it) or scale, with nothing
-// to call per change, need not write each frame: it binds itself to the transform once it has written, and
-// from then on its value is worked out when read (the same arithmetic on the same elapsed time).
-// Only one whose target is the object it writes: it ends when that object goes, which the
-// transform tells it, so the pass need not look whether its objects are alive.
+// A tween of a transform's own local position (or one axis of it) or scale, with nothing to call
+// per change, need not write each frame: it binds itself to the transform once it has written,
+// and from then on its value is worked out when read (the same arithmetic on the same elapsed
+// time). Only one whose target is the object it writes: it ends when that object goes, which the
+// transform tells it, so the pass need not look whether its objects are alive. An endless one is
+// not visited at all; one with an end is visited only to end at its place in the pass. Not on a
+// transform a mirror watches: the mirror sees only written changes.
 bool Bindable(const TweenData& d) {
-  return !d.bound && !d.killed && !d.completed && d.started && d.loops < 0 && !d.onUpdate &&
-         d.writes != detail::Writes::Setter && d.writes != detail::Writes::Position &&
-         d.guarded && d.target == d.written->gameObject() && !d.written->driver();
+  return !d.bound && !d.killed && !d.completed && d.started && !d.onUpdate &&
+         d.writes != detail::Writes::Setter && d.writes != detail::Writes::Position && d.guarded &&
+         d.target == d.written->gameObject() && !d.written->driver() && !d.written->watched();
 }
 // In the pass, at the tween's own visit (so its time already holds the pass's delta).
 void Bind(TweenData& d, const std::vector<std::shared_ptr<TweenData>>& list) {
@@ -353,7 +362,7 @@ void Bind(TweenData& d, const std::vector<std::shared_ptr<TweenData>>& list) {
   d.bound = true;
   ++c.bound;
   d.settled = d.elapsed;
-  MarkVisit(d.slot, false);
+  MarkVisit(d.slot, d.loops >= 0);
   d.written->SetDriver(&d);
 }
 // Unbound: the record's time is the one to count again.
@@ -411,6 +420,7 @@ namespace {
 
 void CompleteNow(TweenData& d) {
   if (!Live(d) || d.loops < 0) return;
+  Release(d);
   if (!d.started) StartValues(d);
   Apply(d, d.duration * std::max(d.loops, 1) + 1.0);
 }
@@ -466,8 +476,8 @@ class Tweener final : public FrameSystem {
     AdvanceClock(list_, false, dt);  // a float widens exactly
     AdvanceClock(list_, true, udt);
     bool ended = false;
-    // Only the unbound tweens are visited, in list order; the bound ones have had their time once
-    // the visit is past them, as if each were counted at its place in the list.
+    // Only the tweens with something to do are visited, in list order; the bound ones have had
+    // their time once the visit is past them, as if each were counted at its place in the list.
     g_passed = 0;
     for (size_t i = NextVisit(0, n); i < n; i = NextVisit(i + 1, n)) {
       g_passed = i + 1;
@@ -487,10 +497,16 @@ class Tweener final : public FrameSystem {
         d.aliveEpoch = Object::lifeEpoch();
       }
       try {
-        d.elapsed += d.unscaled ? udt : dt;
-        if (!d.started) {
-          if (d.elapsed + kTimeSlack < d.delay) continue;
-          StartValues(d);
+        if (d.bound) {
+          // Its time is counted already; the rest is as it would be at its end.
+          if (!AtEnd(d, ElapsedOf(d) - d.delay)) continue;
+          Release(d);
+        } else {
+          d.elapsed += d.unscaled ? udt : dt;
+          if (!d.started) {
+            if (d.elapsed + kTimeSlack < d.delay) continue;
+            StartValues(d);
+          }
         }
         Apply(d, d.elapsed - d.delay);
         if (Bindable(d)) Bind(d, list_);
@@ -519,7 +535,7 @@ class Tweener final : public FrameSystem {
       if (keep != i) {
         list_[keep] = std::move(list_[i]);
         d.slot = static_cast<uint32_t>(keep);
-        MarkVisit(d.slot, !d.bound);
+        MarkVisit(d.slot, !d.bound || d.loops >= 0);
       }
       ++keep;
     }

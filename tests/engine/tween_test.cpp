@@ -471,3 +471,92 @@ TEST_F(TweenTest, ABoundTweensTimeIsToTheBitItsOwnRunningSum) {
     EXPECT_TRUE(pairs[2].lazyTween.IsActive() && pairs[4].lazyTween.IsActive());
   }
 }
+
+// A tween with an end binds the same way and is visited only to end: in the same frame and at the
+// same place in the pass as its twin that writes every frame, with the same values on the way.
+TEST_F(TweenTest, ABoundTweenWithAnEndEndsWhereItsWritingTwinEnds) {
+  using Make = std::function<TweenHandle(Transform*)>;
+  using Touch = std::function<void(GameObject*, TweenHandle&)>;
+  struct Case {
+    const char* name;
+    Make make;
+    Touch touch;  // at frame 9, to both sides
+    bool completes, destroys;
+  };
+  const Make move = [](Transform* t) { return Tweens::LocalMove(t, {2, 1, 0}, 1.0f).SetEase(Ease::InBack); };
+  const Touch none = [](GameObject*, TweenHandle&) {};
+  const std::vector<Case> cases = {
+      {"a move to its end", move, none, true, false},
+      {"yoyo scale loops",
+       [](Transform* t) { return Tweens::Scale(t, 1.4f, 0.3f).SetEase(Ease::OutCirc).SetLoops(3, LoopType::Yoyo); },
+       none, true, false},
+      {"one axis, restarting, after a delay",
+       [](Transform* t) { return Tweens::LocalMoveY(t, 3, 0.4f).SetLoops(2).SetDelay(0.25f); }, none, true, false},
+      {"completed by hand", move, [](GameObject*, TweenHandle& h) { h.Complete(); }, true, false},
+      {"killed with completion", move, [](GameObject*, TweenHandle& h) { h.Kill(true); }, true, false},
+      {"killed", move, [](GameObject*, TweenHandle& h) { h.Kill(); }, false, false},
+      {"its object destroyed", move, [](GameObject* g, TweenHandle&) { Object::Destroy(g); }, false, true},
+      {"written by other code", move,
+       [](GameObject* g, TweenHandle&) { g->transform()->SetLocalPosition({-1, -1, 0}); }, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    struct Side {
+      GameObject* go;
+      TweenHandle tween;
+    };
+    std::vector<Side> sides;  // lazy 0, eager 0, lazy 1, eager 1
+    std::vector<std::string> ended;
+    int inPassMismatches = 0;
+    bool gone = false;
+    auto same = [&sides](size_t k) {
+      const Vec3 a = sides[k].go->transform()->localPosition(), b = sides[k + 1].go->transform()->localPosition();
+      const Vec3 sa = sides[k].go->transform()->localScale(), sb = sides[k + 1].go->transform()->localScale();
+      return std::memcmp(&a, &b, sizeof a) == 0 && std::memcmp(&sa, &sb, sizeof sa) == 0 &&
+             sides[k].tween.IsActive() == sides[k + 1].tween.IsActive();
+    };
+    Tweens::Value(0, 1, 1.0f, [&](float) {
+      for (size_t k = 0; !gone && k < sides.size(); k += 2) inPassMismatches += same(k) ? 0 : 1;
+    }).SetLoops(-1);
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = (i % 2 ? "E" : "L") + std::to_string(i / 2);
+      GameObject* go = GameObject::Create(name);
+      go->transform()->SetLocalPosition({0.5f, 0.25f, 0});
+      TweenHandle h = c.make(go->transform()).OnComplete([&ended, name] { ended.push_back(name); });
+      if (i % 2) h.OnUpdate([] {});
+      sides.push_back({go, h});
+    }
+    for (int frame = 0; frame < 80; ++frame) {
+      Application::Get().Step(frame % 3 == 0 ? 0.021f : 0.0167f);
+      if (frame == 9) {
+        for (Side& s : sides) c.touch(s.go, s.tween);
+        gone = c.destroys;
+      }
+      if (gone || frame % 3 != 1) continue;
+      SCOPED_TRACE(frame);
+      for (size_t k = 0; k < sides.size(); k += 2) EXPECT_TRUE(same(k)) << "pair " << k / 2;
+    }
+    EXPECT_EQ(inPassMismatches, 0);
+    const std::vector<std::string> order = {"L0", "E0", "L1", "E1"};
+    EXPECT_EQ(ended, c.completes ? order : std::vector<std::string>());
+    EXPECT_EQ(Tweens::ActiveCount(), 1) << "the reader alone";
+  }
+}
+
+// The physics world sees only written changes, so a tween moving a collider, or a parent of one,
+// keeps writing every frame: the world's pose follows it.
+TEST_F(TweenTest, ATweenMovingACollidersTransformKeepsTheWorldInStep) {
+  for (bool onParent : {false, true}) {
+    SCOPED_TRACE(onParent ? "on its parent" : "on the collider's object");
+    ResetEngine();
+    GameObject* top = GameObject::Create("Mover");
+    GameObject* body = onParent ? GameObject::Create("Body", top->transform()) : top;
+    body->AddComponent<CircleCollider2D>()->SetRadius(0.2f);
+    Tweens::LocalMove(top->transform(), {5, 0, 0}, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+    // The world takes the poses in the physics steps of a frame, ahead of its tween pass.
+    Frames(6, 0.1f);
+    EXPECT_NE(Physics2D::OverlapPoint({2.5f, 0}), nullptr) << "where the tween had it after five frames";
+    EXPECT_EQ(Physics2D::OverlapPoint({0.5f, 0}), nullptr);
+  }
+}
