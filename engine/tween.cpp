@@ -475,7 +475,7 @@ class Tweener final : public FrameSystem {
     const size_t n = list_.size();
     AdvanceClock(list_, false, dt);  // a float widens exactly
     AdvanceClock(list_, true, udt);
-    bool ended = false;
+    size_t firstEnded = SIZE_MAX;  // the first place an ended tween was seen
     // Only the tweens with something to do are visited, in list order; the bound ones have had
     // their time once the visit is past them, as if each were counted at its place in the list.
     g_passed = 0;
@@ -483,7 +483,7 @@ class Tweener final : public FrameSystem {
       g_passed = i + 1;
       TweenData& d = *list_[i];
       if (d.killed || d.completed) {
-        ended = true;
+        firstEnded = std::min(firstEnded, i);
         continue;
       }
       if (d.createdFrame == frame) continue;
@@ -491,7 +491,7 @@ class Tweener final : public FrameSystem {
         if (Gone(d)) {
           Release(d);  // its target may be gone while the transform it drives stays
           d.killed = true;
-          ended = true;
+          firstEnded = std::min(firstEnded, i);
           continue;
         }
         d.aliveEpoch = Object::lifeEpoch();
@@ -515,19 +515,20 @@ class Tweener final : public FrameSystem {
       } catch (...) {
         ReportFailure(d, "unknown error");
       }
-      ended = ended || d.killed || d.completed;
+      if (d.killed || d.completed) firstEnded = std::min(firstEnded, i);
     }
     g_passed = SIZE_MAX;
-    // Most frames end no tween (the bobs never end): the list is swept only when one did. A
-    // tween ended by a callback after its own visit is swept a frame later, which changes nothing
-    // (an ended tween is skipped).
-    if (ended) Sweep();
+    // Most frames end no tween (the bobs never end): the list is swept only when one did, and
+    // only from the first place one was seen. A tween ended by a callback after its own visit is
+    // swept a frame later, which changes nothing (an ended tween is skipped).
+    if (firstEnded != SIZE_MAX) Sweep(firstEnded);
   }
 
-  // Drops ended tweens, keeping the order of the rest and their visit bits in step.
-  void Sweep() {
-    size_t keep = 0;
-    for (size_t i = 0; i < list_.size(); ++i) {
+  // Drops the ended tweens from `from` on, keeping the order of the rest and their visit bits
+  // in step.
+  void Sweep(size_t from) {
+    size_t keep = from;
+    for (size_t i = from; i < list_.size(); ++i) {
       TweenData& d = *list_[i];
       // A bound tween has not ended (ending one unbinds it first).
       if (!d.bound && (d.killed || d.completed)) continue;
