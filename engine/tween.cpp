@@ -88,6 +88,8 @@ struct TweenData final : Transform::Driver {
   // Bound as its transform's driver: its time is counted by the pass clock of its kind (or, when
   // that cannot be exact, by itself), and a read works the value out.
   bool bound = false;
+  // Bound with an end still far off: not visited until its kind's clock reaches wakeAt.
+  bool asleep = false;
   Writes writes = Writes::Setter;
   bool vec = false;
   bool unscaled = false;
@@ -100,7 +102,7 @@ struct TweenData final : Transform::Driver {
   // Unbound: the time since it began. Bound: on the pass clock, the time when bound (clockAt
   // being the clock then); counting itself, the time after this pass (before: ahead of it).
   double elapsed = 0;
-  double clockAt = 0, before = 0;
+  double clockAt = 0, before = 0, wakeAt = 0;
   double settled = 0;  // bound: the elapsed time whose value the transform holds
   int64_t createdFrame = 0;
   uint32_t slot = 0;  // index in the tweener's list
@@ -143,11 +145,12 @@ struct PassClock {
   double lastDt = 0, lastDtLimit = kNoLimit;  // frames mostly repeat their delta
   bool perSlot = false;        // the bound tweens count their own time
   int bound = 0;               // bound tweens of the kind
+  double wakeMin = kNoLimit;   // no asleep tween of the kind wakes before this reading
 };
 PassClock g_clock[2];  // [unscaled]
 // Within a pass, the slots below this have had the pass's time; all have outside a pass.
 size_t g_passed = SIZE_MAX;
-// One bit per slot: the pass visits it (unbound, or bound with an end to reach in the pass).
+// One bit per slot: the pass visits it (unbound, or bound with an end that may be due).
 std::vector<uint64_t> g_visit;
 
 void MarkVisit(uint32_t slot, bool on) {
@@ -203,8 +206,30 @@ void CountPerSlot(const std::vector<std::shared_ptr<TweenData>>& list, bool unsc
   ForBound(list, unscaled, [&c](TweenData& d) {
     d.before = d.elapsed + (c.before - d.clockAt);
     d.elapsed = d.elapsed + (c.now - d.clockAt);
+    if (d.asleep) {  // the clock no longer tells its time: the pass looks at it every frame
+      d.asleep = false;
+      MarkVisit(d.slot, true);
+    }
   });
   c.perSlot = true;
+  c.wakeMin = PassClock::kNoLimit;
+}
+// At the start of a pass, after the clock moved: the asleep tweens whose end may now be due are
+// visited again (the visit finds out exactly).
+void Wake(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled) {
+  PassClock& c = g_clock[unscaled];
+  if (c.now < c.wakeMin) return;
+  double next = PassClock::kNoLimit;
+  ForBound(list, unscaled, [&c, &next](TweenData& d) {
+    if (!d.asleep) return;
+    if (d.wakeAt <= c.now) {
+      d.asleep = false;
+      MarkVisit(d.slot, true);
+    } else {
+      next = std::min(next, d.wakeAt);
+    }
+  });
+  c.wakeMin = next;
 }
 void CountOwn(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, double dt) {
   ForBound(list, unscaled, [dt](TweenData& d) {
@@ -362,13 +387,23 @@ void Bind(TweenData& d, const std::vector<std::shared_ptr<TweenData>>& list) {
   d.bound = true;
   ++c.bound;
   d.settled = d.elapsed;
-  MarkVisit(d.slot, d.loops >= 0);
+  // One with an end sleeps, on the clock, until a little ahead of the reading at which its time
+  // could reach the end (AtEnd's sum, worked out backwards with room to spare for rounding).
+  d.asleep = d.loops >= 0 && !c.perSlot;
+  if (d.asleep) {
+    const double end = static_cast<double>(d.duration) * std::max(d.loops, 1) + d.delay - kTimeSlack;
+    const double wake = d.clockAt + (end - d.elapsed);
+    d.wakeAt = wake - (1e-3 + 1e-9 * std::fabs(wake));
+    c.wakeMin = std::min(c.wakeMin, d.wakeAt);
+  }
+  MarkVisit(d.slot, d.loops >= 0 && !d.asleep);
   d.written->SetDriver(&d);
 }
 // Unbound: the record's time is the one to count again.
 void LeaveSlot(TweenData& d) {
   d.elapsed = ElapsedOf(d);
   d.bound = false;
+  d.asleep = false;
   --g_clock[d.unscaled].bound;
   MarkVisit(d.slot, true);
   d.aliveEpoch = ~uint64_t{0};  // not looked at while bound
@@ -475,6 +510,8 @@ class Tweener final : public FrameSystem {
     const size_t n = list_.size();
     AdvanceClock(list_, false, dt);  // a float widens exactly
     AdvanceClock(list_, true, udt);
+    Wake(list_, false);
+    Wake(list_, true);
     size_t firstEnded = SIZE_MAX;  // the first place an ended tween was seen
     // Only the tweens with something to do are visited, in list order; the bound ones have had
     // their time once the visit is past them, as if each were counted at its place in the list.
@@ -536,7 +573,7 @@ class Tweener final : public FrameSystem {
       if (keep != i) {
         list_[keep] = std::move(list_[i]);
         d.slot = static_cast<uint32_t>(keep);
-        MarkVisit(d.slot, !d.bound || d.loops >= 0);
+        MarkVisit(d.slot, !d.bound || (d.loops >= 0 && !d.asleep));
       }
       ++keep;
     }

@@ -482,6 +482,7 @@ TEST_F(TweenTest, ABoundTweenWithAnEndEndsWhereItsWritingTwinEnds) {
     Make make;
     Touch touch;  // at frame 9, to both sides
     bool completes, destroys;
+    std::function<float(int)> dt = [](int frame) { return frame % 3 == 0 ? 0.021f : 0.0167f; };
   };
   const Make move = [](Transform* t) { return Tweens::LocalMove(t, {2, 1, 0}, 1.0f).SetEase(Ease::InBack); };
   const Touch none = [](GameObject*, TweenHandle&) {};
@@ -498,6 +499,12 @@ TEST_F(TweenTest, ABoundTweenWithAnEndEndsWhereItsWritingTwinEnds) {
       {"its object destroyed", move, [](GameObject* g, TweenHandle&) { Object::Destroy(g); }, false, true},
       {"written by other code", move,
        [](GameObject* g, TweenHandle&) { g->transform()->SetLocalPosition({-1, -1, 0}); }, true, false},
+      // Long frames, then one too fine to sum exactly at that time, then the frame past the end.
+      {"a long wait with frame times of every size",
+       [](Transform* t) { return Tweens::LocalMove(t, {2, 1, 0}, 200.0f).SetEase(Ease::OutQuad); }, none, true, false,
+       [](int frame) { return frame == 20 ? 70.0f : frame == 21 ? 1e-7f : frame == 30 ? 150.0f : 0.02f; }},
+      {"its end reached in one long frame", move, none, true, false,
+       [](int frame) { return frame == 12 ? 30.0f : 0.02f; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -528,7 +535,7 @@ TEST_F(TweenTest, ABoundTweenWithAnEndEndsWhereItsWritingTwinEnds) {
       sides.push_back({go, h});
     }
     for (int frame = 0; frame < 80; ++frame) {
-      Application::Get().Step(frame % 3 == 0 ? 0.021f : 0.0167f);
+      Application::Get().Step(c.dt(frame));
       if (frame == 9) {
         for (Side& s : sides) c.touch(s.go, s.tween);
         gone = c.destroys;
