@@ -212,6 +212,8 @@ class Transform {
     if (d && watched_below_) ++chain_epoch_;
   }
   Driver* driver() const { return driver_; }
+  // A mirror watches this transform or one below it: only written changes reach the mirror.
+  bool watched() const { return (watched_here_ | watched_below_) != 0; }
   // For a driver: its value, written as a frame's write would be, without unbinding it.
   void DriveLocalPosition(Vec3 p) {
     local_pos_ = p;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -82,8 +85,11 @@ struct TweenData final : Transform::Driver {
 
   // Read on every frame first, together.
   bool killed = false, completed = false, started = false;
-  // Bound as its transform's driver: its time is counted in its slot, a read works the value out.
+  // Bound as its transform's driver: its time is counted by the pass clock of its kind (or, when
+  // that cannot be exact, by itself), and a read works the value out.
   bool bound = false;
+  // Bound with an end still far off: not visited until its kind's clock reaches wakeAt.
+  bool asleep = false;
   Writes writes = Writes::Setter;
   bool vec = false;
   bool unscaled = false;
@@ -93,7 +99,10 @@ struct TweenData final : Transform::Driver {
   int loops = 1;
   float duration = 0, delay = 0;
   double invDuration = 0;  // 1 / duration, kept with it
+  // Unbound: the time since it began. Bound: on the pass clock, the time when bound (clockAt
+  // being the clock then); counting itself, the time after this pass (before: ahead of it).
   double elapsed = 0;
+  double clockAt = 0, before = 0, wakeAt = 0;
   double settled = 0;  // bound: the elapsed time whose value the transform holds
   int64_t createdFrame = 0;
   uint32_t slot = 0;  // index in the tweener's list
@@ -120,16 +129,157 @@ namespace {
 using detail::TweenData;
 constexpr double kTimeSlack = 1e-5;  // float frame times summed into a double
 
-// The pass's view of each tween, in list order (index TweenData::slot). A bound tween's time is
-// counted here, so the pass goes through one packed array and reads no tween's record.
-struct Slot {
-  double elapsed = 0;  // a bound tween's time (its record's elapsed is then stale)
-  bool bound = false;
-  bool unscaled = false;
+// Bound tweens do not count their time one by one. Each kind of time (scaled, unscaled) has a
+// pass clock, the sum of the frame deltas since its epoch, and a bound tween's time is its time
+// when bound plus how far the clock has moved since. That is the very double the tween's own
+// running sum would hold as long as no sum rounds: every delta and every bound time is a whole
+// multiple of one power of two (the grain) and nothing reaches 2^53 grains. The clock keeps
+// track of both; where a delta or a bound time would break that, every bound tween of the kind
+// takes its exact time and counts its own again, until a pass finds a new epoch can start.
+struct PassClock {
+  static constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+  double now = 0, before = 0;  // after this pass's delta, and ahead of it
+  double span = 0;             // sum of |delta| in the epoch: no partial sum is larger
+  double maxBase = 0;          // the largest |time when bound| in the epoch
+  double limit = kNoLimit;     // 2^53 grains: while maxBase + span stays below, every sum is exact
+  double lastDt = 0, lastDtLimit = kNoLimit;  // frames mostly repeat their delta
+  bool perSlot = false;        // the bound tweens count their own time
+  int bound = 0;               // bound tweens of the kind
+  double wakeMin = kNoLimit;   // no asleep tween of the kind wakes before this reading
 };
-std::vector<Slot> g_slots;
+PassClock g_clock[2];  // [unscaled]
+// Within a pass, the slots below this have had the pass's time; all have outside a pass.
+size_t g_passed = SIZE_MAX;
+// One bit per slot: the pass visits it (unbound, or bound with an end that may be due).
+std::vector<uint64_t> g_visit;
 
-double ElapsedOf(const TweenData& d) { return d.bound ? g_slots[d.slot].elapsed : d.elapsed; }
+void MarkVisit(uint32_t slot, bool on) {
+  uint64_t& w = g_visit[slot >> 6];
+  const uint64_t bit = uint64_t{1} << (slot & 63);
+  w = on ? (w | bit) : (w & ~bit);
+}
+// The first slot in [from, n) to visit, or n.
+size_t NextVisit(size_t from, size_t n) {
+  if (from >= n) return n;
+  size_t wi = from >> 6;
+  uint64_t w = g_visit[wi] & (~uint64_t{0} << (from & 63));
+  const size_t words = (n + 63) >> 6;
+  while (w == 0) {
+    if (++wi >= words) return n;
+    w = g_visit[wi];
+  }
+  const size_t i = (wi << 6) + static_cast<size_t>(std::countr_zero(w));
+  return i < n ? i : n;
+}
+
+// 2^53 times the lowest set bit of x: sums of multiples of that bit are exact below it. A double
+// holds every whole number of grains up to 2^53, and the bound maxBase + span is itself such a
+// sum, exact when below and rounded to at least the limit when not, so comparing it is sound.
+// Infinite for zero; zero for a value that is not finite, so that nothing passes.
+double GrainLimit(double x) {
+  if (x == 0) return PassClock::kNoLimit;
+  if (!std::isfinite(x)) return 0;
+  int e = 0;
+  const double m = std::frexp(std::fabs(x), &e);  // x = m * 2^e, m in [0.5, 1)
+  const auto mantissa = static_cast<uint64_t>(std::ldexp(m, 53));
+  return std::ldexp(1.0, e + std::countr_zero(mantissa));  // beyond the largest double: infinite
+}
+
+double ElapsedOf(const TweenData& d) {
+  if (!d.bound) return d.elapsed;
+  const PassClock& c = g_clock[d.unscaled];
+  const bool passed = d.slot < g_passed;
+  if (c.perSlot) return passed ? d.elapsed : d.before;
+  return d.elapsed + ((passed ? c.now : c.before) - d.clockAt);
+}
+
+template <class F>
+void ForBound(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, F f) {
+  for (const auto& p : list)
+    if (p->bound && p->unscaled == unscaled) f(*p);
+}
+// Every bound tween of the kind takes its exact time (its time after the pass and ahead of it)
+// and counts its own from now on.
+void CountPerSlot(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled) {
+  PassClock& c = g_clock[unscaled];
+  if (c.perSlot) return;
+  ForBound(list, unscaled, [&c](TweenData& d) {
+    d.before = d.elapsed + (c.before - d.clockAt);
+    d.elapsed = d.elapsed + (c.now - d.clockAt);
+    if (d.asleep) {  // the clock no longer tells its time: the pass looks at it every frame
+      d.asleep = false;
+      MarkVisit(d.slot, true);
+    }
+  });
+  c.perSlot = true;
+  c.wakeMin = PassClock::kNoLimit;
+}
+// At the start of a pass, after the clock moved: the asleep tweens whose end may now be due are
+// visited again (the visit finds out exactly).
+void Wake(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled) {
+  PassClock& c = g_clock[unscaled];
+  if (c.now < c.wakeMin) return;
+  double next = PassClock::kNoLimit;
+  ForBound(list, unscaled, [&c, &next](TweenData& d) {
+    if (!d.asleep) return;
+    if (d.wakeAt <= c.now) {
+      d.asleep = false;
+      MarkVisit(d.slot, true);
+    } else {
+      next = std::min(next, d.wakeAt);
+    }
+  });
+  c.wakeMin = next;
+}
+void CountOwn(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, double dt) {
+  ForBound(list, unscaled, [dt](TweenData& d) {
+    d.before = d.elapsed;
+    d.elapsed += dt;
+  });
+}
+// From the tweens' own times, a new epoch starting now, if they and dt fit one.
+bool NewEpoch(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, double dt) {
+  PassClock& c = g_clock[unscaled];
+  double limit = c.lastDtLimit, top = 0;
+  ForBound(list, unscaled, [&](TweenData& d) {
+    limit = std::min(limit, GrainLimit(d.elapsed));
+    top = std::max(top, std::fabs(d.elapsed));
+  });
+  if (!(top + std::fabs(dt) < limit)) return false;
+  ForBound(list, unscaled, [](TweenData& d) { d.clockAt = 0; });
+  c.now = c.before = c.span = 0;
+  c.maxBase = top;
+  c.limit = limit;
+  c.perSlot = false;
+  return true;
+}
+// Moves the kind's time on by dt at the start of a pass.
+void AdvanceClock(const std::vector<std::shared_ptr<TweenData>>& list, bool unscaled, double dt) {
+  PassClock& c = g_clock[unscaled];
+  if (c.bound == 0) {  // nothing reads the clock: a new epoch for free
+    if (c.span != 0 || c.maxBase != 0 || c.perSlot) c = PassClock{};
+    return;
+  }
+  c.before = c.now;
+  if (dt != c.lastDt) {
+    c.lastDt = dt;
+    c.lastDtLimit = GrainLimit(dt);
+  }
+  if (c.perSlot && !NewEpoch(list, unscaled, dt)) {
+    CountOwn(list, unscaled, dt);
+    return;
+  }
+  const double limit = std::min(c.limit, c.lastDtLimit);
+  const double span = c.span + std::fabs(dt);
+  if (!(c.maxBase + span < limit)) {
+    CountPerSlot(list, unscaled);
+    CountOwn(list, unscaled, dt);
+    return;
+  }
+  c.limit = limit;
+  c.span = span;
+  c.now += dt;
+}
 
 bool Gone(const TweenData& d) {
   return (d.guarded && d.guard.expired()) || (d.target && d.targetLife.expired());
@@ -185,6 +335,13 @@ Vec3 ValueAt(const TweenData& d, double pos, bool& finished) {
   return d.start + (d.end - d.start) * eased;
 }
 
+// Whether pos seconds past the delay is the end (as ValueAt finds it).
+bool AtEnd(const TweenData& d, double pos) {
+  const double dur = d.duration;
+  const int loops = d.loops < 0 ? -1 : std::max(d.loops, 1);
+  return dur <= 0 || (loops > 0 && pos + kTimeSlack >= dur * loops);
+}
+
 // Sets the value at pos seconds past the delay; fires the callbacks.
 void Apply(TweenData& d, double pos) {
   bool finished = false;
@@ -200,28 +357,55 @@ void Apply(TweenData& d, double pos) {
   }
 }
 
-// An endless tween of a transform's own local position or scale, with nothing to call per
-// change, need not write each frame: it binds itself to the transform once it has written, and
-// from then on its value is worked out when read (the same arithmetic on the same elapsed time).
-// Only one whose target is the object it writes: it ends when that object goes, which the
-// transform tells it, so the pass need not look whether its objects are alive.
+// A tween of a transform's own local position (or one axis of it) or scale, with nothing to call
+// per change, need not write each frame: it binds itself to the transform once it has written,
+// and from then on its value is worked out when read (the same arithmetic on the same elapsed
+// time). Only one whose target is the object it writes: it ends when that object goes, which the
+// transform tells it, so the pass need not look whether its objects are alive. An endless one is
+// not visited at all; one with an end is visited only to end at its place in the pass. Not on a
+// transform a mirror watches: the mirror sees only written changes.
 bool Bindable(const TweenData& d) {
-  return !d.bound && !d.killed && !d.completed && d.started && d.loops < 0 && !d.onUpdate &&
-         (d.writes == detail::Writes::LocalPosition || d.writes == detail::Writes::LocalScale) &&
-         d.guarded && d.target == d.written->gameObject() && !d.written->driver();
+  return !d.bound && !d.killed && !d.completed && d.started && !d.onUpdate &&
+         d.writes != detail::Writes::Setter && d.writes != detail::Writes::Position && d.guarded &&
+         d.target == d.written->gameObject() && !d.written->driver() && !d.written->watched();
 }
-void Bind(TweenData& d) {
+// In the pass, at the tween's own visit (so its time already holds the pass's delta).
+void Bind(TweenData& d, const std::vector<std::shared_ptr<TweenData>>& list) {
+  PassClock& c = g_clock[d.unscaled];
+  if (!c.perSlot) {
+    const double limit = std::min(c.limit, GrainLimit(d.elapsed));
+    const double maxBase = std::max(c.maxBase, std::fabs(d.elapsed));
+    if (maxBase + c.span < limit) {
+      c.limit = limit;
+      c.maxBase = maxBase;
+      d.clockAt = c.now;
+    } else {
+      CountPerSlot(list, d.unscaled);
+    }
+  }
+  d.before = d.elapsed;
   d.bound = true;
+  ++c.bound;
   d.settled = d.elapsed;
-  g_slots[d.slot] = {d.elapsed, true, d.unscaled};
+  // One with an end sleeps, on the clock, until a little ahead of the reading at which its time
+  // could reach the end (AtEnd's sum, worked out backwards with room to spare for rounding).
+  d.asleep = d.loops >= 0 && !c.perSlot;
+  if (d.asleep) {
+    const double end = static_cast<double>(d.duration) * std::max(d.loops, 1) + d.delay - kTimeSlack;
+    const double wake = d.clockAt + (end - d.elapsed);
+    d.wakeAt = wake - (1e-3 + 1e-9 * std::fabs(wake));
+    c.wakeMin = std::min(c.wakeMin, d.wakeAt);
+  }
+  MarkVisit(d.slot, d.loops >= 0 && !d.asleep);
   d.written->SetDriver(&d);
 }
 // Unbound: the record's time is the one to count again.
 void LeaveSlot(TweenData& d) {
-  Slot& s = g_slots[d.slot];
-  d.elapsed = s.elapsed;
-  s.bound = false;
+  d.elapsed = ElapsedOf(d);
   d.bound = false;
+  d.asleep = false;
+  --g_clock[d.unscaled].bound;
+  MarkVisit(d.slot, true);
   d.aliveEpoch = ~uint64_t{0};  // not looked at while bound
 }
 // Back to writing each frame, the transform holding the value of the last pass; before any change
@@ -243,10 +427,18 @@ void detail::TweenData::Settle(Transform& t) {
   settled = now;
   bool finished = false;
   const Vec3 v = ValueAt(*this, now - delay, finished);
-  if (writes == Writes::LocalPosition) {
-    t.DriveLocalPosition(v);
-  } else {
-    t.DriveLocalScale(v);
+  switch (writes) {
+    case Writes::LocalPosition: t.DriveLocalPosition(v); return;
+    case Writes::LocalScale: t.DriveLocalScale(v); return;
+    case Writes::LocalX:
+    case Writes::LocalY: {
+      Vec3 p = t.localPosition();  // settles nothing: this value is already marked settled
+      (writes == Writes::LocalX ? p.x : p.y) = v.x;
+      t.DriveLocalPosition(p);
+      return;
+    }
+    case Writes::Setter:
+    case Writes::Position: return;  // never bound
   }
 }
 void detail::TweenData::Unbind(Transform& t) {
@@ -263,6 +455,7 @@ namespace {
 
 void CompleteNow(TweenData& d) {
   if (!Live(d) || d.loops < 0) return;
+  Release(d);
   if (!d.started) StartValues(d);
   Apply(d, d.duration * std::max(d.loops, 1) + 1.0);
 }
@@ -293,7 +486,9 @@ class Tweener final : public FrameSystem {
   void Reset() override {
     for (auto& d : list_) Release(*d);
     list_.clear();
-    g_slots.clear();
+    g_visit.clear();
+    g_clock[0] = g_clock[1] = PassClock{};
+    g_passed = SIZE_MAX;
     last_frame_ = -1;
   }
 
@@ -301,7 +496,8 @@ class Tweener final : public FrameSystem {
     d->createdFrame = Time::frameCount();
     d->slot = static_cast<uint32_t>(list_.size());
     list_.push_back(d);
-    g_slots.push_back({});
+    if (g_visit.size() * 64 < list_.size()) g_visit.push_back(0);
+    MarkVisit(d->slot, true);
     return d;
   }
 
@@ -310,22 +506,21 @@ class Tweener final : public FrameSystem {
     if (frame == last_frame_) return;
     last_frame_ = frame;
     const float dt = Time::state().delta, udt = Time::state().unscaledDelta;
-    const double dtd = dt, udtd = udt;  // a float widens exactly
     // Tweens made by callbacks join the next pass; the data lives on the heap, so growth is safe.
     const size_t n = list_.size();
-    bool ended = false;
-    for (size_t i = 0; i < n; ++i) {
-      if (g_slots[i].bound) {
-        // A run of bound tweens runs no callback: one tight loop over the packed slots.
-        Slot* s = g_slots.data();
-        size_t j = i;
-        for (; j < n && s[j].bound; ++j) s[j].elapsed += s[j].unscaled ? udtd : dtd;
-        i = j - 1;
-        continue;
-      }
+    AdvanceClock(list_, false, dt);  // a float widens exactly
+    AdvanceClock(list_, true, udt);
+    Wake(list_, false);
+    Wake(list_, true);
+    size_t firstEnded = SIZE_MAX;  // the first place an ended tween was seen
+    // Only the tweens with something to do are visited, in list order; the bound ones have had
+    // their time once the visit is past them, as if each were counted at its place in the list.
+    g_passed = 0;
+    for (size_t i = NextVisit(0, n); i < n; i = NextVisit(i + 1, n)) {
+      g_passed = i + 1;
       TweenData& d = *list_[i];
       if (d.killed || d.completed) {
-        ended = true;
+        firstEnded = std::min(firstEnded, i);
         continue;
       }
       if (d.createdFrame == frame) continue;
@@ -333,48 +528,58 @@ class Tweener final : public FrameSystem {
         if (Gone(d)) {
           Release(d);  // its target may be gone while the transform it drives stays
           d.killed = true;
-          ended = true;
+          firstEnded = std::min(firstEnded, i);
           continue;
         }
         d.aliveEpoch = Object::lifeEpoch();
       }
       try {
-        d.elapsed += d.unscaled ? udt : dt;
-        if (!d.started) {
-          if (d.elapsed + kTimeSlack < d.delay) continue;
-          StartValues(d);
+        if (d.bound) {
+          // Its time is counted already; the rest is as it would be at its end.
+          if (!AtEnd(d, ElapsedOf(d) - d.delay)) continue;
+          Release(d);
+        } else {
+          d.elapsed += d.unscaled ? udt : dt;
+          if (!d.started) {
+            if (d.elapsed + kTimeSlack < d.delay) continue;
+            StartValues(d);
+          }
         }
         Apply(d, d.elapsed - d.delay);
-        if (Bindable(d)) Bind(d);
+        if (Bindable(d)) Bind(d, list_);
       } catch (const std::exception& e) {
         ReportFailure(d, e.what());
       } catch (...) {
         ReportFailure(d, "unknown error");
       }
-      ended = ended || d.killed || d.completed;
+      if (d.killed || d.completed) firstEnded = std::min(firstEnded, i);
     }
-    // Most frames end no tween (the bobs never end): the list is swept only when one did. A
-    // tween ended by a callback after its own visit is swept a frame later, which changes nothing
-    // (an ended tween is skipped).
-    if (ended) Sweep();
+    g_passed = SIZE_MAX;
+    // Most frames end no tween (the bobs never end): the list is swept only when one did, and
+    // only from the first place one was seen. A tween ended by a callback after its own visit is
+    // swept a frame later, which changes nothing (an ended tween is skipped).
+    if (firstEnded != SIZE_MAX) Sweep(firstEnded);
   }
 
-  // Drops ended tweens, keeping the order of the rest and their slots in step.
-  void Sweep() {
-    size_t keep = 0;
-    for (size_t i = 0; i < list_.size(); ++i) {
-      // A bound tween has not ended (ending one unbinds it first): its record is not read.
-      if (!g_slots[i].bound && (list_[i]->killed || list_[i]->completed)) continue;
-      // Before the first ended one every record already holds its index.
+  // Drops the ended tweens from `from` on, keeping the order of the rest and their visit bits
+  // in step.
+  void Sweep(size_t from) {
+    size_t keep = from;
+    for (size_t i = from; i < list_.size(); ++i) {
+      TweenData& d = *list_[i];
+      // A bound tween has not ended (ending one unbinds it first).
+      if (!d.bound && (d.killed || d.completed)) continue;
+      // Before the first ended one every record already holds its index and bit.
       if (keep != i) {
         list_[keep] = std::move(list_[i]);
-        g_slots[keep] = g_slots[i];
-        list_[keep]->slot = static_cast<uint32_t>(keep);
+        d.slot = static_cast<uint32_t>(keep);
+        MarkVisit(d.slot, !d.bound || (d.loops >= 0 && !d.asleep));
       }
       ++keep;
     }
     list_.resize(keep);
-    g_slots.resize(keep);
+    g_visit.resize((keep + 63) >> 6);
+    if (keep & 63) g_visit.back() &= ~(~uint64_t{0} << (keep & 63));
   }
 
   int KillAll(const Object* target, bool complete) {
@@ -499,6 +704,10 @@ void TweenHandle::Kill(bool complete) {
 }
 void TweenHandle::Complete() {
   if (auto d = d_.lock()) CompleteNow(*d);
+}
+double TweenHandle::Elapsed() const {
+  auto d = d_.lock();
+  return d ? ElapsedOf(*d) : 0.0;
 }
 bool TweenHandle::IsActive() const {
   auto d = d_.lock();

@@ -64,6 +64,8 @@ class TweenHandle {
   void Complete();
   // Neither killed nor completed.
   bool IsActive() const;
+  // The time it has run, its delay included: the sum of the frame times it was advanced by.
+  double Elapsed() const;
 
  private:
   friend class Tweens;

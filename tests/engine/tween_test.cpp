@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -257,37 +259,43 @@ TEST_F(TweenTest, UnscaledTweensRunWhenGameTimeStands) {
   EXPECT_NEAR(t->localPosition().y, 7, kTol);
 }
 
-// An endless local-move or scale tween with nothing to call per change works its value out only
-// when it is read. Side by side with the same tween kept writing every frame (an OnUpdate does
-// that), every read, of the transform and of a child under it, must give the same bits, whatever
-// else touches the transform or the tween in between.
+// An endless local move (of all axes or of one) or scale tween with nothing to call per change
+// works its value out only when it is read. Side by side with the same tween kept writing every
+// frame (an OnUpdate does that), every read, of the transform and of a child under it, must give
+// the same bits, whatever else touches the transform or the tween in between.
 TEST_F(TweenTest, AnEndlessTweenWorkedOutWhenReadReadsAsOneWrittenEveryFrame) {
   struct Pair {
     Transform *lazy, *eager, *lazyChild, *eagerChild;
     TweenHandle lazyTween, eagerTween;
   };
+  enum class Kind { Move, Scale, MoveX, MoveY };
   struct Case {
     const char* name;
-    bool scale;
+    Kind kind;
     // Done to both sides at frame 7 of 40.
     std::function<void(Transform*, TweenHandle&)> touch;
   };
   const std::vector<Case> cases = {
-      {"left alone", false, [](Transform*, TweenHandle&) {}},
-      {"scale left alone", true, [](Transform*, TweenHandle&) {}},
-      {"moved by other code", false, [](Transform* t, TweenHandle&) { t->SetLocalPosition({5, 5, 0}); }},
-      {"rotated by other code", false, [](Transform* t, TweenHandle&) { t->SetLocalRotationZ(30); }},
-      {"placed in the world", false, [](Transform* t, TweenHandle&) { t->SetPosition({-1, 2, 0}); }},
-      {"scaled while it moves", false, [](Transform* t, TweenHandle&) { t->SetLocalScale({2, 2, 1}); }},
-      {"its ease changed", false, [](Transform*, TweenHandle& h) { h.SetEase(Ease::OutBack); }},
-      {"made finite", false, [](Transform*, TweenHandle& h) { h.SetLoops(3, LoopType::Yoyo); }},
-      {"killed", false, [](Transform*, TweenHandle& h) { h.Kill(); }},
-      {"reparented", false,
+      {"left alone", Kind::Move, [](Transform*, TweenHandle&) {}},
+      {"scale left alone", Kind::Scale, [](Transform*, TweenHandle&) {}},
+      {"moved by other code", Kind::Move, [](Transform* t, TweenHandle&) { t->SetLocalPosition({5, 5, 0}); }},
+      {"rotated by other code", Kind::Move, [](Transform* t, TweenHandle&) { t->SetLocalRotationZ(30); }},
+      {"placed in the world", Kind::Move, [](Transform* t, TweenHandle&) { t->SetPosition({-1, 2, 0}); }},
+      {"scaled while it moves", Kind::Move, [](Transform* t, TweenHandle&) { t->SetLocalScale({2, 2, 1}); }},
+      {"its ease changed", Kind::Move, [](Transform*, TweenHandle& h) { h.SetEase(Ease::OutBack); }},
+      {"made finite", Kind::Move, [](Transform*, TweenHandle& h) { h.SetLoops(3, LoopType::Yoyo); }},
+      {"killed", Kind::Move, [](Transform*, TweenHandle& h) { h.Kill(); }},
+      {"reparented", Kind::Move,
        [](Transform* t, TweenHandle&) {
          t->SetParent(GameObject::Create(std::string("Other") + t->gameObject()->name())->transform(), true);
        }},
-      {"a second tween on it", false,
+      {"a second tween on it", Kind::Move,
        [](Transform* t, TweenHandle&) { Tweens::LocalMoveX(t, -4, 0.5f).SetEase(Ease::Linear); }},
+      {"one axis left alone", Kind::MoveX, [](Transform*, TweenHandle&) {}},
+      {"one axis, the other moved by other code", Kind::MoveY,
+       [](Transform* t, TweenHandle&) { t->SetLocalPosition({3, t->localPosition().y, 1}); }},
+      {"one axis, the other axis tweened too", Kind::MoveX,
+       [](Transform* t, TweenHandle&) { Tweens::LocalMoveY(t, 2, 0.5f).SetEase(Ease::Linear).SetLoops(-1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,9 +306,13 @@ TEST_F(TweenTest, AnEndlessTweenWorkedOutWhenReadReadsAsOneWrittenEveryFrame) {
       t->SetLocalPosition({0.25f, -1, 0});
       child = GameObject::Create("Face", t)->transform();
       child->SetLocalPosition({0.5f, 0.75f, 0});
-      h = (c.scale ? Tweens::Scale(t, {1.3f, 0.7f, 1}, 1.0f) : Tweens::LocalMove(t, {0, 0.13f, 0}, 1.0f))
-              .SetEase(Ease::InOutSine)
-              .SetLoops(-1, LoopType::Yoyo);
+      switch (c.kind) {
+        case Kind::Move: h = Tweens::LocalMove(t, {0, 0.13f, 0}, 1.0f); break;
+        case Kind::Scale: h = Tweens::Scale(t, {1.3f, 0.7f, 1}, 1.0f); break;
+        case Kind::MoveX: h = Tweens::LocalMoveX(t, 0.9f, 1.0f); break;
+        case Kind::MoveY: h = Tweens::LocalMoveY(t, 0.13f, 1.0f); break;
+      }
+      h.SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
       if (eager) h.OnUpdate([] {});
     };
     // Ends after a few frames, so the tweens after it in the pass move up one place.
@@ -349,4 +361,209 @@ TEST_F(TweenTest, AnObjectDestroyedUnderAnEndlessTweenLeavesNothingBehind) {
   EXPECT_EQ(t->localPosition().y, y) << "the tween stopped where it was";
   t->SetLocalPosition({0, 2, 0});
   EXPECT_EQ(t->localPosition().y, 2.0f);
+}
+
+// Bound tweens read their time off a clock shared by their kind of time. Whatever the frame
+// times (steady, mixed, scaled, zero, tiny ones that exactness cannot follow, huge ones), each
+// bound tween's time must be the very double of its twin that counts its own (an OnUpdate keeps it
+// unbound), read after a frame or in the middle of the pass, through binding at different times,
+// rebinding, a change of its kind of time, and a kill and a new tween on the same transform.
+TEST_F(TweenTest, ABoundTweensTimeIsToTheBitItsOwnRunningSum) {
+  struct Case {
+    const char* name;
+    int frames;
+    std::function<float(int)> dt, scale;
+  };
+  const auto one = [](int) { return 1.0f; };
+  const auto sixtieth = [](int) { return 1.0f / 60; };
+  const std::vector<Case> cases = {
+      {"1/60 for ten minutes", 36000, sixtieth, one},
+      {"1/30 and 1/60 mixed", 2400, [](int f) { return f % 3 == 0 ? 1.0f / 30 : 1.0f / 60; }, one},
+      {"a time scale of 0.37 for a while", 2400, sixtieth, [](int f) { return f >= 600 && f < 1800 ? 0.37f : 1.0f; }},
+      {"tiny frame times, early and after a minute", 5000,
+       [](int f) { return f == 50 || (f >= 4100 && f < 4110) ? 1e-7f : 1.0f / 60; }, one},
+      {"zero frame times and a stopped clock", 2400, [](int f) { return f % 7 == 0 ? 0.0f : 1.0f / 60; },
+       [](int f) { return f >= 900 && f < 1200 ? 0.0f : 1.0f; }},
+      {"huge frame times", 1200, [](int f) { return f >= 300 && f < 303 ? 4.0e6f : 1.0f / 60; }, one},
+  };
+  struct Pair {
+    Transform *lazy = nullptr, *eager = nullptr;
+    TweenHandle lazyTween, eagerTween;
+  };
+  constexpr int kPairs = 5;
+  auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    Pair pairs[kPairs];
+    auto start = [&pairs](int k, bool scale) {
+      for (bool eager : {false, true}) {
+        Transform* t = eager ? pairs[k].eager : pairs[k].lazy;
+        TweenHandle h = (scale ? Tweens::Scale(t, {1.3f, 0.7f, 1}, 0.9f) : Tweens::LocalMove(t, {0, 0.13f, 0}, 0.7f))
+                            .SetEase(Ease::InOutSine)
+                            .SetLoops(-1, LoopType::Yoyo);
+        if (eager) h.OnUpdate([] {});
+        (eager ? pairs[k].eagerTween : pairs[k].lazyTween) = h;
+      }
+    };
+    for (int k = 0; k < kPairs; ++k) {
+      pairs[k].lazy = GameObject::Create("Lazy" + std::to_string(k))->transform();
+      pairs[k].eager = GameObject::Create("Eager" + std::to_string(k))->transform();
+    }
+    // Read in the pass ahead of every pair and after all of them: the same as their twins there.
+    int inPassMismatches = 0;
+    auto reader = [&pairs, &inPassMismatches, bits] {
+      for (const Pair& p : pairs) {
+        if (!p.lazyTween.IsActive()) continue;
+        const Vec3 a = p.lazy->localPosition(), b = p.eager->localPosition();
+        if (bits(p.lazyTween.Elapsed()) != bits(p.eagerTween.Elapsed()) || std::memcmp(&a, &b, sizeof a) != 0)
+          ++inPassMismatches;
+      }
+    };
+    Tweens::Value(0, 1, 1.0f, [reader](float) { reader(); }).SetLoops(-1);
+    start(0, false);
+    start(1, true);
+    pairs[1].lazyTween.SetUpdate(true);
+    pairs[1].eagerTween.SetUpdate(true);
+    start(3, false);
+    start(4, false);
+    Tweens::Value(0, 1, 1.0f, [reader](float) { reader(); }).SetLoops(-1);
+    double ownSum = 0;  // pair 0's time, summed here frame by frame
+    int mismatches = 0;
+    for (int f = 0; f < c.frames && mismatches < 5; ++f) {
+      const float scale = c.scale(f), dt = c.dt(f);
+      Time::SetTimeScale(scale);
+      Application::Get().Step(dt);
+      ownSum += dt * scale;
+      if (f == c.frames / 3) start(2, false);
+      // Pair 3 rebinds after a change, then moves to the other kind of time.
+      for (TweenHandle* h : {&pairs[3].lazyTween, &pairs[3].eagerTween}) {
+        if (f == c.frames / 4) h->SetEase(Ease::InOutSine);
+        if (f == c.frames / 2) h->SetUpdate(true);
+      }
+      if (f == c.frames / 2) {
+        pairs[4].lazyTween.Kill();
+        pairs[4].eagerTween.Kill();
+        start(4, true);
+      }
+      for (int k = 0; k < kPairs; ++k) {
+        const Pair& p = pairs[k];
+        if (bits(p.lazyTween.Elapsed()) != bits(p.eagerTween.Elapsed())) {
+          ++mismatches;
+          ADD_FAILURE() << "pair " << k << " at frame " << f << ": " << p.lazyTween.Elapsed() << " against "
+                        << p.eagerTween.Elapsed();
+        }
+        // Values read only now and then, so one is worked out after frames nobody read.
+        if (f % 5 != 2) continue;
+        const Vec3 a = p.lazy->localPosition(), b = p.eager->localPosition();
+        const Vec3 sa = p.lazy->localScale(), sb = p.eager->localScale();
+        if (std::memcmp(&a, &b, sizeof a) != 0 || std::memcmp(&sa, &sb, sizeof sa) != 0) {
+          ++mismatches;
+          ADD_FAILURE() << "pair " << k << " value at frame " << f;
+        }
+      }
+      if (bits(pairs[0].lazyTween.Elapsed()) != bits(ownSum)) {
+        ++mismatches;
+        ADD_FAILURE() << "frame " << f << ": " << pairs[0].lazyTween.Elapsed() << " summed " << ownSum;
+      }
+    }
+    EXPECT_EQ(inPassMismatches, 0);
+    EXPECT_TRUE(pairs[2].lazyTween.IsActive() && pairs[4].lazyTween.IsActive());
+  }
+}
+
+// A tween with an end binds the same way and is visited only to end: in the same frame and at the
+// same place in the pass as its twin that writes every frame, with the same values on the way.
+TEST_F(TweenTest, ABoundTweenWithAnEndEndsWhereItsWritingTwinEnds) {
+  using Make = std::function<TweenHandle(Transform*)>;
+  using Touch = std::function<void(GameObject*, TweenHandle&)>;
+  struct Case {
+    const char* name;
+    Make make;
+    Touch touch;  // at frame 9, to both sides
+    bool completes, destroys;
+    std::function<float(int)> dt = [](int frame) { return frame % 3 == 0 ? 0.021f : 0.0167f; };
+  };
+  const Make move = [](Transform* t) { return Tweens::LocalMove(t, {2, 1, 0}, 1.0f).SetEase(Ease::InBack); };
+  const Touch none = [](GameObject*, TweenHandle&) {};
+  const std::vector<Case> cases = {
+      {"a move to its end", move, none, true, false},
+      {"yoyo scale loops",
+       [](Transform* t) { return Tweens::Scale(t, 1.4f, 0.3f).SetEase(Ease::OutCirc).SetLoops(3, LoopType::Yoyo); },
+       none, true, false},
+      {"one axis, restarting, after a delay",
+       [](Transform* t) { return Tweens::LocalMoveY(t, 3, 0.4f).SetLoops(2).SetDelay(0.25f); }, none, true, false},
+      {"completed by hand", move, [](GameObject*, TweenHandle& h) { h.Complete(); }, true, false},
+      {"killed with completion", move, [](GameObject*, TweenHandle& h) { h.Kill(true); }, true, false},
+      {"killed", move, [](GameObject*, TweenHandle& h) { h.Kill(); }, false, false},
+      {"its object destroyed", move, [](GameObject* g, TweenHandle&) { Object::Destroy(g); }, false, true},
+      {"written by other code", move,
+       [](GameObject* g, TweenHandle&) { g->transform()->SetLocalPosition({-1, -1, 0}); }, true, false},
+      // Long frames, then one too fine to sum exactly at that time, then the frame past the end.
+      {"a long wait with frame times of every size",
+       [](Transform* t) { return Tweens::LocalMove(t, {2, 1, 0}, 200.0f).SetEase(Ease::OutQuad); }, none, true, false,
+       [](int frame) { return frame == 20 ? 70.0f : frame == 21 ? 1e-7f : frame == 30 ? 150.0f : 0.02f; }},
+      {"its end reached in one long frame", move, none, true, false,
+       [](int frame) { return frame == 12 ? 30.0f : 0.02f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    struct Side {
+      GameObject* go;
+      TweenHandle tween;
+    };
+    std::vector<Side> sides;  // lazy 0, eager 0, lazy 1, eager 1
+    std::vector<std::string> ended;
+    int inPassMismatches = 0;
+    bool gone = false;
+    auto same = [&sides](size_t k) {
+      const Vec3 a = sides[k].go->transform()->localPosition(), b = sides[k + 1].go->transform()->localPosition();
+      const Vec3 sa = sides[k].go->transform()->localScale(), sb = sides[k + 1].go->transform()->localScale();
+      return std::memcmp(&a, &b, sizeof a) == 0 && std::memcmp(&sa, &sb, sizeof sa) == 0 &&
+             sides[k].tween.IsActive() == sides[k + 1].tween.IsActive();
+    };
+    Tweens::Value(0, 1, 1.0f, [&](float) {
+      for (size_t k = 0; !gone && k < sides.size(); k += 2) inPassMismatches += same(k) ? 0 : 1;
+    }).SetLoops(-1);
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = (i % 2 ? "E" : "L") + std::to_string(i / 2);
+      GameObject* go = GameObject::Create(name);
+      go->transform()->SetLocalPosition({0.5f, 0.25f, 0});
+      TweenHandle h = c.make(go->transform()).OnComplete([&ended, name] { ended.push_back(name); });
+      if (i % 2) h.OnUpdate([] {});
+      sides.push_back({go, h});
+    }
+    for (int frame = 0; frame < 80; ++frame) {
+      Application::Get().Step(c.dt(frame));
+      if (frame == 9) {
+        for (Side& s : sides) c.touch(s.go, s.tween);
+        gone = c.destroys;
+      }
+      if (gone || frame % 3 != 1) continue;
+      SCOPED_TRACE(frame);
+      for (size_t k = 0; k < sides.size(); k += 2) EXPECT_TRUE(same(k)) << "pair " << k / 2;
+    }
+    EXPECT_EQ(inPassMismatches, 0);
+    const std::vector<std::string> order = {"L0", "E0", "L1", "E1"};
+    EXPECT_EQ(ended, c.completes ? order : std::vector<std::string>());
+    EXPECT_EQ(Tweens::ActiveCount(), 1) << "the reader alone";
+  }
+}
+
+// The physics world sees only written changes, so a tween moving a collider, or a parent of one,
+// keeps writing every frame: the world's pose follows it.
+TEST_F(TweenTest, ATweenMovingACollidersTransformKeepsTheWorldInStep) {
+  for (bool onParent : {false, true}) {
+    SCOPED_TRACE(onParent ? "on its parent" : "on the collider's object");
+    ResetEngine();
+    GameObject* top = GameObject::Create("Mover");
+    GameObject* body = onParent ? GameObject::Create("Body", top->transform()) : top;
+    body->AddComponent<CircleCollider2D>()->SetRadius(0.2f);
+    Tweens::LocalMove(top->transform(), {5, 0, 0}, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+    // The world takes the poses in the physics steps of a frame, ahead of its tween pass.
+    Frames(6, 0.1f);
+    EXPECT_NE(Physics2D::OverlapPoint({2.5f, 0}), nullptr) << "where the tween had it after five frames";
+    EXPECT_EQ(Physics2D::OverlapPoint({0.5f, 0}), nullptr);
+  }
 }
