@@ -227,7 +227,12 @@ void Transform::ListWatched() {
   listed_at_ = static_cast<uint32_t>(w.listed.size());
   w.listed.push_back(this);
 }
+void Transform::ReleaseDriversUp() {
+  for (Transform* t = this; t; t = t->parent_)
+    if (t->driver_) t->driver_->Unbind(*t);
+}
 void Transform::Watch(int delta) {
+  if (delta > 0) ReleaseDriversUp();
   watched_here_ += static_cast<uint32_t>(delta);
   ForgetChain();  // worked out while nothing kept it up to date
   for (Transform* t = parent_; t; t = t->parent_) t->watched_below_ += static_cast<uint32_t>(delta);
@@ -499,6 +504,7 @@ void GameObject::AddChildCounts(const GameObject* child, int sign) {
     for (int p = 0; p < kPassCount; ++p) g->subtree_[p] += static_cast<uint32_t>(sign) * child->subtree_[p];
     g->transform_.watched_below_ += static_cast<uint32_t>(sign) * watched;
   }
+  if (sign > 0 && watched) transform_.ReleaseDriversUp();
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle) {

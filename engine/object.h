@@ -266,6 +266,9 @@ class Transform {
     if (watched_here_ | watched_below_) NoteWatched();
   }
   void NoteWatched();
+  // A mirror now watches this transform or one below it: a driver here or above hands back to
+  // writing each frame, since only written changes reach the mirror.
+  void ReleaseDriversUp();
   // The parents' effect on a point, for a watched transform (a body's or collider's, read and
   // written every physics step) under parents that only translate: where each coordinate is moved
   // by at most one of them, adding up the levels one by one gives exactly one add, whatever the

@@ -552,18 +552,35 @@ TEST_F(TweenTest, ABoundTweenWithAnEndEndsWhereItsWritingTwinEnds) {
 }
 
 // The physics world sees only written changes, so a tween moving a collider, or a parent of one,
-// keeps writing every frame: the world's pose follows it.
+// keeps writing every frame: the world's pose follows it. So does one that was not writing each
+// frame when the collider came, or came under it.
 TEST_F(TweenTest, ATweenMovingACollidersTransformKeepsTheWorldInStep) {
+  enum class Came { Before, AddedAfter, MovedUnderAfter };
+  for (Came came : {Came::Before, Came::AddedAfter, Came::MovedUnderAfter})
   for (bool onParent : {false, true}) {
-    SCOPED_TRACE(onParent ? "on its parent" : "on the collider's object");
+    if (came == Came::MovedUnderAfter && !onParent) continue;
+    SCOPED_TRACE(std::string(onParent ? "on its parent" : "on the collider's object") +
+                 (came == Came::Before ? "" : came == Came::AddedAfter ? ", collider added later" : ", moved under later"));
     ResetEngine();
     GameObject* top = GameObject::Create("Mover");
-    GameObject* body = onParent ? GameObject::Create("Body", top->transform()) : top;
-    body->AddComponent<CircleCollider2D>()->SetRadius(0.2f);
+    GameObject* body = onParent ? GameObject::Create("Body", came == Came::MovedUnderAfter ? nullptr : top->transform()) : top;
+    auto addCollider = [&] { body->AddComponent<CircleCollider2D>()->SetRadius(0.2f); };
+    if (came != Came::AddedAfter) addCollider();
     Tweens::LocalMove(top->transform(), {5, 0, 0}, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::Yoyo);
+    if (came != Came::Before) {
+      Frames(2, 0.1f);  // bound by now, where nothing watched it
+      if (came == Came::AddedAfter) {
+        addCollider();
+      } else {
+        body->transform()->SetParent(top->transform(), false);
+      }
+      Frames(1, 0.1f);
+    }
     // The world takes the poses in the physics steps of a frame, ahead of its tween pass.
     Frames(6, 0.1f);
-    EXPECT_NE(Physics2D::OverlapPoint({2.5f, 0}), nullptr) << "where the tween had it after five frames";
-    EXPECT_EQ(Physics2D::OverlapPoint({0.5f, 0}), nullptr);
+    const int frames = came == Came::Before ? 6 : 9;
+    const float x = 0.5f * static_cast<float>(frames - 1);
+    EXPECT_NE(Physics2D::OverlapPoint({x, 0}), nullptr) << "where the tween had it a frame ago";
+    EXPECT_EQ(Physics2D::OverlapPoint({came == Came::Before ? 0.5f : 1.0f, 0}), nullptr);
   }
 }
