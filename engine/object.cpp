@@ -168,6 +168,7 @@ void Transform::SetSiblingIndex(int index) {
   if (cur == index) return;
   Scene::BumpShapeEpoch();
   Scene::BumpUpdateEpochFor(owner_);
+  Scene::Get().NoteChildrenMoved(parent_ ? parent_->owner_ : nullptr);
   auto item = std::move((*list)[cur]);
   list->erase(list->begin() + cur);
   list->insert(list->begin() + index, std::move(item));
@@ -540,6 +541,7 @@ void GameObject::RemoveComponent(Component* c) {
   components_.erase(it);
   for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] -= (c->contactBits() >> k) & 1u;
   Scene::BumpShapeEpoch();
+  if (update_node_ != kNoUpdateNode) Scene::Get().components_removed_ = true;
   kinds_ = 0;
   rect_ = nullptr;
   for (auto& rest : components_) {
@@ -571,6 +573,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
       owned_children_.erase(owned_children_.begin() + static_cast<long>(i));
       Scene::BumpShapeEpoch();
       Scene::BumpUpdateEpochFor(out.get());
+      Scene::Get().NoteChildrenMoved(this);
       AddChildCounts(out.get(), -1);
       out->transform_.parent_ = nullptr;
       out->transform_.Touch();
@@ -583,6 +586,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
   Scene::BumpShapeEpoch();
   Scene::BumpUpdateEpochFor(child.get());
+  Scene::Get().NoteChildrenMoved(this);
   child->transform_.parent_ = &transform_;
   child->transform_.ForgetChain();  // a summary of the parents it had
   child->transform_.Touch();
@@ -731,6 +735,8 @@ Scene::~Scene() {
     if (n.go) n.go->update_node_ = kNoNode;
   update_nodes_.clear();
   ClearUpdateChanges();
+  for (GameObject* go : moved_parents_) go->update_changes_ = 0;
+  moved_parents_.clear();
 }
 
 void Scene::BumpUpdateEpochFor(GameObject* go) {
@@ -746,26 +752,36 @@ void Scene::NoteOwnUpdate(GameObject* go) {
 
 void Scene::MarkUpdateChange(GameObject* go, uint8_t what) {
   if (rebuild_ || (go->update_changes_ & what) == what) return;
-  if (!go->update_changes_) update_changed_.push_back(go);
+  if (!(go->update_changes_ & (kOwnChanged | kSubtreeChanged))) update_changed_.push_back(go);
   go->update_changes_ |= what;
   if ((what & kOwnChanged) && go->update_node_ != kNoNode) update_nodes_[go->update_node_].changed = true;
+}
+
+void Scene::NoteChildrenMoved(GameObject* parent) {
+  if (!parent) {
+    roots_moved_ = true;
+  } else if (!(parent->update_changes_ & kChildrenMoved)) {
+    parent->update_changes_ |= kChildrenMoved;
+    moved_parents_.push_back(parent);
+  }
 }
 
 void Scene::ClearUpdateChanges() {
   for (GameObject* go : update_changed_) {
     if (go->update_node_ != kNoNode) update_nodes_[go->update_node_].changed = false;
-    go->update_changes_ = 0;
+    go->update_changes_ &= static_cast<uint8_t>(~(kOwnChanged | kSubtreeChanged));
   }
   update_changed_.clear();
 }
 
 void Scene::ForgetUpdateObject(GameObject* go) {
-  if (go->update_changes_) {
+  if (go->update_changes_ & (kOwnChanged | kSubtreeChanged)) {
     // Its stale entries may be in the list still: only a build from the tree is sure to drop them.
     update_changed_.erase(std::find(update_changed_.begin(), update_changed_.end(), go));
-    go->update_changes_ = 0;
     rebuild_ = true;
   }
+  if (go->update_changes_ & kChildrenMoved) moved_parents_.erase(std::find(moved_parents_.begin(), moved_parents_.end(), go));
+  go->update_changes_ = 0;
   if (go->update_node_ != kNoNode) {
     update_nodes_[go->update_node_] = {nullptr, 0, kNoNode};
     free_nodes_.push_back(go->update_node_);
@@ -777,6 +793,7 @@ GameObject* Scene::AddRoot(std::unique_ptr<GameObject> go, int index) {
   GameObject* raw = go.get();
   BumpShapeEpoch();
   BumpUpdateEpochFor(raw);
+  roots_moved_ = true;
   raw->transform_.parent_ = nullptr;
   raw->transform_.Touch();
   if (index < 0 || index >= static_cast<int>(roots_.size())) {
@@ -794,6 +811,7 @@ std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* go) {
       roots_.erase(roots_.begin() + static_cast<long>(i));
       BumpShapeEpoch();
       BumpUpdateEpochFor(out.get());
+      roots_moved_ = true;
       return out;
     }
   }
@@ -955,6 +973,9 @@ uint32_t Scene::NodeFor(GameObject* go, uint32_t index, uint32_t up) {
 void Scene::BuildUpdateList() {
   ++list_builds_;
   ClearUpdateChanges();
+  for (GameObject* go : moved_parents_) go->update_changes_ &= static_cast<uint8_t>(~kChildrenMoved);
+  moved_parents_.clear();
+  roots_moved_ = components_removed_ = false;
   for (PathStep& n : update_nodes_)
     if (n.go) n.go->update_node_ = kNoNode;
   update_nodes_.clear();
@@ -972,27 +993,36 @@ void Scene::BuildUpdateList() {
 }
 
 bool Scene::RefreshUpdateIndices() {
-  for (PathStep& n : update_nodes_) {
-    if (!n.go) continue;
-    const Transform* parent = n.go->transform_.parent_;
-    const auto& siblings = parent ? parent->owner_->children() : roots_;
-    n.up = parent ? parent->owner_->update_node_ : kNoNode;
-    if (n.index < siblings.size() && siblings[n.index].get() == n.go) continue;
-    const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == n.go; });
-    if (it == siblings.end()) return false;
-    n.index = static_cast<uint32_t>(it - siblings.begin());
+  // The nodes' sibling indices (and parents) where children were added, removed or reordered.
+  const auto reindex = [&](const std::vector<std::unique_ptr<GameObject>>& list, uint32_t up) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (const uint32_t n = list[i]->update_node_; n != kNoNode) {
+        update_nodes_[n].index = static_cast<uint32_t>(i);
+        update_nodes_[n].up = up;
+      }
+    }
+  };
+  if (roots_moved_) reindex(roots_, kNoNode);
+  roots_moved_ = false;
+  for (GameObject* p : moved_parents_) {
+    p->update_changes_ &= static_cast<uint8_t>(~kChildrenMoved);
+    if (p->update_node_ != kNoNode) reindex(p->children(), p->update_node_);
   }
+  moved_parents_.clear();
   // The component indices: a component removed before one in the list shifts it. The entries of
   // objects with changed components are left: they are collected again.
-  for (UpdateEntry& e : update_list_) {
-    const PathStep& n = update_nodes_[e.node];
-    if (n.changed) continue;
-    if (!n.go) return false;
-    const auto& comps = n.go->components();
-    if (e.index < comps.size() && comps[e.index].get() == e.c) continue;
-    const auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == e.c; });
-    if (it == comps.end()) return false;
-    e.index = static_cast<uint32_t>(it - comps.begin());
+  if (components_removed_) {
+    components_removed_ = false;
+    for (UpdateEntry& e : update_list_) {
+      const PathStep& n = update_nodes_[e.node];
+      if (n.changed) continue;
+      if (!n.go) return false;
+      const auto& comps = n.go->components();
+      if (e.index < comps.size() && comps[e.index].get() == e.c) continue;
+      const auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& c) { return c.get() == e.c; });
+      if (it == comps.end()) return false;
+      e.index = static_cast<uint32_t>(it - comps.begin());
+    }
   }
   list_shape_ = shape_epoch_;
   return true;
@@ -1108,12 +1138,16 @@ void Scene::RunStartAndUpdate() {
   } else if (list_shape_ != shape_epoch_ && !RefreshUpdateIndices()) {
     BuildUpdateList();
   }
-  // Indexed: the list is only rebuilt at the next pass.
-  for (size_t k = 0; k < update_list_.size(); ++k) {
-    if (k + 4 < update_list_.size()) __builtin_prefetch(update_list_[k + 4].c);
-    const UpdateEntry& e = update_list_[k];
+  // Nothing during the pass changes the list (changes are only noted, and followed at the next
+  // pass), so its place, length and epochs are read once.
+  const UpdateEntry* const list = update_list_.data();
+  const size_t count = update_list_.size();
+  const uint64_t updateAt = list_update_, shapeAt = list_shape_;
+  for (size_t k = 0; k < count; ++k) {
+    if (k + 4 < count) __builtin_prefetch(list[k + 4].c);
+    const UpdateEntry& e = list[k];
     const bool checked = UpdateOne(e.c);
-    if (!UpdateListCurrent()) {
+    if (update_epoch_ != updateAt || shape_epoch_ != shapeAt) {
       ResumeUpdateWalk(e, list_participation_, checked);
       return;
     }

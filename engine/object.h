@@ -617,7 +617,7 @@ class Scene {
     bool changed = false;  // its object's own entries are to be collected again
   };
   static constexpr uint32_t kNoNode = GameObject::kNoUpdateNode;
-  static constexpr uint8_t kOwnChanged = 1, kSubtreeChanged = 2;
+  static constexpr uint8_t kOwnChanged = 1, kSubtreeChanged = 2, kChildrenMoved = 4;
   void BuildUpdateList();
   void CollectUpdate(GameObject* go, uint32_t node, uint32_t depth, std::vector<UpdateEntry>& out);
   void CollectOwnUpdate(GameObject* go, uint32_t node, uint32_t depth, std::vector<UpdateEntry>& out);
@@ -631,17 +631,22 @@ class Scene {
   bool FollowUpdateChanges();
   bool PlaceUpdateEntries(GameObject* go, bool subtree);
   void MarkUpdateChange(GameObject* go, uint8_t what);
+  // The children of parent (the roots for null) were added, removed or reordered: the nodes'
+  // sibling indices there are looked at again.
+  void NoteChildrenMoved(GameObject* parent);
   void ClearUpdateChanges();
   // An object with a node or a pending change goes.
   void ForgetUpdateObject(GameObject* go);
   friend class GameObject;
-  bool UpdateListCurrent() const { return list_update_ == update_epoch_ && list_shape_ == shape_epoch_; }
   static inline uint64_t shape_epoch_ = 0, update_epoch_ = 0;
   static inline bool rebuild_ = true;
   std::vector<UpdateEntry> update_list_;
   std::vector<PathStep> update_nodes_;
   std::vector<uint32_t> free_nodes_;
-  std::vector<GameObject*> update_changed_;  // objects with update_changes_ set, each once
+  std::vector<GameObject*> update_changed_;  // objects with kOwnChanged or kSubtreeChanged, each once
+  std::vector<GameObject*> moved_parents_;   // objects with kChildrenMoved
+  bool roots_moved_ = false;
+  bool components_removed_ = false;  // from objects with nodes: the entries' indices may shift
   std::vector<UpdateEntry> collect_scratch_;
   std::vector<uint32_t> chain_scratch_;  // nodes from a root down to the object being placed
   std::vector<GameObject*> object_scratch_;
