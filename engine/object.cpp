@@ -842,7 +842,8 @@ bool TakesPartInUpdate(const Component* c) {
 
 // One component's turn in the update pass. False when the loop over its object's components goes
 // on without looking at the object again (Start left nothing to update).
-bool UpdateOne(Component* c) {
+// Inlined into both passes: it runs for every entry of every frame.
+[[gnu::always_inline]] inline bool UpdateOne(Component* c) {
   try {
     if (!c->started()) {
       c->InternalStart();
