@@ -423,7 +423,7 @@ class GameObject : public Object {
   Transform transform_;
   uint32_t deactivations_ = 0;
   // The scene's update list: this object's node in it, and what changed here since it was last
-  // brought up to date (Scene::kOwnChanged, kSubtreeChanged).
+  // brought up to date (Scene::kOwnChanged, kSubtreeChanged, kChildrenMoved).
   uint32_t update_node_ = kNoUpdateNode;
   uint8_t update_changes_ = 0;
   std::string name_;
@@ -623,8 +623,8 @@ class Scene {
   void CollectOwnUpdate(GameObject* go, uint32_t node, uint32_t depth, std::vector<UpdateEntry>& out);
   uint32_t NodeFor(GameObject* go, uint32_t index, uint32_t up);
   void ResumeUpdateWalk(const UpdateEntry& e, uint64_t epoch, bool checkActive);
-  // The indices again after changes that left the list's members and order; false when a node
-  // no longer holds (the list is then built again).
+  // The sibling and component indices again after changes of the tree's shape; false when an
+  // entry's component is no longer on its object (the list is then built again).
   bool RefreshUpdateIndices();
   // Brings the list up to date with the changed objects alone; false when it cannot (the list
   // is then built again).
