@@ -410,6 +410,7 @@ class GameObject : public Object {
   void PropagateActive(bool nowActive);
   void RunDestroy();
   void AddChildCounts(const GameObject* child, int sign);
+  static constexpr uint32_t kNoUpdateNode = ~uint32_t{0};
 
   // What the scene passes read on every visit comes first, close together.
   bool active_self_ = true;
@@ -426,6 +427,10 @@ class GameObject : public Object {
   Component* rect_ = nullptr;
   Transform transform_;
   uint32_t deactivations_ = 0;
+  // The scene's update list: this object's node in it, and what changed here since it was last
+  // brought up to date (Scene::kOwnChanged, kSubtreeChanged, kChildrenMoved).
+  uint32_t update_node_ = kNoUpdateNode;
+  uint8_t update_changes_ = 0;
   std::string name_;
   std::string tag_ = "Untagged";
 };
@@ -561,11 +566,16 @@ class Scene {
   // Destroys everything (tests start from nothing).
   void Clear();
 
+  ~Scene();
   // Passes run by the frame loop. The update pass runs down a flat list of the components that
-  // take part, in scene order, kept from one frame to the next while nothing that decides who
-  // takes part or in which order changed (participation, life, or the tree's shape); a change
-  // made by a call during the pass finishes that pass as a walk of the tree from where it stood.
+  // take part, in scene order. Between passes the list follows the changes of who takes part:
+  // the objects they touched have their entries taken out and collected again at their place in
+  // the tree, and anything else builds the list afresh. A change made by a call during the pass
+  // finishes that pass as a walk of the tree from where it stood.
   void RunStartAndUpdate();
+  // How many times the update list was built from the whole tree (tests check that the common
+  // changes do not).
+  uint64_t updateListBuilds() const { return list_builds_; }
   // Moves whenever the tree's shape changes: a child or root added, removed or moved, or a
   // component added or removed.
   static uint64_t shapeEpoch() { return shape_epoch_; }
@@ -574,9 +584,15 @@ class Scene {
   // stopped taking part in Update, or an object with such components below it moved in the tree,
   // was destroyed or marked for it. Other changes keep the list's members and order, and at most
   // shift the sibling and component indices it keeps for a walk taken up midway.
-  static void BumpUpdateEpoch() { ++update_epoch_; }
-  // For a move or a destruction of go's subtree.
-  static void BumpUpdateEpochFor(const GameObject* go);
+  // A change the list cannot follow by itself: it is built afresh before the next pass.
+  static void BumpUpdateEpoch() {
+    ++update_epoch_;
+    rebuild_ = true;
+  }
+  // Which of go's own components take part in Update changed.
+  static void NoteOwnUpdate(GameObject* go);
+  // For a move or a destruction of go's subtree, or a change of its own activity.
+  static void BumpUpdateEpochFor(GameObject* go);
   void RunFixedUpdate();
   void RunLateUpdate();
   void RunPause(bool paused);
@@ -597,23 +613,50 @@ class Scene {
     Component* c;
     uint32_t node, depth, index, seen;
   };
+  // One node per object on the paths to the list's entries (and objects that had some since the
+  // list was built), freed when its object goes.
   struct PathStep {
     GameObject* go;
     uint32_t index;
     uint32_t up;  // the parent's node; kNoNode for a root
+    bool changed = false;  // its object's own entries are to be collected again
   };
-  static constexpr uint32_t kNoNode = ~uint32_t{0};
+  static constexpr uint32_t kNoNode = GameObject::kNoUpdateNode;
+  static constexpr uint8_t kOwnChanged = 1, kSubtreeChanged = 2, kChildrenMoved = 4;
   void BuildUpdateList();
-  void CollectUpdate(GameObject* go, uint32_t node, uint32_t depth);
+  void CollectUpdate(GameObject* go, uint32_t node, uint32_t depth, std::vector<UpdateEntry>& out);
+  void CollectOwnUpdate(GameObject* go, uint32_t node, uint32_t depth, std::vector<UpdateEntry>& out);
+  uint32_t NodeFor(GameObject* go, uint32_t index, uint32_t up);
   void ResumeUpdateWalk(const UpdateEntry& e, uint64_t epoch, bool checkActive);
-  // The indices again after changes that left the list's members and order; false when a node
-  // no longer holds (the list is then built again).
+  // The sibling and component indices again after changes of the tree's shape; false when an
+  // entry's component is no longer on its object (the list is then built again).
   bool RefreshUpdateIndices();
-  bool UpdateListCurrent() const { return list_update_ == update_epoch_ && list_shape_ == shape_epoch_; }
+  // Brings the list up to date with the changed objects alone; false when it cannot (the list
+  // is then built again).
+  bool FollowUpdateChanges();
+  bool PlaceUpdateEntries(GameObject* go, bool subtree);
+  void MarkUpdateChange(GameObject* go, uint8_t what);
+  // The children of parent (the roots for null) were added, removed or reordered: the nodes'
+  // sibling indices there are looked at again.
+  void NoteChildrenMoved(GameObject* parent);
+  void ClearUpdateChanges();
+  // An object with a node or a pending change goes.
+  void ForgetUpdateObject(GameObject* go);
+  friend class GameObject;
   static inline uint64_t shape_epoch_ = 0, update_epoch_ = 0;
+  static inline bool rebuild_ = true;
   std::vector<UpdateEntry> update_list_;
-  std::vector<PathStep> update_nodes_;  // parents before their children
-  std::vector<const PathStep*> path_scratch_;
+  std::vector<PathStep> update_nodes_;
+  std::vector<uint32_t> free_nodes_;
+  std::vector<GameObject*> update_changed_;  // objects with kOwnChanged or kSubtreeChanged, each once
+  std::vector<GameObject*> moved_parents_;   // objects with kChildrenMoved
+  bool roots_moved_ = false;
+  bool components_removed_ = false;  // from objects with nodes: the entries' indices may shift
+  std::vector<UpdateEntry> collect_scratch_;
+  std::vector<uint32_t> chain_scratch_;  // nodes from a root down to the object being placed
+  std::vector<GameObject*> object_scratch_;
+  std::vector<PathStep> path_scratch_;
+  uint64_t list_builds_ = 0;
   uint64_t list_update_ = ~uint64_t{0}, list_shape_ = ~uint64_t{0};
   uint64_t list_participation_ = 0;  // GameObject::participationEpoch() when the list was built
 };

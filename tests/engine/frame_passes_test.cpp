@@ -400,6 +400,130 @@ TEST_F(FramePassTest, APausedUpdateLeavesThePassUntilResumed) {
   (void)s;
 }
 
+namespace {
+// What a walk of every object calls, from the components themselves: each Update of an enabled,
+// unpaused component in an active hierarchy, in scene order.
+void WalkCalls(const GameObject* go, Calls& out) {
+  if (!go->activeSelf() || go->destroyPending()) return;
+  for (auto& c : go->components()) {
+    const bool updates = dynamic_cast<const Updater*>(c.get()) || dynamic_cast<const Actor*>(c.get());
+    if (updates && c->enabled() && !c->updatePaused() && !c->destroyPending()) out.push_back(go->name() + ":update");
+  }
+  for (auto& ch : go->children()) WalkCalls(ch.get(), out);
+}
+Calls WalkCalls() {
+  Calls out;
+  for (auto& r : Scene::Get().roots()) WalkCalls(r.get(), out);
+  return out;
+}
+}  // namespace
+
+// The update list follows changes of whom to call between frames (and those made during a pass,
+// for the frames after it) without building itself from the whole tree: after each step the pass
+// calls exactly what a walk of the tree calls. Only a destruction builds it afresh.
+TEST_F(FramePassTest, TheUpdateListFollowsTreeEditsInTheWalksOrder) {
+  // R0: A, B (B1, B2), C    R1: D, E (E1)    R2    Pool (hidden)    Z: the actor, last
+  auto* r0 = Make("R0");
+  auto* a = Make("A", r0);
+  auto* b = Make("B", r0);
+  auto* b1 = Make("B1", b);
+  auto* b2 = Make("B2", b);
+  auto* c = Make("C", r0);
+  auto* r1 = Make("R1");
+  auto* d = Make("D", r1);
+  auto* e = Make("E", r1);
+  auto* e1 = Make("E1", e);
+  auto* r2 = Make("R2");
+  auto* pool = Make("Pool");
+  pool->SetActive(false);
+  for (GameObject* go : {a, b, b1, b2, c, d, e1, r2}) go->AddComponent<Updater>();
+  e->AddComponent<Plain>();
+  auto* actor = Make("Z")->AddComponent<Actor>();
+  Frame();
+  Frame();
+  Updater* added = nullptr;
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+    bool builds;  // the list may be built afresh
+  };
+  const std::vector<Step> steps = {
+      {"hide a middle subtree", [&] { b->SetActive(false); }, false},
+      {"show it again", [&] { b->SetActive(true); }, false},
+      {"hide the first", [&] { a->SetActive(false); }, false},
+      {"show the first", [&] { a->SetActive(true); }, false},
+      {"hide the last root", [&] { r2->SetActive(false); }, false},
+      {"show the last root", [&] { r2->SetActive(true); }, false},
+      {"move a subtree between two that update", [&] { b->transform()->SetParent(d->transform()); }, false},
+      {"move it back, first", [&] {
+         b->transform()->SetParent(r0->transform());
+         b->transform()->SetAsFirstSibling();
+       }, false},
+      {"reorder siblings", [&] { c->transform()->SetSiblingIndex(1); }, false},
+      {"a root put first", [&] { r2->transform()->SetAsFirstSibling(); }, false},
+      {"hidden, then moved while hidden", [&] {
+         b1->SetActive(false);
+         b1->transform()->SetParent(pool->transform());
+       }, false},
+      {"moved out of the pool, then shown", [&] {
+         b1->transform()->SetParent(e->transform());
+         b1->SetActive(true);
+       }, false},
+      {"shown inside a hidden parent, then the parent shown", [&] {
+         b2->transform()->SetParent(pool->transform());
+         pool->SetActive(true);
+       }, false},
+      {"a component added to a quiet object", [&] { added = e->AddComponent<Updater>(); }, false},
+      {"a component added and an earlier one removed", [&] {
+         e->AddComponent<Updater>();
+         Object::DestroyImmediate(e->GetComponent<Plain>());
+       }, false},
+      {"a component removed", [&] { Object::DestroyImmediate(added); }, false},
+      {"disabled and paused", [&] {
+         a->GetComponent<Updater>()->SetEnabled(false);
+         d->GetComponent<Updater>()->PauseUpdate(true);
+       }, false},
+      {"enabled and resumed", [&] {
+         a->GetComponent<Updater>()->SetEnabled(true);
+         d->GetComponent<Updater>()->PauseUpdate(false);
+       }, false},
+      {"an object made in the middle", [&] {
+         auto* made = Make("Made", r1);
+         made->transform()->SetSiblingIndex(1);
+         made->AddComponent<Updater>();
+       }, false},
+      {"during the pass: a subtree hidden and another moved", [&] {
+         actor->act = [&] {
+           e->SetActive(false);
+           c->transform()->SetParent(pool->transform());
+         };
+       }, false},
+      {"during the pass: shown again and a root reordered", [&] {
+         actor->act = [&] {
+           e->SetActive(true);
+           r0->transform()->SetAsLastSibling();
+         };
+       }, false},
+      {"a subtree destroyed", [&] { Object::Destroy(b); }, true},
+      {"an object destroyed during the pass", [&] { actor->act = [&] { Object::Destroy(d); }; }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const uint64_t builds = Scene::Get().updateListBuilds();
+    step.edit();
+    const Calls expected = WalkCalls();
+    if (actor->act) {
+      Frame();  // the change made during it: the walk from where it stood (the tests above)
+      EXPECT_EQ(Frame(), WalkCalls());
+    } else {
+      EXPECT_EQ(Frame(), expected);
+    }
+    EXPECT_EQ(Frame(), WalkCalls()) << "and the frame after";
+    if (!step.builds) EXPECT_EQ(Scene::Get().updateListBuilds(), builds) << "the list was built from the tree";
+    ExpectCountsHold(step.name);
+  }
+}
+
 TEST_F(FramePassTest, SubtreeCountsFollowEveryChangeToTheTree) {
   auto* a = Make("A");
   auto* b = Make("B", a);
