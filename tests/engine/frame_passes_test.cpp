@@ -519,7 +519,9 @@ TEST_F(FramePassTest, TheUpdateListFollowsTreeEditsInTheWalksOrder) {
       EXPECT_EQ(Frame(), expected);
     }
     EXPECT_EQ(Frame(), WalkCalls()) << "and the frame after";
-    if (!step.builds) EXPECT_EQ(Scene::Get().updateListBuilds(), builds) << "the list was built from the tree";
+    if (!step.builds) {
+      EXPECT_EQ(Scene::Get().updateListBuilds(), builds) << "the list was built from the tree";
+    }
     ExpectCountsHold(step.name);
   }
 }
