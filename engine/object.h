@@ -237,6 +237,18 @@ class Transform {
   // position().z alone, by the same steps.
   float positionZ() const;
   void SetPosition(Vec3 world);
+  // SetPosition({x, y, positionZ()}), by the same arithmetic: what a physics body writes back
+  // every step, in one go for a watched transform under parents that only translate.
+  void SetPositionXY(float x, float y) {
+    if (!driver_ && watched_here_ && parent_) {
+      if (const Chain& c = ParentChain(); c.plain) {
+        local_pos_ = Vec3{x, y, local_pos_.z + c.add.z} - c.sub;
+        Touch();
+        return;
+      }
+    }
+    SetPosition({x, y, positionZ()});
+  }
   float rotationZ() const;
   void SetRotationZ(float degrees);
   Vec3 lossyScale() const;

@@ -273,7 +273,7 @@ void PhysicsImpl::Step(float dt) {
     if (rb->slept_ && !b->IsAwake()) continue;  // asleep through the step: it did not move
     Transform* t = rb->transform();
     const b2Vec2 p = b->GetPosition();
-    t->SetPosition({p.x, p.y, t->positionZ()});
+    t->SetPositionXY(p.x, p.y);
     // The pose just written, not read back through the parents: it is compared only once the
     // chain has changed again, and a difference in the last bit at most re-places the body.
     rb->synced_pos_ = {p.x, p.y};

@@ -300,13 +300,17 @@ void ALineObjectBase::UpdateTouris() {
   queuePasses_.Start(tourisObjList);
 }
 
-void ALineObjectBase::UpdateWelfareAnimation() {
-  if (!welfareAni) return;
+bool ALineObjectBase::WelfareBoost() {
   bool boost = false;
   if (const auto& pd = DataManager::Instance().playerData) {
     if (pd->welfarePopupData && pd->welfarePopupData->gateAccelerateSecond > 0) boost = true;
     if (pd->supervisionPopupData && pd->supervisionPopupData->accelerationSecond > 0) boost = true;
   }
+  return boost;
+}
+
+void ALineObjectBase::UpdateWelfareAnimation(bool boost) {
+  if (!welfareAni) return;
   const bool on = currentGateData && currentGateData->level > 0 && boost;
   if (on == glowOn_) return;
   glowOn_ = on;

@@ -78,7 +78,10 @@ class ALineObjectBase : public eng::Component {
   void SetCurrentGointTourisObj(TourisObjBase* tourist);
   void GetBankNoteRemoveCurrentGoingTourist();
   void UpdateGateShow();
-  void UpdateWelfareAnimation();
+  // The gate glow is on while a welfare or supervision boost runs (WelfareBoost(), asked once a
+  // frame for all the lines) and the gate is open.
+  void UpdateWelfareAnimation(bool boost);
+  static bool WelfareBoost();
   void RemoveTouris();
   int GetTourisObjNum() const { return static_cast<int>(tourisObjList.size()); }
   void SetEnterGameEventFive() { canWork = false; }

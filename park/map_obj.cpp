@@ -370,7 +370,8 @@ void AMapObj::UpdateCreateTouris() {
 }
 
 void AMapObj::UpdateLinesWelfareAni() {
-  for (auto& [p, line] : lineDic) line->UpdateWelfareAnimation();
+  const bool boost = ALineObjectBase::WelfareBoost();
+  for (auto& [p, line] : lineDic) line->UpdateWelfareAnimation(boost);
 }
 
 // ------------------------------------------------------------------ tourists and spawners

@@ -409,6 +409,13 @@ TEST_F(SceneTest, WatchedTransformsReadAndWriteThePoseAWalkUpTheParentsGives) {
         EXPECT_EQ(Bits(world[0].y), Bits(world[1].y)) << when << " y " << w.y;
         EXPECT_EQ(Bits(world[0].z), Bits(world[1].z)) << when << " z " << w.z;
         EXPECT_EQ(Bits(leaves[0]->positionZ()), Bits(world[1].z)) << when;
+        // What a body writes back each step: x and y, the world z kept.
+        leaves[0]->SetPositionXY(w.y, w.x);
+        leaves[1]->SetPosition({w.y, w.x, leaves[1]->positionZ()});
+        const Vec3 written[2] = {leaves[0]->localPosition(), leaves[1]->localPosition()};
+        EXPECT_EQ(Bits(written[0].x), Bits(written[1].x)) << when << " written x " << w.y;
+        EXPECT_EQ(Bits(written[0].y), Bits(written[1].y)) << when << " written y " << w.x;
+        EXPECT_EQ(Bits(written[0].z), Bits(written[1].z)) << when << " written, z kept";
       }
     };
     compare("before");
