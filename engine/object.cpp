@@ -278,7 +278,7 @@ const Transform::Chain& Transform::WorkOutChain() const {
   return c;
 }
 
-Vec3 Transform::position() const {
+Vec3 Transform::WorkOutPosition() const {
   Settle();
   if (!parent_) return local_pos_;
   if (watched_here_) {

@@ -233,7 +233,12 @@ class Transform {
   // Listed in this round whether or not it changed (a mirror of it was just made).
   void ListWatched();
 
-  Vec3 position() const;
+  Vec3 position() const {
+    // Read for every tourist each frame: a watched transform whose parents' summary holds is its
+    // local position plus one offset, without a call.
+    if (!driver_ && watched_here_ && parent_ && chain_.at == chain_epoch_ && chain_.plain) return local_pos_ + chain_.add;
+    return WorkOutPosition();
+  }
   // position().z alone, by the same steps.
   float positionZ() const;
   void SetPosition(Vec3 world);
@@ -293,6 +298,7 @@ class Transform {
   };
   const Chain& ParentChain() const { return chain_.at == chain_epoch_ ? chain_ : WorkOutChain(); }
   const Chain& WorkOutChain() const;
+  Vec3 WorkOutPosition() const;
   void ForgetChain() { chain_.at = 0; }
   void Settle() const {
     if (driver_) driver_->Settle(*const_cast<Transform*>(this));

@@ -109,7 +109,14 @@ class Rigidbody2D : public Component {
   float angularVelocity() const;  // degrees per second
   void SetAngularVelocity(float degreesPerSecond);
   // Force: accumulates and acts during the next physics step only. Impulse: changes velocity now.
-  void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force);
+  void AddForce(Vec2 force, ForceMode2D mode = ForceMode2D::Force) {
+    if (type_ != RigidbodyType2D::Dynamic) return;
+    if (mode == ForceMode2D::Force) {
+      force_ += force;  // steering pushes every tourist's body many times a second: no call
+      return;
+    }
+    AddImpulse(force);
+  }
   void AddTorque(float torque);
   Vec2 accumulatedForce() const { return force_; }
   // Moves to the point during the next physics step (sweeping, so contacts see the move).
@@ -145,6 +152,7 @@ class Rigidbody2D : public Component {
   Vec2 move_target_;
   Vec2 saved_velocity_;
 
+  void AddImpulse(Vec2 impulse);
   b2Body* body_ = nullptr;
   bool gone_ = false;  // OnDestroy ran; colliders no longer attach
   std::vector<Collider2D*> colliders_;

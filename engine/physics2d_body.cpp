@@ -230,11 +230,8 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
   angular_velocity_ = degreesPerSecond;
   if (body_) body_->SetAngularVelocity(degreesPerSecond * mathf::kDeg2Rad);
 }
-void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
-  if (type_ != RigidbodyType2D::Dynamic) return;
-  if (mode == ForceMode2D::Force) {
-    force_ += force;
-  } else if (body_) {
+void Rigidbody2D::AddImpulse(Vec2 force) {
+  if (body_) {
     body_->ApplyLinearImpulseToCenter(B(force), true);
   } else {
     velocity_ += force / mass_;
