@@ -1,8 +1,13 @@
 #pragma once
-// A count that moves on every change of any object's layer: the physics sync refilters colliders
-// after a layer change, and while the count stands still it need not look at any layer.
+// Counts the physics world keeps still-standing answers by.
 #include <cstdint>
 
 namespace eng::detail {
+// Moves on every change of any object's layer: the physics sync refilters colliders after a layer
+// change, and while the count stands still it need not look at any layer.
 extern uint64_t g_layer_changes;
+// Moves whenever a contact callback could reach an object it did not before: a component with
+// contact callbacks added or removed, a collider attached to another body. While it stands still,
+// a pair found with no one to call has no one to call.
+extern uint64_t g_contact_receiver_changes;
 }  // namespace eng::detail

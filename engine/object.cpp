@@ -437,6 +437,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
 }
 
 uint64_t detail::g_layer_changes = 0;
+uint64_t detail::g_contact_receiver_changes = 0;
 
 void GameObject::SetLayer(int layer) {
   if (layer == layer_) return;
@@ -523,6 +524,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle
   raw->ComputePassBits();
   components_.push_back(std::move(c));
   for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] += (raw->contactBits() >> k) & 1u;
+  if (raw->contactBits()) ++detail::g_contact_receiver_changes;
   Scene::BumpShapeEpoch();
   kinds_ |= raw->kindBits();
   if (!rect_ && (raw->kindBits() & Component::kKindRectTransform)) rect_ = raw;
@@ -546,6 +548,7 @@ void GameObject::RemoveComponent(Component* c) {
   auto owned = std::move(*it);
   components_.erase(it);
   for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] -= (c->contactBits() >> k) & 1u;
+  if (c->contactBits()) ++detail::g_contact_receiver_changes;
   Scene::BumpShapeEpoch();
   if (update_node_ != kNoUpdateNode) Scene::Get().components_removed_ = true;
   kinds_ = 0;

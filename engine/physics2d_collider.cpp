@@ -6,6 +6,7 @@
 
 #include "engine/physics2d.h"
 #include "engine/physics2d_geometry.h"
+#include "engine/layer_clock.h"
 #include "engine/physics2d_internal.h"
 #include "engine/serialize.h"
 
@@ -174,6 +175,7 @@ void PhysicsImpl::Build(Collider2D* c, Rigidbody2D* rb) {
     c->synced_rot_ = pose.rot;
     body = c->own_body_;
   }
+  if (c->attached_ != rb) ++detail::g_contact_receiver_changes;
   c->attached_ = rb;
   c->live_ = true;
   if (rb && std::find(rb->colliders_.begin(), rb->colliders_.end(), c) == rb->colliders_.end())

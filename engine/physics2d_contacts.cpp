@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/physics2d.h"
+#include "engine/layer_clock.h"
 #include "engine/physics2d_internal.h"
 
 namespace eng {
@@ -196,9 +197,14 @@ void PhysicsImpl::Deliver() {
   delivering_events.clear();
   // Pairs do not change while delivering: every change to Box2D waits for FlushPending.
   for (size_t i = 0; i < pairs.size(); ++i) {
-    if (!pairs[i].trigger || pairs[i].enter_step >= step) continue;
-    if (!Receives(pairs[i].a.get(), Component::kTriggerStay) && !Receives(pairs[i].b.get(), Component::kTriggerStay))
-      continue;  // no one to call either way
+    if (!pairs[i].trigger || pairs[i].enter_step >= step ||
+        pairs[i].no_stay_as_of == detail::g_contact_receiver_changes)
+      continue;
+    if (!Receives(pairs[i].a.get(), Component::kTriggerStay) && !Receives(pairs[i].b.get(), Component::kTriggerStay)) {
+      // No one to call either way; a callback that adds a receiver moves the count at once.
+      pairs[i].no_stay_as_of = detail::g_contact_receiver_changes;
+      continue;
+    }
     const Ref<Collider2D> a = pairs[i].a, b = pairs[i].b;
     Send(EventKind::Stay, true, a, b);
     Send(EventKind::Stay, true, b, a);

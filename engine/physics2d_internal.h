@@ -84,6 +84,9 @@ class PhysicsImpl final : public b2ContactListener, public b2ContactFilter {
     int touching = 0;      // fixture contacts touching (a concave polygon has several pieces)
     bool trigger = false;
     int64_t enter_step = 0;
+    // detail::g_contact_receiver_changes when neither side was found to take a stay: while the
+    // count stands, the stay loop passes the pair without reading either collider.
+    uint64_t no_stay_as_of = ~uint64_t{0};
   };
   enum class EventKind : uint8_t { Enter, Exit, Stay };
   struct Event {

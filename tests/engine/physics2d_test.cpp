@@ -628,6 +628,66 @@ TEST_F(Physics2DTest, TriggerPairsNeedADynamicSide) {
   }
 }
 
+// Adds a listener to another object at its first trigger stay.
+struct StayAdder : Component {
+  ENG_COMPONENT(StayAdder)
+  GameObject* target = nullptr;
+  ContactLog** out = nullptr;
+  void OnTriggerStay2D(Collider2D*) override {
+    if (!*out) *out = target->AddComponent<ContactLog>();
+  }
+};
+
+// A pair that has touched for a while with no one to hear its stays: a listener that comes to
+// either side, or to the object of a body the collider comes under, hears the stays from the next
+// step on, and one added by a stay callback hears the same step's stays of the pairs after it.
+TEST_F(Physics2DTest, StaysReachListenersThatComeToASilentPair) {
+  enum class Where { ColliderObject, OtherSide, NewBodyObject, FromAStayCallback };
+  for (Where where : {Where::ColliderObject, Where::OtherSide, Where::NewBodyObject, Where::FromAStayCallback}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    ResetEngine();
+    // A dynamic trigger resting over a collider on a child of a plain object.
+    auto* area = Circle("Area", {0, 0}, 1.0f, true, RigidbodyType2D::Dynamic);
+    auto* holder = GameObject::Create("Holder");
+    Circle("Feet", {0.2f, 0}, 0.3f, false, std::nullopt, holder->transform());
+    auto* second = Circle("Second", {5, 0}, 0.3f, false, std::nullopt);
+    Steps(5);
+    second->transform()->SetPosition({-0.2f, 0, 0});  // its pair comes after the first one
+    Steps(15);  // both touching, silent
+    ContactLog* log = nullptr;
+    ContactLog* spawned = nullptr;
+    switch (where) {
+      case Where::ColliderObject: log = holder->transform()->Find("Feet")->gameObject()->AddComponent<ContactLog>(); break;
+      case Where::OtherSide: log = area->AddComponent<ContactLog>(); break;
+      case Where::NewBodyObject:
+        log = holder->AddComponent<ContactLog>();  // no body yet: nothing reaches it
+        Steps(5);
+        ASSERT_EQ(log->triggerStay, 0);
+        holder->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+        break;
+      case Where::FromAStayCallback: {
+        // The first pair's stay adds a listener on the second collider's object.
+        auto* adder = holder->transform()->Find("Feet")->gameObject()->AddComponent<StayAdder>();
+        adder->target = second;
+        adder->out = &spawned;
+        break;
+      }
+    }
+    Steps(1);
+    if (where == Where::FromAStayCallback) {
+      ASSERT_NE(spawned, nullptr);
+      EXPECT_EQ(spawned->triggerStay, 1) << "the second pair's stay of the same step";
+      Steps(3);
+      EXPECT_EQ(spawned->triggerStay, 4);
+      continue;
+    }
+    Steps(3);
+    EXPECT_GE(log->triggerStay, 3);
+    // Coming under a body builds the collider's shapes anew: the old contact ends there.
+    if (where != Where::NewBodyObject) EXPECT_EQ(log->triggerExit, 0);
+  }
+}
+
 // Sixty walkers in lanes cross twelve gates, staggered, so dozens of pairs touch at once and
 // pairs begin and end in every order: each walker meets each gate exactly once, and what the
 // colliders report as touching is what their shapes say wherever that is clear.
