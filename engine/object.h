@@ -122,7 +122,7 @@ struct TransformWatch {
   uint64_t round = 1;
 };
 
-class Transform {
+class alignas(64) Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
   // A driver outliving its transform must not write to it or keep counting its time.
@@ -293,8 +293,9 @@ class Transform {
   // other way round). Kept until a transform with watched ones below changes (chain_epoch_).
   struct Chain {
     uint64_t at = 0;
-    Vec3 add, sub;
+    Vec3 add;
     bool plain = false;
+    Vec3 sub;
   };
   const Chain& ParentChain() const { return chain_.at == chain_epoch_ ? chain_ : WorkOutChain(); }
   const Chain& WorkOutChain() const;
@@ -311,13 +312,16 @@ class Transform {
   static inline uint64_t change_clock_ = 0;
   static inline TransformWatch watched_changes_;
   static inline uint64_t chain_epoch_ = 1;
-  GameObject* owner_;
+  // A body's transform is read and written every physics step: what position() reads on its
+  // shortcut lies in the first cache line, what SetPositionXY writes in the next.
   Transform* parent_ = nullptr;
   Driver* driver_ = nullptr;
   Vec3 local_pos_{};
-  uint32_t watched_here_ = 0, watched_below_ = 0;
+  uint32_t watched_here_ = 0;
   mutable Chain chain_;
+  uint32_t watched_below_ = 0;
   uint64_t changed_ = 0;
+  GameObject* owner_;
   // position() as last worked out, and changeClock() then: still the answer while nothing up the
   // chain changed since (the same arithmetic on the same values).
   mutable uint64_t position_at_ = 0;

@@ -137,29 +137,32 @@ class Rigidbody2D : public Component {
  private:
   friend class PhysicsImpl;
   friend class Collider2D;
+  void AddImpulse(Vec2 impulse);
+
+  // What the physics step and the steering read and write for every body, in one cache line.
+  alignas(64) b2Body* body_ = nullptr;
+  Transform* stepped_ = nullptr;  // its transform, while in the world
+  Vec2 force_;
+  float torque_ = 0;
   RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
+  Vec2 synced_pos_;
+  float synced_rot_ = 0;
+  bool has_move_ = false;
+  bool slept_ = false;  // asleep when the current step began
+  bool freeze_rotation_ = false;
+  uint64_t synced_clock_ = 0;  // Transform::changeClock() when the pose above was last checked
+  Vec2 move_target_;
+
+  Vec2 saved_velocity_;
   float mass_ = 1;
   float linear_drag_ = 0;
   float angular_drag_ = 0.05f;
   float gravity_scale_ = 1;
-  bool freeze_rotation_ = false;
   bool simulated_ = true;
   Vec2 velocity_;
   float angular_velocity_ = 0;  // degrees per second, while there is no body
-  Vec2 force_;
-  float torque_ = 0;
-  bool has_move_ = false;
-  Vec2 move_target_;
-  Vec2 saved_velocity_;
-
-  void AddImpulse(Vec2 impulse);
-  b2Body* body_ = nullptr;
   bool gone_ = false;  // OnDestroy ran; colliders no longer attach
   std::vector<Collider2D*> colliders_;
-  Vec2 synced_pos_;
-  float synced_rot_ = 0;
-  uint64_t synced_clock_ = 0;  // Transform::changeClock() when the pose above was last checked
-  bool slept_ = false;         // asleep when the current step began
   int world_index_ = -1;
 };
 

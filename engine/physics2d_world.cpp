@@ -81,7 +81,8 @@ void PhysicsImpl::Register(Rigidbody2D* rb) {
   if (rb->world_index_ >= 0) return;
   rb->world_index_ = static_cast<int>(bodies.size());
   bodies.push_back(rb);
-  rb->transform()->Watch(+1);
+  rb->stepped_ = rb->transform();
+  rb->stepped_->Watch(+1);
 }
 void PhysicsImpl::Unregister(Rigidbody2D* rb) {
   if (rb->world_index_ < 0) return;
@@ -140,11 +141,11 @@ void PhysicsImpl::FlushPending() {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsImpl::Ahead(const std::vector<Rigidbody2D*>& v, size_t i) {
-  if (i + 8 < v.size()) __builtin_prefetch(v[i + 8]);
+  if (i + 8 < v.size()) __builtin_prefetch(&v[i + 8]->body_);
   if (i + 4 < v.size()) {
     const Rigidbody2D* rb = v[i + 4];
     __builtin_prefetch(rb->body_);
-    __builtin_prefetch(rb->transform());
+    __builtin_prefetch(rb->stepped_);
   }
 }
 void PhysicsImpl::Ahead(const std::vector<Collider2D*>& v, size_t i) {
@@ -271,7 +272,7 @@ void PhysicsImpl::Step(float dt) {
     rb->has_move_ = false;
     if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
     if (rb->slept_ && !b->IsAwake()) continue;  // asleep through the step: it did not move
-    Transform* t = rb->transform();
+    Transform* t = rb->stepped_;
     const b2Vec2 p = b->GetPosition();
     t->SetPositionXY(p.x, p.y);
     // The pose just written, not read back through the parents: it is compared only once the

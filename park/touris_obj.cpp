@@ -42,6 +42,7 @@ void TourisObjBase::OnInit() {
   if (isInited) return;
   showArea = transform()->Find("ShowArea");
   myRigidbody = gameObject()->GetComponent<eng::Rigidbody2D>();
+  steered_ = transform();
   myCollider = gameObject()->GetComponent<eng::CircleCollider2D>();
   sortingGroup = gameObject()->GetComponent<eng::SortingGroup>();
   isInited = true;
@@ -189,7 +190,7 @@ bool TourisObjBase::CheckAndSetNextMoveTarget() {
 
 void TourisObjBase::CheckMove() {
   if (!canMove || !myRigidbody) return;
-  const eng::Vec3 pos = transform()->position();
+  const eng::Vec3 pos = (steered_ ? steered_ : transform())->position();
   const float distance = eng::Vec3::Distance(pos, targetPosition);
   const bool arrived = distance < kArriveDistance;
   if (arrived && !CheckAndSetNextMoveTarget()) return;

@@ -40,16 +40,22 @@ class TourisObjBase : public eng::Component {
   static constexpr int32_t kDefaultMass = 5;
   static constexpr int32_t kSpawnSortingOrder = 94;
 
+  // What a steering push reads (many times a second for every tourist), in one cache line.
+  alignas(64) eng::Vec3 targetPosition;
+  float moveSpeed = kDefaultSpeed;
+  eng::Rigidbody2D* myRigidbody = nullptr;
+  bool canMove = false;
+
+ private:
+  eng::Transform* steered_ = nullptr;  // transform(), beside what a push reads
+
+ public:
   eng::Ref<AMapObj> aMapObj;
   std::shared_ptr<TourisData> tourisData;
   eng::Transform* showArea = nullptr;
   bool isInited = false;
-  float moveSpeed = kDefaultSpeed;
-  eng::Rigidbody2D* myRigidbody = nullptr;
   eng::CircleCollider2D* myCollider = nullptr;
-  bool canMove = false;
   bool canReSetLinePosition = true;
-  eng::Vec3 targetPosition;
   bool haveLine = false;
   int currentTargetIndex = 0;
   std::vector<eng::Vec3> targetPositions;
