@@ -1,10 +1,13 @@
 #include "engine/camera.h"
 
+#include "engine/layer_clock.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "engine/app.h"
+#include "engine/layer_clock.h"
 #include "engine/registry.h"
 #include "engine/serialize.h"
 
@@ -49,6 +52,7 @@ class CameraSystem : public FrameSystem {
   int width = kDefaultWidth;
   int height = kDefaultHeight;
   CameraConfiner2D::ShapeReader reader;
+  uint64_t readers = 0;  // moves with every reader set
 };
 
 // Never destroyed: components torn down at exit still unregister from it.
@@ -238,8 +242,19 @@ bool CameraConfiner2D::GetBounds(Vec2& min, Vec2& max) {
   const std::vector<Vec2>* pts = &points_;
   if (use_object_) {
     GameObject* shape = shape_object_.get();
+    if (!shape) return false;
+    // Read every frame by the camera: the shape's world points are worked out again only once
+    // something they come from changed.
+    const uint64_t components = Scene::shapeEpoch(), shapes = detail::g_collider_shape_changes;
+    if (box_.shape.get() == shape && box_.components == components && box_.shapes == shapes &&
+        box_.readers == Sys().readers && shape->transform()->ChainChangedAt() <= box_.clock) {
+      min = box_.min;
+      max = box_.max;
+      return true;
+    }
+    box_.shape.Reset();
     const auto& reader = Sys().reader;
-    if (!shape || !reader || !reader(shape, scratch_)) return false;
+    if (!reader || !reader(shape, scratch_)) return false;
     pts = &scratch_;
   }
   if (pts->empty()) return false;
@@ -248,6 +263,9 @@ bool CameraConfiner2D::GetBounds(Vec2& min, Vec2& max) {
     min = {std::min(min.x, p.x), std::min(min.y, p.y)};
     max = {std::max(max.x, p.x), std::max(max.y, p.y)};
   }
+  if (use_object_)
+    box_ = {shape_object_, Transform::changeClock(), Scene::shapeEpoch(), detail::g_collider_shape_changes,
+            Sys().readers, min, max};
   return true;
 }
 
@@ -263,7 +281,10 @@ Vec3 CameraConfiner2D::Confine(Vec3 centre, float orthoSize, float aspect) {
   return {axis(centre.x, halfW, lo.x, hi.x), axis(centre.y, halfH, lo.y, hi.y), centre.z};
 }
 
-void CameraConfiner2D::SetShapeReader(ShapeReader reader) { Sys().reader = std::move(reader); }
+void CameraConfiner2D::SetShapeReader(ShapeReader reader) {
+  Sys().reader = std::move(reader);
+  ++Sys().readers;
+}
 
 // ---------------------------------------------------------------- CameraBrain
 

@@ -1,5 +1,5 @@
 #pragma once
-// Counts the physics world keeps still-standing answers by.
+// Counts by which an answer worked out once stands while they stand still.
 #include <cstdint>
 
 namespace eng::detail {
@@ -10,4 +10,6 @@ extern uint64_t g_layer_changes;
 // contact callbacks added or removed, a collider attached to another body. While it stands still,
 // a pair found with no one to call has no one to call.
 extern uint64_t g_contact_receiver_changes;
+// Moves on every change of a collider's shape (points, paths, size, radius, offset).
+extern uint64_t g_collider_shape_changes;
 }  // namespace eng::detail

@@ -438,6 +438,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
 
 uint64_t detail::g_layer_changes = 0;
 uint64_t detail::g_contact_receiver_changes = 0;
+uint64_t detail::g_collider_shape_changes = 0;
 
 void GameObject::SetLayer(int layer) {
   if (layer == layer_) return;

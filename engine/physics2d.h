@@ -279,6 +279,10 @@ class PolygonCollider2D : public Collider2D {
   std::vector<std::vector<Vec2>> paths_;
 };
 
+// The first path of the object's own polygon collider in world space (out cleared first); false
+// without one. The cameras read their borders' shapes through it.
+bool PolygonWorldPoints(const GameObject* go, std::vector<Vec2>& out);
+
 // An open chain of two-sided segments.
 class EdgeCollider2D : public Collider2D {
  public:

@@ -318,6 +318,7 @@ void Collider2D::SetOffset(Vec2 o) {
   ShapeChanged();
 }
 void Collider2D::ShapeChanged() {
+  ++detail::g_collider_shape_changes;
   if (inWorld()) W().Reshape(this);
 }
 
@@ -414,6 +415,15 @@ void PolygonCollider2D::SetPath(int index, std::vector<Vec2> pts) {
   if (index >= pathCount()) paths_.resize(index + 1);
   paths_[index] = std::move(pts);
   ShapeChanged();
+}
+
+bool PolygonWorldPoints(const GameObject* go, std::vector<Vec2>& out) {
+  out.clear();
+  auto* poly = go ? go->GetComponent<PolygonCollider2D>() : nullptr;
+  if (!poly) return false;
+  const Transform* t = go->transform();
+  for (Vec2 p : poly->points()) out.push_back(t->TransformPoint(Vec3(p.x + poly->offset().x, p.y + poly->offset().y, 0)).xy());
+  return !out.empty();
 }
 
 void EdgeCollider2D::Load(const nlohmann::json& j, LoadContext& ctx) {

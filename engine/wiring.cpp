@@ -24,14 +24,6 @@ class PointerToUi final : public FrameSystem {
   }
 };
 
-bool PolygonWorldPoints(const GameObject* go, std::vector<Vec2>& out) {
-  out.clear();
-  auto* poly = go ? go->GetComponent<PolygonCollider2D>() : nullptr;
-  if (!poly) return false;
-  const Transform* t = go->transform();
-  for (Vec2 p : poly->points()) out.push_back(t->TransformPoint(Vec3(p.x + poly->offset().x, p.y + poly->offset().y, 0)).xy());
-  return !out.empty();
-}
 }  // namespace
 
 void WireEngineModules() {

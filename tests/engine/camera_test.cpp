@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/physics2d.h"
 
 using namespace eng;
 
@@ -209,6 +212,64 @@ TEST_F(CameraTest, ConfinerKeepsTheViewInsideTheBorder) {
   vcGo->AddComponent<CameraConfiner2D>()->SetBoundingPoints({{-10, -20}, {10, -20}, {10, 20}, {-10, 20}});
   Frame();
   ExpectNear(cam->transform()->position(), {10 - w5, 0, -10});
+}
+
+// A border read from a polygon collider is read again after every change that moves its box and
+// kept between them: each edit below shows in the very next frame.
+TEST_F(CameraTest, ShapeBorderFollowsEveryChangeOfItsPolygon) {
+  CameraConfiner2D::SetShapeReader(PolygonWorldPoints);
+  Camera* cam = MakeCamera("Main Camera", {0, 0, -10}, 5);
+  cam->gameObject()->AddComponent<CameraBrain>();
+  auto* vcGo = GameObject::Create("VirtualCamera");
+  vcGo->transform()->SetPosition({0, 0, -10});
+  vcGo->AddComponent<VirtualCamera>()->orthographicSize = 5;
+  auto* confiner = vcGo->AddComponent<CameraConfiner2D>();
+  auto* holder = GameObject::Create("Holder");
+  auto* border = GameObject::Create("CameraBorder", holder->transform());
+  auto* poly = border->AddComponent<PolygonCollider2D>();
+  poly->SetPoints({{20, -20}, {40, -20}, {40, 20}, {20, 20}});
+  confiner->SetBoundingShape(border);
+  const float w5 = 5 * cam->aspect();
+  // The camera sits left of the box: it is held at the box's left edge plus half a view.
+  auto leftEdge = [&] { return cam->transform()->position().x - w5; };
+  Frame();
+  EXPECT_NEAR(leftEdge(), 20, 1e-3f);
+  Frame();  // nothing changed: the same answer
+  EXPECT_NEAR(leftEdge(), 20, 1e-3f);
+
+  struct Step {
+    const char* what;
+    std::function<void()> edit;
+    float left;  // the box's left edge after it (NAN: no border, the camera stands free)
+  };
+  GameObject* other = nullptr;
+  const Step steps[] = {
+      {"border moved", [&] { border->transform()->SetLocalPosition({5, 0, 0}); }, 25},
+      {"parent moved", [&] { holder->transform()->SetPosition({-10, 0, 0}); }, 15},
+      {"parent scaled", [&] { holder->transform()->SetLocalScale({2, 2, 1}); }, 40},
+      {"points set", [&] { poly->SetPoints({{30, -20}, {40, -20}, {40, 20}, {30, 20}}); }, 60},
+      {"offset set", [&] { poly->SetOffset({1, 0}); }, 62},
+      {"collider removed", [&] { Object::DestroyImmediate(poly); }, NAN},
+      {"collider added", [&] { border->AddComponent<PolygonCollider2D>()->SetPoints({{20, -20}, {40, -20}, {40, 20}, {20, 20}}); }, 40},
+      {"another border",
+       [&] {
+         other = GameObject::Create("Other");
+         other->AddComponent<PolygonCollider2D>()->SetPoints({{7, -20}, {40, -20}, {40, 20}, {7, 20}});
+         confiner->SetBoundingShape(other);
+       },
+       7},
+      {"border destroyed", [&] { Object::DestroyImmediate(other); }, NAN},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.edit();
+    Frame();
+    if (std::isnan(s.left)) {
+      EXPECT_NEAR(cam->transform()->position().x, 0, 1e-3f);
+    } else {
+      EXPECT_NEAR(leftEdge(), s.left, 1e-3f);
+    }
+  }
 }
 
 TEST_F(CameraTest, CamerasLoadFromTemplates) {
