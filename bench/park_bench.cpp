@@ -151,6 +151,17 @@ std::string Describe(const Outcome& o) {
 
 constexpr int kBaselineMinutes = 10;
 
+// The full park's ten minutes and their physics floor are each timed this many times (the park
+// built afresh each time, the same seeded run), and the fastest of each counts: this machine's
+// wall times move by several per cent between runs, and interference only ever adds time.
+// IDLEPARK_PARK_BENCH_RUNS sets it; a longer run (IDLEPARK_PARK_BENCH_MINUTES) is timed once.
+int Runs() {
+  const char* text = std::getenv("IDLEPARK_PARK_BENCH_RUNS");
+  if (text && std::atoi(text) > 0) return std::atoi(text);
+  const char* minutes = std::getenv("IDLEPARK_PARK_BENCH_MINUTES");
+  return minutes && std::atoi(minutes) > 0 && std::atoi(minutes) != kBaselineMinutes ? 1 : 3;
+}
+
 // The physics floor of the full park's first ten minutes: the same run recorded at each world
 // step, then stepped in a Box2D world alone. Measured once per process.
 struct Baseline {
@@ -194,12 +205,16 @@ Baseline& PhysicsBaseline() {
   game::ResetGameForTests();
 
   for (const auto& op : rec.ops) b.ops[op.kind]++;
-  bench_physics::Replayer replay(rec);
-  const auto start = Clock::now();
-  for (size_t i = 0; i < rec.steps(); ++i) replay.Step(i);
-  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  double wall = 0;
+  for (int run = 0; run < Runs(); ++run) {
+    bench_physics::Replayer replay(rec);
+    const auto start = Clock::now();
+    for (size_t i = 0; i < rec.steps(); ++i) replay.Step(i);
+    const double w = std::chrono::duration<double>(Clock::now() - start).count();
+    wall = run == 0 ? w : std::min(wall, w);
+    b.corrections = replay.corrections;  // the same in every replay: Box2D repeats itself
+  }
   b.steps = static_cast<int64_t>(rec.steps());
-  b.corrections = replay.corrections;
   b.wallPerGameSecond = wall / (kBaselineMinutes * 60.0);
   b.usPerStep = b.steps ? wall * 1e6 / static_cast<double>(b.steps) : 0;
   malloc_trim(0);  // the recording's memory goes back, so the park's resident size reads as its own
@@ -216,6 +231,7 @@ void BM_PhysicsOnlyTenMinutes(benchmark::State& state) {
     state.SetIterationTime(b.wallPerGameSecond * kBaselineMinutes * 60.0);
   }
   const Baseline& b = PhysicsBaseline();
+  state.counters["runs"] = Runs();
   state.counters["game_s_per_wall_s"] = 1.0 / b.wallPerGameSecond;
   state.counters["us_per_physics_step"] = b.usPerStep;
   state.counters["physics_steps"] = static_cast<double>(b.steps);
@@ -226,81 +242,113 @@ void BM_PhysicsOnlyTenMinutes(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsOnlyTenMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-void BM_FullParkTenMinutes(benchmark::State& state) {
-  const Baseline& baseline = PhysicsBaseline();
-  if (!FullPark()) {
-    state.SkipWithError("the park did not fill up");
-    game::ResetGameForTests();
-    return;
-  }
-  // The physics phase of each step: from the map's step work to the next probe of the frame loop.
+// One timed run of the full park, from a park built afresh.
+struct ParkRun {
+  bool filled = false;
+  double wall = 0;
   Clock::duration physics{};
+  int64_t steps = 0, allocations = 0;
+  int tourists = 0;
+  double memBefore = 0, memMiddle = 0, memAfter = 0, heapBefore = 0, heapMiddle = 0, heapAfter = 0;
+  int64_t crossings = 0, fees = 0;
+  Outcome tenMinutes;
+};
+
+ParkRun RunFullPark(int64_t frames) {
+  ParkRun r;
+  if (!FullPark()) {
+    game::ResetGameForTests();
+    return r;
+  }
+  r.filled = true;
+  // The physics phase of each step: from the map's step work to the next probe of the frame loop.
   Clock::time_point stepStart{};
   bool inStep = false;
-  int64_t steps = 0;
   // The clock is read only where a step starts or ends: the frame's other probes cost a call.
   game::GameController::frameProbe = [&](std::string_view name) {
     if (inStep) {
-      physics += Clock::now() - stepStart;
+      r.physics += Clock::now() - stepStart;
       inStep = false;
     }
     if (name == "MapController.OnFixedUpdate") {
       inStep = true;
-      ++steps;
+      ++r.steps;
       stepStart = Clock::now();
     }
   };
+  r.memBefore = ResidentMiB();
+  r.heapBefore = HeapMiB();
+  const int64_t crossingsBefore = game::ParkStats::Instance().crossings;
+  const int64_t feesBefore = game::ParkStats::Instance().feesCredited;
+  const int64_t allocationsBefore = g_allocations.load();
+  const auto start = Clock::now();
+  for (int64_t i = 0; i < frames; ++i) {
+    eng::Application::Get().Step(kFrame);
+    if (i == frames / 2) {
+      r.memMiddle = ResidentMiB();
+      r.heapMiddle = HeapMiB();
+    }
+    if (i + 1 == int64_t{60} * 60 * kBaselineMinutes) r.tenMinutes = Measure(crossingsBefore, feesBefore);
+  }
+  r.wall = std::chrono::duration<double>(Clock::now() - start).count();
+  r.allocations = g_allocations.load() - allocationsBefore;
+  game::GameController::frameProbe = nullptr;
+  game::AMapObj* m = Front();
+  r.tourists = m ? m->WalkingCount() + m->QueuedCount() + static_cast<int>(m->moveTourisObjList.size()) : 0;
+  r.crossings = game::ParkStats::Instance().crossings - crossingsBefore;
+  r.fees = game::ParkStats::Instance().feesCredited - feesBefore;
+  r.memAfter = ResidentMiB();
+  r.heapAfter = HeapMiB();
+  game::ResetGameForTests();
+  return r;
+}
+
+void BM_FullParkTenMinutes(benchmark::State& state) {
+  const Baseline& baseline = PhysicsBaseline();
   // IDLEPARK_PARK_BENCH_MINUTES runs longer, to see the memory stay flat.
   const char* minutesText = std::getenv("IDLEPARK_PARK_BENCH_MINUTES");
   const int minutes = minutesText && std::atoi(minutesText) > 0 ? std::atoi(minutesText) : kBaselineMinutes;
   const int64_t frames = int64_t{60} * 60 * minutes;
-  const double memBefore = ResidentMiB();
-  const double heapBefore = HeapMiB();
-  double heapMiddle = 0;
-  const int64_t crossingsBefore = game::ParkStats::Instance().crossings;
-  const int64_t feesBefore = game::ParkStats::Instance().feesCredited;
-  double wall = 0, memMiddle = 0;
-  Outcome tenMinutes;
-  const int64_t allocationsBefore = g_allocations.load();
+  ParkRun best;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    for (int64_t i = 0; i < frames; ++i) {
-      eng::Application::Get().Step(kFrame);
-      if (i == frames / 2) {
-        memMiddle = ResidentMiB();
-        heapMiddle = HeapMiB();
+    for (int run = 0; run < Runs(); ++run) {
+      ParkRun r = RunFullPark(frames);
+      if (!r.filled) {
+        state.SkipWithError("the park did not fill up");
+        return;
       }
-      if (i + 1 == int64_t{60} * 60 * kBaselineMinutes) tenMinutes = Measure(crossingsBefore, feesBefore);
+      // Every run is the same seeded game, and so is the recording the floor was stepped from.
+      const Outcome& expected = run == 0 ? baseline.recorded : best.tenMinutes;
+      if ((run > 0 || baseline.error.empty()) && !(r.tenMinutes == expected)) {
+        state.SkipWithError(("two seeded runs parted: " + Describe(r.tenMinutes) + " then " + Describe(expected)).c_str());
+        return;
+      }
+      if (run == 0 || r.wall < best.wall) best = r;
     }
-    wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(best.wall);
   }
-  const int64_t allocations = g_allocations.load() - allocationsBefore;
-  game::GameController::frameProbe = nullptr;
-  game::AMapObj* m = Front();
-  int tourists = m ? m->WalkingCount() + m->QueuedCount() + static_cast<int>(m->moveTourisObjList.size()) : 0;
   const double gameSeconds = static_cast<double>(frames) * static_cast<double>(kFrame);
-  state.counters["game_s_per_wall_s"] = gameSeconds / wall;
+  state.counters["runs"] = Runs();
+  state.counters["game_s_per_wall_s"] = gameSeconds / best.wall;
   if (baseline.error.empty() && baseline.wallPerGameSecond > 0)
-    state.counters["x_physics_only"] = wall / gameSeconds / baseline.wallPerGameSecond;
-  state.counters["us_per_frame"] = wall * 1e6 / static_cast<double>(frames);
-  state.counters["us_per_physics_step"] = steps ? std::chrono::duration<double, std::micro>(physics).count() / static_cast<double>(steps) : 0;
-  state.counters["physics_steps"] = static_cast<double>(steps);
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
-  state.counters["crossings"] = static_cast<double>(game::ParkStats::Instance().crossings - crossingsBefore);
-  state.counters["fees"] = static_cast<double>(game::ParkStats::Instance().feesCredited - feesBefore);
-  state.counters["tourists"] = tourists;
-  state.counters["rss_mib_before"] = memBefore;
-  state.counters["rss_mib_middle"] = memMiddle;
-  state.counters["rss_mib_after"] = ResidentMiB();
-  state.counters["heap_mib_before"] = heapBefore;
-  state.counters["heap_mib_middle"] = heapMiddle;
-  state.counters["heap_mib_after"] = HeapMiB();
+    state.counters["x_physics_only"] = best.wall / gameSeconds / baseline.wallPerGameSecond;
+  state.counters["us_per_frame"] = best.wall * 1e6 / static_cast<double>(frames);
+  state.counters["us_per_physics_step"] =
+      best.steps ? std::chrono::duration<double, std::micro>(best.physics).count() / static_cast<double>(best.steps) : 0;
+  state.counters["physics_steps"] = static_cast<double>(best.steps);
+  state.counters["allocs_per_frame"] = static_cast<double>(best.allocations) / static_cast<double>(frames);
+  state.counters["crossings"] = static_cast<double>(best.crossings);
+  state.counters["fees"] = static_cast<double>(best.fees);
+  state.counters["tourists"] = best.tourists;
+  state.counters["rss_mib_before"] = best.memBefore;
+  state.counters["rss_mib_middle"] = best.memMiddle;
+  state.counters["rss_mib_after"] = best.memAfter;
+  state.counters["heap_mib_before"] = best.heapBefore;
+  state.counters["heap_mib_middle"] = best.heapMiddle;
+  state.counters["heap_mib_after"] = best.heapAfter;
   // The first ten minutes, to compare with another build's; the recording run replays them.
-  state.SetLabel("first 10 min: " + Describe(tenMinutes));
-  if (baseline.error.empty() && !(tenMinutes == baseline.recorded))
-    state.SkipWithError(("two seeded runs parted: " + Describe(tenMinutes) + " then " + Describe(baseline.recorded)).c_str());
-  game::ResetGameForTests();
+  state.SetLabel("first 10 min: " + Describe(best.tenMinutes));
 }
-BENCHMARK(BM_FullParkTenMinutes)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FullParkTenMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
