@@ -30,14 +30,18 @@ void SteerPasses::Start(const List& list) {
 
 void SteerPasses::Advance(const List& list) {
   const int64_t frame = eng::Time::frameCount();
+  // A push changes neither the list nor the passes (CheckMove only steers its tourist), so both
+  // are read once for the whole frame.
+  Cursor* cursors = cursors_.data();
+  const size_t count = cursors_.size();
   size_t keep = 0;
-  for (size_t i = 0; i < cursors_.size(); ++i) {
-    Cursor c = cursors_[i];
+  for (size_t i = 0; i < count; ++i) {
+    Cursor c = cursors[i];
     if (c.startFrame < frame) {
       if (!Push(list, c.next)) continue;
       ++c.next;
     }
-    cursors_[keep++] = c;
+    cursors[keep++] = c;
   }
   cursors_.resize(keep);
 }

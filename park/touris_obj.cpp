@@ -181,26 +181,6 @@ void TourisObjBase::AddMoveTarget(float x, float y) {
 
 void TourisObjBase::AddMoveTarget2(float x, float y) { targetPositions.emplace_back(x, y, 0.0f); }
 
-bool TourisObjBase::CheckAndSetNextMoveTarget() {
-  if (currentTargetIndex + 1 >= static_cast<int>(targetPositions.size())) return false;
-  ++currentTargetIndex;
-  targetPosition = targetPositions[static_cast<size_t>(currentTargetIndex)];
-  return true;
-}
-
-void TourisObjBase::CheckMove() {
-  if (!canMove || !myRigidbody) return;
-  const eng::Vec3 pos = (steered_ ? steered_ : transform())->position();
-  const float distance = eng::Vec3::Distance(pos, targetPosition);
-  const bool arrived = distance < kArriveDistance;
-  if (arrived && !CheckAndSetNextMoveTarget()) return;
-  const eng::Vec3 delta = targetPosition - pos;
-  // The same target: its distance is this length to the bit (a subtraction reversed only flips signs).
-  const float length = arrived ? delta.Length() : distance;
-  const eng::Vec3 dir = length > 0.00001f ? delta / length : eng::Vec3{};
-  myRigidbody->AddForce({dir.x * moveSpeed, dir.y * moveSpeed});
-}
-
 const std::vector<std::string>* TourisObjBase::ListOf(TourisExpressionType type) const {
   switch (type) {
     case TourisExpressionType::normal: return &normalExpression;

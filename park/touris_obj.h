@@ -99,7 +99,8 @@ class TourisObjBase : public eng::Component {
   // Lowers the sorting order by 1 (while above 1), then appends the waypoint.
   void AddMoveTarget(float x, float y);
   void AddMoveTarget2(float x, float y);
-  // One steering push towards the current waypoint.
+  // One steering push towards the current waypoint. It changes nothing but this tourist's
+  // waypoint and its body's force (the steering passes rely on that).
   void CheckMove();
   bool CheckAndSetNextMoveTarget();
   void SetMoveSpeed(int32_t num) { moveSpeed = static_cast<float>(num); }
@@ -203,5 +204,26 @@ struct GameGainTouristData {
   int32_t targetNum = 0;
   std::vector<eng::Ref<TourisObjBase>> gainTourists;
 };
+
+// Inline: the steering passes push every tourist many times a second.
+inline bool TourisObjBase::CheckAndSetNextMoveTarget() {
+  if (currentTargetIndex + 1 >= static_cast<int>(targetPositions.size())) return false;
+  ++currentTargetIndex;
+  targetPosition = targetPositions[static_cast<size_t>(currentTargetIndex)];
+  return true;
+}
+
+inline void TourisObjBase::CheckMove() {
+  if (!canMove || !myRigidbody) return;
+  const eng::Vec3 pos = (steered_ ? steered_ : transform())->position();
+  const float distance = eng::Vec3::Distance(pos, targetPosition);
+  const bool arrived = distance < kArriveDistance;
+  if (arrived && !CheckAndSetNextMoveTarget()) return;
+  const eng::Vec3 delta = targetPosition - pos;
+  // The same target: its distance is this length to the bit (a subtraction reversed only flips signs).
+  const float length = arrived ? delta.Length() : distance;
+  const eng::Vec3 dir = length > 0.00001f ? delta / length : eng::Vec3{};
+  myRigidbody->AddForce({dir.x * moveSpeed, dir.y * moveSpeed});
+}
 
 }  // namespace game
