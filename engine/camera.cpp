@@ -245,9 +245,8 @@ bool CameraConfiner2D::GetBounds(Vec2& min, Vec2& max) {
     if (!shape) return false;
     // Read every frame by the camera: the shape's world points are worked out again only once
     // something they come from changed.
-    const uint64_t components = Scene::shapeEpoch(), shapes = detail::g_collider_shape_changes;
-    if (box_.shape.get() == shape && box_.components == components && box_.shapes == shapes &&
-        box_.readers == Sys().readers && shape->transform()->ChainChangedAt() <= box_.clock) {
+    if (box_.shape.get() == shape && box_.shapes == detail::g_collider_shape_changes && box_.readers == Sys().readers &&
+        shape->transform()->ChainChangedAt() <= box_.clock) {
       min = box_.min;
       max = box_.max;
       return true;
@@ -264,8 +263,7 @@ bool CameraConfiner2D::GetBounds(Vec2& min, Vec2& max) {
     max = {std::max(max.x, p.x), std::max(max.y, p.y)};
   }
   if (use_object_)
-    box_ = {shape_object_, Transform::changeClock(), Scene::shapeEpoch(), detail::g_collider_shape_changes,
-            Sys().readers, min, max};
+    box_ = {shape_object_, Transform::changeClock(), detail::g_collider_shape_changes, Sys().readers, min, max};
   return true;
 }
 

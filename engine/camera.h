@@ -117,7 +117,7 @@ class CameraConfiner2D : public Component {
   // The border as world-space polygon points.
   void SetBoundingPoints(std::vector<Vec2> worldPoints);
   // The border as an object's shape (a polygon collider, say), read again whenever the object's
-  // transforms, any object's components or any collider's shape changed since the last read.
+  // transforms or any collider changed since the last read.
   void SetBoundingShape(GameObject* shapeObject);
   void ClearBoundingShape();
   bool hasBoundingShape() const;
@@ -138,11 +138,11 @@ class CameraConfiner2D : public Component {
   Ref<GameObject> shape_object_;
   bool use_object_ = false;
   std::vector<Vec2> scratch_;
-  // The shape's box as last read: it stands while the same shape's transforms, the colliders'
-  // shapes, the objects' components and the reader all stay as they were.
+  // The shape's box as last read: it stands while the same shape's transforms, the colliders
+  // (their shapes, and which objects have one) and the reader all stay as they were.
   struct Box {
     Ref<GameObject> shape;
-    uint64_t clock = 0, components = 0, shapes = 0, readers = 0;
+    uint64_t clock = 0, shapes = 0, readers = 0;
     Vec2 min, max;
   };
   Box box_;

@@ -15,15 +15,16 @@ namespace {
 constexpr double kTimeSlack = 1e-5;  // float frame times summed into a double
 
 struct Invocation {
+  // What every frame's pass reads of an entry not yet due comes first.
+  double due = 0;
+  bool dead = false;
+  bool repeat = false;
+  uint32_t deactivations = 0;
   Ref<Component> owner;
   const Component* raw = nullptr;  // identity for cancel, also after the owner is gone
+  double rate = 0;
   std::string name;
   std::function<void()> fn;
-  double due = 0;
-  double rate = 0;
-  uint32_t deactivations = 0;
-  bool repeat = false;
-  bool dead = false;
 };
 
 class Invoker final : public FrameSystem {

@@ -10,6 +10,7 @@ extern uint64_t g_layer_changes;
 // contact callbacks added or removed, a collider attached to another body. While it stands still,
 // a pair found with no one to call has no one to call.
 extern uint64_t g_contact_receiver_changes;
-// Moves on every change of a collider's shape (points, paths, size, radius, offset).
+// Moves on every change of a collider's shape (points, paths, size, radius, offset) and whenever a
+// collider joins or leaves an object.
 extern uint64_t g_collider_shape_changes;
 }  // namespace eng::detail

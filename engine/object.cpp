@@ -526,6 +526,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle
   components_.push_back(std::move(c));
   for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] += (raw->contactBits() >> k) & 1u;
   if (raw->contactBits()) ++detail::g_contact_receiver_changes;
+  if (raw->kindBits() & Component::kKindCollider2D) ++detail::g_collider_shape_changes;
   Scene::BumpShapeEpoch();
   kinds_ |= raw->kindBits();
   if (!rect_ && (raw->kindBits() & Component::kKindRectTransform)) rect_ = raw;
@@ -550,6 +551,7 @@ void GameObject::RemoveComponent(Component* c) {
   components_.erase(it);
   for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] -= (c->contactBits() >> k) & 1u;
   if (c->contactBits()) ++detail::g_contact_receiver_changes;
+  if (c->kindBits() & Component::kKindCollider2D) ++detail::g_collider_shape_changes;
   Scene::BumpShapeEpoch();
   if (update_node_ != kNoUpdateNode) Scene::Get().components_removed_ = true;
   kinds_ = 0;

@@ -521,6 +521,7 @@ class Component : public Object {
     kKindMask = 4,  // Mask or RectMask2D
     kKindGraphic = 8,
     kKindRectTransform = 16,
+    kKindCollider2D = 32,
   };
   uint8_t kindBits() const { return kind_bits_; }
   // Which scene passes the component takes part in (bits of 1 << GameObject::Pass): its class

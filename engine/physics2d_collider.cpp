@@ -289,7 +289,7 @@ void PhysicsImpl::DestroyCollider(Collider2D* c) {
 
 // ---------------------------------------------------------------- Collider2D
 
-Collider2D::Collider2D(Kind k) : kind_(k), id_(++g_next_collider_id) {}
+Collider2D::Collider2D(Kind k) : kind_(k), id_(++g_next_collider_id) { AddKind(kKindCollider2D); }
 
 Collider2D::~Collider2D() {
   if (world_index_ >= 0 || live_ || own_body_) W().Forget(this);
