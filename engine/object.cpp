@@ -930,9 +930,21 @@ void VisitSimple(GameObject* go, GameObject::Pass pass, F&& f) {
     if (!go->activeSelf() || go->destroyPending()) return;
   }
   const auto& children = go->children();
+  if (pass == GameObject::kPassCount) {
+    for (size_t i = 0; i < children.size(); ++i) VisitSimple(children[i].get(), pass, f);
+    return;
+  }
+  // Once the children met hold all of the pass's components below this object, the rest hold
+  // none (unless a call changed the counts or the tree on the way): a big parent's other children
+  // are not looked at.
+  const uint64_t counts = GameObject::participationEpoch(), shape = Scene::shapeEpoch();
+  const uint32_t below = go->subtreeCount(pass) - go->ownCount(pass);
+  uint32_t met = 0;
   for (size_t i = 0; i < children.size(); ++i) {
+    if (met >= below && GameObject::participationEpoch() == counts && Scene::shapeEpoch() == shape) return;
     GameObject* ch = children[i].get();
-    if (pass == GameObject::kPassCount || !Skip(ch, pass)) VisitSimple(ch, pass, f);
+    met += ch->subtreeCount(pass);
+    if (!Skip(ch, pass)) VisitSimple(ch, pass, f);
   }
 }
 }  // namespace

@@ -121,6 +121,58 @@ TEST_F(FramePassTest, EachPassCallsItsOverridesInSceneOrderAndStartsEveryCompone
   EXPECT_EQ(b->subtreeCount(GameObject::kPassUpdate), 0u);
 }
 
+// The late and fixed passes stop looking at a parent's children once they met all its callers;
+// a call that moves callers around on the way still reaches what a full walk reaches.
+TEST_F(FramePassTest, LatePassStopsAtTheLastCallerUnlessACallMovesThemOnTheWay) {
+  struct LateActor : Component {
+    ENG_COMPONENT(LateActor)
+    std::function<void()> act;
+    void LateUpdate() override {
+      Note(this, "late");
+      if (auto a = std::exchange(act, nullptr)) a();
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(GameObject* parking, GameObject* later, LateActor* actor)> setup;
+    Calls firstFrame, secondFrame;
+  };
+  const Case cases[] = {
+      {"nothing moves", [](GameObject*, GameObject*, LateActor*) {}, {"Actor:late", "B:late", "Moved:late"},
+       {"Actor:late", "B:late", "Moved:late"}},
+      {"a started caller moved under a later child",
+       [](GameObject* parking, GameObject* later, LateActor* actor) {
+         actor->act = [parking, later] { parking->transform()->Find("Moved")->SetParent(later->transform()); };
+       },
+       {"Actor:late", "B:late", "Moved:late"},
+       {"Actor:late", "B:late", "Moved:late"}},
+      {"a caller on a met child taken off",
+       [](GameObject*, GameObject*, LateActor* actor) {
+         actor->act = [actor] {
+           Object::DestroyImmediate(actor->transform()->parent()->Find("B")->gameObject()->GetComponent<LateOnly>());
+         };
+       },
+       {"Actor:late", "Moved:late"},
+       {"Actor:late", "Moved:late"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetEngine();
+    auto* parent = Make("Parent");
+    auto* actor = Make("Actor", parent)->AddComponent<LateActor>();
+    Make("B", parent)->AddComponent<LateOnly>();
+    auto* later = Make("Later", parent);
+    for (int i = 0; i < 20; ++i) Make("Plain", parent)->AddComponent<Plain>();
+    auto* parking = Make("Parking");
+    Make("Moved", parking)->AddComponent<LateOnly>();
+    Frame();  // everything starts
+    c.setup(parking, later, actor);
+    EXPECT_EQ(Frame(), c.firstFrame);
+    EXPECT_EQ(Frame(), c.secondFrame);
+    ExpectCountsHold(c.name);
+  }
+}
+
 TEST_F(FramePassTest, ChangesMadeDuringThePassReachWhatAFullWalkWould) {
   struct Case {
     const char* name;
