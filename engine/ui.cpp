@@ -121,12 +121,19 @@ bool Canvas::isRootCanvas() const {
 void Canvas::Place() {
   if (!isRootCanvas()) return;
   Transform* t = transform();
-  const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-  t->SetPosition({w * 0.5f, h * 0.5f, t->position().z});
-  t->SetRotationZ(0);
-  const Vec3 ps = t->parent() ? t->parent()->lossyScale() : Vec3::One();
-  auto inv = [](float v) { return v == 0 ? 1.0f : 1.0f / v; };
-  t->SetLocalScale({inv(ps.x), inv(ps.y), inv(ps.z)});
+  const int sw = Screen::width(), sh = Screen::height();
+  const float w = static_cast<float>(sw), h = static_cast<float>(sh);
+  if (!placed_ || sw != placed_w_ || sh != placed_h_ || t->ChainChangedAt() > placed_clock_) {
+    t->SetPosition({w * 0.5f, h * 0.5f, t->position().z});
+    t->SetRotationZ(0);
+    const Vec3 ps = t->parent() ? t->parent()->lossyScale() : Vec3::One();
+    auto inv = [](float v) { return v == 0 ? 1.0f : 1.0f / v; };
+    t->SetLocalScale({inv(ps.x), inv(ps.y), inv(ps.z)});
+    placed_ = true;
+    placed_w_ = sw;
+    placed_h_ = sh;
+    placed_clock_ = Transform::changeClock();
+  }
   if (auto* rt = static_cast<RectTransform*>(gameObject()->FindKind(kKindRectTransform))) {
     rt->sizeDelta = {w, h};
     rt->pivot = {0.5f, 0.5f};

@@ -111,6 +111,14 @@ class Canvas : public Component {
   void Place();
   // Places every root canvas in the scene.
   static void PlaceAll();
+
+ private:
+  // The screen and Transform::changeClock() at the last placement: while neither the screen nor
+  // the canvas's transforms changed since, placing again would write the same pose, and leaving
+  // it keeps everything below from working out its position afresh every frame.
+  bool placed_ = false;
+  int placed_w_ = 0, placed_h_ = 0;
+  uint64_t placed_clock_ = 0;
 };
 
 // Template fields: "alpha", "interactable", "blocksRaycasts", "ignoreParentGroups".

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 
 #include "engine/engine.h"
@@ -295,6 +297,46 @@ TEST_F(UiTest, RootCanvasSpansTheScreen) {
   ResetEngine();
   EXPECT_EQ(Screen::width(), Screen::kDefaultWidth);
   EXPECT_EQ(Screen::height(), Screen::kDefaultHeight);
+}
+
+// Placing is redone each frame only after something it depends on changed; in between the
+// canvas keeps its pose untouched, so what lies below keeps its worked-out positions.
+TEST_F(UiTest, RootCanvasIsPlacedAgainAfterEveryChangeAndOnlyThen) {
+  auto frame = [] { Application::Get().Step(1.0f / 60); };
+  Transform* t = canvas_->transform();
+  auto expectPlaced = [&](const char* when) {
+    ExpectNear(t->position(), {Screen::width() * 0.5f, Screen::height() * 0.5f});
+    EXPECT_FLOAT_EQ(t->rotationZ(), 0) << when;
+    EXPECT_FLOAT_EQ(t->lossyScale().x, 1) << when;
+  };
+  frame();
+  expectPlaced("first frame");
+  const uint64_t placed = t->ChainChangedAt();
+  frame();
+  frame();
+  EXPECT_EQ(t->ChainChangedAt(), placed) << "nothing changed: the canvas is not written";
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"parent moved", [&] { root_->transform()->SetLocalPosition({-7, 3, 0}); }},
+      {"parent scaled", [&] { root_->transform()->SetLocalScale({2, 2, 1}); }},
+      {"parent turned", [&] { root_->transform()->SetLocalRotationZ(30); }},
+      {"canvas moved", [&] { t->SetLocalPosition({1, 2, 0}); }},
+      {"canvas turned", [&] { t->SetLocalRotationZ(10); }},
+      {"canvas scaled", [&] { t->SetLocalScale({3, 3, 1}); }},
+      {"screen resized", [&] { Screen::SetSize(720, 1280); }},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    frame();
+    expectPlaced(s.what);
+    const uint64_t at = t->ChainChangedAt();
+    frame();
+    EXPECT_EQ(t->ChainChangedAt(), at);
+  }
 }
 
 // ---------------------------------------------------------------- scroll view
