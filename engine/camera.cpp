@@ -1,7 +1,5 @@
 #include "engine/camera.h"
 
-#include "engine/layer_clock.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <string>

@@ -141,7 +141,7 @@ class Rigidbody2D : public Component {
 
   // What the physics step and the steering read and write for every body, in one cache line.
   alignas(64) b2Body* body_ = nullptr;
-  Transform* stepped_ = nullptr;  // its transform, while in the world
+  Transform* stepped_ = nullptr;  // its transform, kept from when it joins the world
   Vec2 force_;
   float torque_ = 0;
   RigidbodyType2D type_ = RigidbodyType2D::Dynamic;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "engine/layer_clock.h"
 #include "engine/physics2d.h"
 #include "engine/physics2d_geometry.h"
-#include "engine/layer_clock.h"
 #include "engine/physics2d_internal.h"
 #include "engine/serialize.h"
 

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-#include "engine/physics2d.h"
 #include "engine/layer_clock.h"
+#include "engine/physics2d.h"
 #include "engine/physics2d_internal.h"
 
 namespace eng {
