@@ -10,6 +10,9 @@ extern uint64_t g_layer_changes;
 // contact callbacks added or removed, a collider attached to another body. While it stands still,
 // a pair found with no one to call has no one to call.
 extern uint64_t g_contact_receiver_changes;
+// How many components attached to an object take trigger stays: while none does, the physics
+// world sends no stays and need not look at its touching pairs for them.
+extern uint64_t g_trigger_stay_receivers;
 // Moves on every change of a collider's shape (points, paths, size, radius, offset) and whenever a
 // collider joins or leaves an object.
 extern uint64_t g_collider_shape_changes;

@@ -439,6 +439,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
 uint64_t detail::g_layer_changes = 0;
 uint64_t detail::g_contact_receiver_changes = 0;
 uint64_t detail::g_collider_shape_changes = 0;
+uint64_t detail::g_trigger_stay_receivers = 0;
 
 void GameObject::SetLayer(int layer) {
   if (layer == layer_) return;
@@ -527,6 +528,10 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle
   for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] += (raw->contactBits() >> k) & 1u;
   if (raw->contactBits()) ++detail::g_contact_receiver_changes;
   if (raw->kindBits() & Component::kKindCollider2D) ++detail::g_collider_shape_changes;
+  if (!raw->stay_counted_ && (raw->contactBits() & (1u << Component::kTriggerStay))) {
+    raw->stay_counted_ = true;
+    ++detail::g_trigger_stay_receivers;
+  }
   Scene::BumpShapeEpoch();
   kinds_ |= raw->kindBits();
   if (!rect_ && (raw->kindBits() & Component::kKindRectTransform)) rect_ = raw;
@@ -552,6 +557,10 @@ void GameObject::RemoveComponent(Component* c) {
   for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] -= (c->contactBits() >> k) & 1u;
   if (c->contactBits()) ++detail::g_contact_receiver_changes;
   if (c->kindBits() & Component::kKindCollider2D) ++detail::g_collider_shape_changes;
+  if (c->stay_counted_) {
+    c->stay_counted_ = false;
+    --detail::g_trigger_stay_receivers;
+  }
   Scene::BumpShapeEpoch();
   if (update_node_ != kNoUpdateNode) Scene::Get().components_removed_ = true;
   kinds_ = 0;
@@ -611,6 +620,11 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
 }
 
 // ---------------------------------------------------------------- Component
+
+// A component destroyed with its object still counts as a stay receiver until here.
+Component::~Component() {
+  if (stay_counted_) --detail::g_trigger_stay_receivers;
+}
 
 void Component::SetEnabled(bool e) {
   if (enabled_ == e) return;

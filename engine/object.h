@@ -468,7 +468,7 @@ struct PointerEventData {
 class Component : public Object {
  public:
   Component() = default;
-  ~Component() override = default;
+  ~Component() override;
 
   GameObject* gameObject() const { return owner_; }
   Transform* transform() const { return owner_ ? owner_->transform() : nullptr; }
@@ -561,6 +561,7 @@ class Component : public Object {
   void AddKind(uint8_t bits) { kind_bits_ |= bits; }
 
  private:
+  friend class GameObject;  // keeps the stay-receiver count
   GameObject* owner_ = nullptr;
   uint8_t kind_bits_ = 0;
   uint8_t pass_bits_ = 0;
@@ -572,6 +573,7 @@ class Component : public Object {
   bool enable_notified_ = false;
   bool destroy_pending_ = false;
   bool update_paused_ = false;
+  bool stay_counted_ = false;  // counted in detail::g_trigger_stay_receivers
 };
 
 // The one scene: its roots, and the per-frame passes over them.

@@ -195,8 +195,9 @@ void PhysicsImpl::Deliver() {
     Send(e.kind, e.trigger, e.b, e.a);
   }
   delivering_events.clear();
-  // Pairs do not change while delivering: every change to Box2D waits for FlushPending.
-  for (size_t i = 0; i < pairs.size(); ++i) {
+  // Pairs do not change while delivering: every change to Box2D waits for FlushPending. With no
+  // component anywhere taking stays (a stay callback that adds one counts at once), none is sent.
+  for (size_t i = 0; i < pairs.size() && detail::g_trigger_stay_receivers; ++i) {
     if (!pairs[i].trigger || pairs[i].enter_step >= step ||
         pairs[i].no_stay_as_of == detail::g_contact_receiver_changes)
       continue;

@@ -688,6 +688,31 @@ TEST_F(Physics2DTest, StaysReachListenersThatComeToASilentPair) {
   }
 }
 
+// Stays go out while any component anywhere takes them: listeners that come and go elsewhere
+// (removed, or destroyed with their object) leave the ones on a touching pair hearing every step.
+TEST_F(Physics2DTest, StaysKeepComingWhileListenersElsewhereComeAndGo) {
+  auto* area = Circle("Area", {0, 0}, 1.0f, true, RigidbodyType2D::Dynamic);
+  Circle("Feet", {0.2f, 0}, 0.3f);
+  auto* log = area->AddComponent<ContactLog>();
+  Steps(3);
+  int stays = log->triggerStay;
+  EXPECT_GT(stays, 0);
+  auto* elsewhere = GameObject::Create("Elsewhere");
+  auto* other = elsewhere->AddComponent<ContactLog>();
+  elsewhere->AddComponent<ContactLog>();
+  Object::DestroyImmediate(other);  // one removed
+  Steps(3);
+  EXPECT_EQ(log->triggerStay, stays + 3);
+  Object::DestroyImmediate(elsewhere);  // the other destroyed with its object
+  Steps(3);
+  EXPECT_EQ(log->triggerStay, stays + 6);
+  Object::DestroyImmediate(log);  // the last one: nothing to hear, then one comes back
+  Steps(3);
+  log = area->AddComponent<ContactLog>();
+  Steps(3);
+  EXPECT_EQ(log->triggerStay, 3);
+}
+
 // Sixty walkers in lanes cross twelve gates, staggered, so dozens of pairs touch at once and
 // pairs begin and end in every order: each walker meets each gate exactly once, and what the
 // colliders report as touching is what their shapes say wherever that is clear.
