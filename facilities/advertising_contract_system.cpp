@@ -380,11 +380,14 @@ void AdvertisingContractSystem::UpdateContracts(float dt) {
   auto& seconds = AdvertisingPopupData::Instance();
   // Index loop: a payment's listeners may not add maps, but the list is read afresh each turn.
   for (size_t i = 0; i < pd->mapDatas.size(); ++i) {
-    const auto map = pd->mapDatas[i];
-    if (!map || map->mapIndex < 1 || map->mapIndex > AdvertisingPopupData::kMaps) continue;
-    const int32_t m = map->mapIndex;
+    const MapData* peek = pd->mapDatas[i].get();
+    if (!peek || peek->mapIndex < 1 || peek->mapIndex > AdvertisingPopupData::kMaps) continue;
+    const int32_t m = peek->mapIndex;
     if (seconds.Get(m) < 1) continue;
     if (!eng::Countdown::Every(timers_[static_cast<size_t>(m - 1)], dt, 1.0f, eng::Reach::AtLeast)) continue;
+    // Held from here: the payment's listeners run while the map is used. Every frame before a
+    // second is up needs no hold (a copy of the handle costs two atomic count changes).
+    const auto map = pd->mapDatas[i];
     const int32_t left = seconds.Get(m) - 1;
     seconds.Set(m, left);
     const int32_t income = CalcEachMinuteIncome(m);
