@@ -18,12 +18,12 @@ namespace {
 
 std::string Who(const HospitalityData& h) { return "hospitality post " + h.id + " of map " + std::to_string(h.mapIndex); }
 
-int32_t Hours(int32_t hours) {
-  const int64_t s = static_cast<int64_t>(hours) * HospitalitySystem::kSecondsPerHour;
+}  // namespace
+
+int32_t HospitalitySystem::HoursToSeconds(int32_t hours) {
+  const int64_t s = static_cast<int64_t>(hours) * kSecondsPerHour;
   return static_cast<int32_t>(std::clamp<int64_t>(s, 0, INT32_MAX));
 }
-
-}  // namespace
 
 void HospitalitySystem::InitSystem() {
   hospitalityConfig_ = ConfigService::Instance().hospitalityConfig.get();
@@ -90,7 +90,7 @@ bool HospitalitySystem::SetUp(HospitalityData& post) {
   virtualCameraMove = true;
   post.SetIsUnlock(true);
   post.SetStatus(2);
-  post.countdown = Hours(post.arrangeTimes);
+  post.countdown = HoursToSeconds(post.arrangeTimes);
   if (pd && post.positionIndex >= 1 && post.positionIndex < kPostsPerMap && post.mapIndex >= 1 &&
       post.mapIndex <= static_cast<int32_t>(pd->mapDatas.size()))
     if (const auto& map = pd->mapDatas[static_cast<size_t>(post.mapIndex - 1)];
@@ -116,7 +116,7 @@ void HospitalitySystem::AdFinish() {
   hospitalityData.reset();
   if (!post) return;
   post->SetIsUnlock(true);
-  post->countdown = std::max(0, post->countdown - Hours(post->adReduceTime));
+  post->countdown = std::max(0, post->countdown - HoursToSeconds(post->adReduceTime));
   if (post->countdown == 0) post->SetStatus(3);
 }
 

@@ -16,6 +16,8 @@ class HospitalitySystem : public Singleton<HospitalitySystem> {
  public:
   static constexpr int32_t kPostsPerMap = 4;
   static constexpr int32_t kSecondsPerHour = 3600;
+  // Hours of a table row as seconds, never negative and never past the int32 range.
+  static int32_t HoursToSeconds(int32_t hours);
 
   void InitSystem();
   void PreloadAssetsData();

@@ -187,6 +187,7 @@ void ApplyPlayerState(const std::vector<PlayerRecord>& records) {
   if (records.empty()) return;
   game::HandleManager handlers;
   handlers.RegisterGameHandlers();
+  handlers.loginFirst = false;  // local play: no server, so no login reply to wait for
   for (const PlayerRecord& r : records)
     handlers.OnReceiveMessage(r.command, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size()));
 }

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "pb_cs_account.pb.h"
 #include "pb_cs_bag.pb.h"
@@ -29,8 +31,16 @@ class HandleManager {
 
   // Replaces the handler of one command (tools and tests).
   void SetHandler(int32_t cmd, Handler handler) { handlers_[cmd] = std::move(handler); }
-  // A body that does not parse is logged and dropped; nothing changes.
+  // A body that does not parse is logged and dropped; nothing changes. A message other than the
+  // login reply (205) that comes before the server has answered a login on this connection
+  // (NetSystem.connectedFlag) is dropped with a log line while `loginFirst` is set.
   void OnReceiveMessage(int32_t cmd, std::span<const uint8_t> body);
+  // Cleared for records that come from no connection (a stored player state for local play).
+  bool loginFirst = true;
+
+  // What the download of the last login has brought, for the log when it never ends:
+  // "received 205, 1401, 1402; missing 220, ..., 104".
+  std::string DownloadReport() const;
 
   // The last message of each kind that parsed.
   std::optional<pb_cs_account::RepUserInfo> repUserInfo;
@@ -63,6 +73,9 @@ class HandleManager {
   void Record(int32_t cmd, std::optional<Msg> HandleManager::*slot, std::function<void()> onEmpty, Set set);
 
   std::map<int32_t, Handler> handlers_;
+  bool loginReplied_ = false;
+  std::vector<int32_t> downloaded_;  // commands since the last 205, each once, in order of arrival
+  int32_t droppedBeforeLogin_ = 0;
 };
 
 }  // namespace game

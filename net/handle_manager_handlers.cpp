@@ -77,8 +77,7 @@ void HandleManager::RegisterGameHandlers() {
          [](NS& n, const auto& m) { n.SetMissionData(m); });
   Record(1401, &HandleManager::repBagInfo, [] { DataManager::Instance().CreateBaseResources(); },
          [](NS& n, const pb_cs_bag::RepBagInfo& m) {
-           n.SetBaseResources(static_cast<int32_t>(m.banknotenum()), static_cast<int32_t>(m.diamondnum()),
-                              static_cast<int32_t>(m.scorenum()));
+           n.SetBaseResources(m.banknotenum(), m.diamondnum(), m.scorenum());
          });
   Record(1402, &HandleManager::repMapDataInfo, [] { DataManager::Instance().CreateMapDataAndGateData(); },
          [](NS& n, const auto& m) { n.SetMapAndGateData(m); });

@@ -7,6 +7,7 @@
 
 #include "config/config_service.h"
 #include "economy/achievement_system.h"
+#include "economy/award_system.h"
 #include "economy/data_manager.h"
 #include "economy/mission_system.h"
 #include "economy/require_table.h"
@@ -31,16 +32,28 @@ namespace {
 
 PlayerData& Player() { return *DataManager::Instance().playerData; }
 std::string NowText() { return eng::Clock::Format(eng::Clock::LocalNow()); }
-int32_t I32(uint32_t v) { return static_cast<int32_t>(v); }
+// An identifier (a user's sid) keeps its 32 bits: it is only compared and sent back.
+int32_t Bits(uint32_t v) { return static_cast<int32_t>(v); }
+// A number that only indexes or names (a map number, a gate position): above the signed range it
+// reads as the largest value, which no table has, instead of turning negative.
+int32_t Saturated(uint32_t v) { return static_cast<int32_t>(std::min<uint32_t>(v, INT32_MAX)); }
 
-// `v` within lo..hi; a value outside is logged under `what` and clamped.
-int32_t Clamp(int32_t v, int32_t lo, int32_t hi, const std::string& what) {
+// A number from the wire within lo..hi; one outside is logged under `what` and clamped, so a
+// count never turns negative and a level above the top reads as the top.
+int32_t InRange(uint32_t v, int32_t lo, int32_t hi, const std::string& what) {
   if (hi < lo) hi = lo;
-  if (v >= lo && v <= hi) return v;
-  const int32_t c = std::clamp(v, lo, hi);
+  const int64_t wide = v;
+  if (wide >= lo && wide <= hi) return static_cast<int32_t>(wide);
+  const auto c = static_cast<int32_t>(std::clamp<int64_t>(wide, lo, hi));
   eng::Log::Warning("net: " + what + " " + std::to_string(v) + " out of range: clamped to " + std::to_string(c));
   return c;
 }
+// A count or a number of seconds: 0 up to the largest the records hold.
+int32_t Count(uint32_t v, const std::string& what) { return InRange(v, 0, INT32_MAX, what); }
+// A taken / not taken mark.
+int32_t Mark(uint32_t v, const std::string& what) { return InRange(v, 0, 1, what); }
+// The status of an item that is locked (0), offered (1) or unlocked (2).
+int32_t ItemStatus(uint32_t v, const std::string& what) { return InRange(v, 0, 2, what + " status"); }
 
 // The list position of map number `mapIndex` among the player's maps, or -1.
 int MapPosition(int32_t mapIndex) {
@@ -61,7 +74,7 @@ std::vector<std::vector<std::shared_ptr<Item>>> BuildPerMap(const char* what,
   std::vector<std::vector<std::shared_ptr<Item>>> out(maps.size());
   std::vector<bool> covered(maps.size(), false);
   for (const Entry& entry : list) {
-    const int32_t mapIndex = I32(entry.mapindex());
+    const int32_t mapIndex = Saturated(entry.mapindex());
     const int p = MapPosition(mapIndex);
     if (p < 0 || covered[static_cast<size_t>(p)]) {
       eng::Log::Warning(std::string("net: ") + what + " entry for map " + std::to_string(mapIndex) +
@@ -90,17 +103,18 @@ void StorePerMap(std::vector<std::vector<std::shared_ptr<Item>>>& lists,
 
 }  // namespace
 
-void NetSystem::SetBaseResources(int32_t bankNoteNum, int32_t diamondNum, int32_t scoreNum) {
+void NetSystem::SetBaseResources(uint32_t bankNoteNum, uint32_t diamondNum, uint32_t scoreNum) {
+  // The balances are signed 32-bit and never negative (MainManager saturates at INT32_MAX).
   auto r = std::make_shared<BaseResourceData>();
-  r->bankNoteNum = bankNoteNum;
-  r->diamondNum = diamondNum;
-  r->scoreNum = scoreNum;
+  r->bankNoteNum = Count(bankNoteNum, "banknotes");
+  r->diamondNum = Count(diamondNum, "diamonds");
+  r->scoreNum = Count(scoreNum, "score");
   Player().ResouceData = std::move(r);
 }
 
 void NetSystem::SetUserData(const pb_cs_account::RepUserInfo& m) {
   PlayerData& pd = Player();
-  pd.userId = I32(m.sid());
+  pd.userId = Bits(m.sid());
   pd.userName = m.username();
   pd.avatarUrl = m.avatarlink();
   pd.isInsideAccount = m.usertype() == 1;
@@ -116,22 +130,25 @@ void NetSystem::SetGuideData(const pb_cs_account::RepPushFinishStatus& m) {
                          &g->stallSystemGuide,    &g->cultivateSystemGuide, &g->mapSystemGuide,
                          &g->hospitalitySystemGuide};
   for (int i = 0; i < 10; ++i) {
-    const int32_t v = I32(states[i]);
-    // 0 or less is "not unlocked"; above 3 there is no state.
-    *fields[i] = v <= 0 ? 1 : Clamp(v, 1, 3, "tutorial state");
+    // 0 (or, read as signed, less) is "not unlocked"; above 3 there is no state.
+    const int32_t v = Bits(states[i]);
+    *fields[i] = v <= 0 ? 1 : InRange(states[i], 1, 3, "tutorial state");
   }
   GuideSystem::Instance().OnReceiveGuideData(std::move(g));
 }
 
 void NetSystem::SetLikedData(const pb_cs_account::RepPushLikeList& m) {
-  auto& list = RankingSystem::Instance().likedSidList;
-  for (const auto& u : m.likeuserlist()) list.push_back(I32(u.sid()));
+  // The server's list is today's whole list: it replaces the one held, each player once.
+  std::vector<int32_t> list;
+  for (const auto& u : m.likeuserlist())
+    if (std::find(list.begin(), list.end(), Bits(u.sid())) == list.end()) list.push_back(Bits(u.sid()));
+  RankingSystem::Instance().likedSidList = std::move(list);
 }
 
 void NetSystem::SetVoiceData(const pb_cs_setting::RepVoiceSettingInfo& m) {
   auto s = std::make_shared<SettingData>();
-  s->musicStatus = I32(m.voice());
-  s->soundStatus = I32(m.soundeffects());
+  s->musicStatus = InRange(m.voice(), 0, 2, "music setting");
+  s->soundStatus = InRange(m.soundeffects(), 0, 2, "sound setting");
   Player().settingData = std::move(s);
 }
 
@@ -148,7 +165,7 @@ void NetSystem::SetMissionData(const pb_cs_task_daily::RepTaskInfo& m) {
     d->targetNum = row->targetNum;
     d->targetMapIndex = row->targetMapIndex;
     d->targetIndex = row->targetIndex;
-    d->finishedNum = I32(m.completedquantity());
+    d->finishedNum = Count(m.completedquantity(), "mission progress");
     missions.ReSetMissionName(*d);
   } else {
     eng::Log::Warning("net: mission " + m.taskid() + " has no table row: only its id is kept");
@@ -161,7 +178,7 @@ void NetSystem::SetMapAndGateData(const pb_cs_bag::RepMapDataInfo& m) {
   const GateSystem& gates = GateSystem::Instance();
   std::vector<std::shared_ptr<MapData>> list;
   for (const auto& entry : m.maplist()) {
-    const int32_t mapIndex = I32(entry.mapindex());
+    const int32_t mapIndex = Saturated(entry.mapindex());
     const config::MapConfigData* row = mapSystem.GetMapConfigByIndex(mapIndex);
     if (!row) {
       eng::Log::Warning("net: map " + std::to_string(mapIndex) + " has no table row: dropped");
@@ -174,15 +191,16 @@ void NetSystem::SetMapAndGateData(const pb_cs_bag::RepMapDataInfo& m) {
     map->isUnlock = entry.isunlock() == 1 || mapIndex == 1;
     map->isCurrentMap = entry.iscurrentmap() == 1;
     for (const auto& g : entry.gatedatalist()) {
-      const int32_t position = I32(g.positionindex());
+      const int32_t position = Saturated(g.positionindex());
       if (position < 1 || position > gates.GateCount()) {
         eng::Log::Warning("net: map " + std::to_string(mapIndex) + " gate position " + std::to_string(position) +
                           " out of range: dropped");
         continue;
       }
       auto gate = gates.CreateGateData(mapIndex, position);
-      gate->status = I32(g.gatestatus());
-      gate->level = I32(g.level());
+      // The gate list check below clamps the level to the devices and reads any status but 0 as opened.
+      gate->status = Saturated(g.gatestatus());
+      gate->level = Saturated(g.level());
       map->gateDatas.push_back(std::move(gate));
     }
     list.push_back(std::move(map));
@@ -214,7 +232,7 @@ void NetSystem::SetUpdateTouristData(const pb_cs_bag::RepTouristInfo& m) {
     }
     auto d = std::make_shared<TourisData>();
     d->id = t.touristid();
-    d->level = Clamp(I32(t.touristlevel()), 0, static_cast<int32_t>(row->crossTime.size()) - 1,
+    d->level = InRange(t.touristlevel(), 0, static_cast<int32_t>(row->crossTime.size()) - 1,
                      "tourist " + t.touristid() + " level");
     d->typeIndex = row->type;
     d->skin = row->skin;
@@ -254,36 +272,37 @@ void NetSystem::SetAchieveData(const pb_cs_bag::RepAchieveInfo& m) {
     list.push_back(std::move(d));
   }
   pd.achievementDatas = std::move(list);
-  pd.offlineMaxTime = I32(m.offlinemaxduration());
+  pd.offlineMaxTime = Count(m.offlinemaxduration(), "offline cap");
   pd.offlineStartTime = m.offlinestarttime();
 }
 
 void NetSystem::SetAwardData(const pb_cs_bag::RepReceivePrizeInfo& m) {
   auto d = std::make_shared<AwardPopupData>();
-  d->receiveCount = I32(m.receivenumber());
-  d->currentStatus = I32(m.currentstatus());
+  // Rungs taken run from none to every row of the prize table.
+  d->receiveCount = InRange(m.receivenumber(), 0, AwardSystem::Instance().RowCount(), "timed prizes taken");
+  d->currentStatus = Mark(m.currentstatus(), "timed prize status");
   d->startTime = m.timingstarttime().empty() ? NowText() : m.timingstarttime();
-  d->firstRewardReceiveStatus = I32(m.rewardstatusone());
-  d->secondRewardReceiveStatus = I32(m.rewardstatustwo());
-  d->thirdRewardReceiveStatus = I32(m.rewardstatusthree());
+  d->firstRewardReceiveStatus = Mark(m.rewardstatusone(), "timed prize milestone 1");
+  d->secondRewardReceiveStatus = Mark(m.rewardstatustwo(), "timed prize milestone 2");
+  d->thirdRewardReceiveStatus = Mark(m.rewardstatusthree(), "timed prize milestone 3");
   Player().awardPopupData = std::move(d);
 }
 
 void NetSystem::SetWelfareData(const pb_cs_bag::RepWelfareInfo& m) {
   auto d = std::make_shared<WelfarePopupData>();
-  d->incomeDoubleSecond = I32(m.accumulateddoublingsecond());
-  d->gateAccelerateSecond = I32(m.accumulatedaccelerationsecond());
-  d->adsRewardCount = I32(m.accumulatedadvtimes());
-  d->firstRewardReceiveStatus = I32(m.rewardstatusone());
-  d->secondRewardReceiveStatus = I32(m.rewardstatustwo());
-  d->thirdRewardReceiveStatus = I32(m.rewardstatusthree());
+  d->incomeDoubleSecond = Count(m.accumulateddoublingsecond(), "welfare income seconds");
+  d->gateAccelerateSecond = Count(m.accumulatedaccelerationsecond(), "welfare gate seconds");
+  d->adsRewardCount = Count(m.accumulatedadvtimes(), "welfare ads");
+  d->firstRewardReceiveStatus = Mark(m.rewardstatusone(), "welfare milestone 1");
+  d->secondRewardReceiveStatus = Mark(m.rewardstatustwo(), "welfare milestone 2");
+  d->thirdRewardReceiveStatus = Mark(m.rewardstatusthree(), "welfare milestone 3");
   Player().welfarePopupData = std::move(d);
 }
 
 void NetSystem::SetdiamondGainPopupData(const pb_cs_bag::RepDiamondAdvInfo& m) {
   auto d = std::make_shared<DiamondGainPopupData>();
-  d->currentNum = I32(m.accumulatedadvtimes());
   d->maxNum = 20;
+  d->currentNum = InRange(m.accumulatedadvtimes(), 0, d->maxNum, "diamond ads today");
   d->GetNum = 20;
   Player().diamondGainPopupData = std::move(d);
 }
@@ -291,7 +310,7 @@ void NetSystem::SetdiamondGainPopupData(const pb_cs_bag::RepDiamondAdvInfo& m) {
 void NetSystem::SetSuperviseData(const pb_cs_bag::RepSuperviseInfo& m) {
   auto d = std::make_shared<SupervisionPopupData>();
   d->coolingStartTime = m.coolingstarttime();
-  d->accelerationSecond = I32(m.accelerationsecond());
+  d->accelerationSecond = Count(m.accelerationsecond(), "supervision seconds");
   Player().supervisionPopupData = std::move(d);
 }
 
@@ -314,11 +333,20 @@ void NetSystem::SetEmployeeData(const pb_cs_bag::RepStaffList& m) {
     d->mapIndex = row->mapIndex;
     d->passagewayIndex = row->passagewayIndex;
     d->isUnlock = s.unlockstatus() != 0;
-    d->level = Clamp(I32(s.stafflevel()), 1, static_cast<int32_t>(row->crossSpeedGain.size()),
+    d->level = InRange(s.stafflevel(), 1, static_cast<int32_t>(row->crossSpeedGain.size()),
                      "employee " + s.staffid() + " level");
     d->crossSpeedGain = row->crossSpeedGain[static_cast<size_t>(d->level - 1)];
-    d->cultivateStatus = I32(s.trainingstatus());
-    for (const auto& e : s.mountentrieslist()) d->entryList.push_back({e.entryid(), I32(e.entrylevel())});
+    d->cultivateStatus = InRange(s.trainingstatus(), 0, 2, "employee " + s.staffid() + " training");
+    for (const auto& e : s.mountentrieslist()) {
+      const config::EntryConfigData* entry = employees.EntryTable().GetDataByID(e.entryid());
+      if (!entry || entry->EntryGain.empty()) {
+        eng::Log::Warning("net: employee " + s.staffid() + " trait " + e.entryid() + " has no table row: dropped");
+        continue;
+      }
+      // The grade indexes the trait's gains (B, A, S).
+      d->entryList.push_back({e.entryid(), InRange(e.entrylevel(), 0, static_cast<int32_t>(entry->EntryGain.size()) - 1,
+                                                   "employee " + s.staffid() + " trait " + e.entryid() + " grade")});
+    }
     lists[static_cast<size_t>(p)].push_back(std::move(d));
   }
   StorePerMap(lists, &MapData::employeeDatas);
@@ -333,7 +361,7 @@ void NetSystem::SetSponsorData(const pb_cs_bag::RepSponsorInfo& m) {
   SponsorSystem::Instance().HandleData(start);
 }
 
-void NetSystem::SetTotalAdsNumData(const pb_cs_bag::RepSignInfo& m) { Player().totalAdNum = I32(m.signnumber()); }
+void NetSystem::SetTotalAdsNumData(const pb_cs_bag::RepSignInfo& m) { Player().totalAdNum = Count(m.signnumber(), "contracts signed"); }
 
 void NetSystem::SetAdvertisingData(const pb_cs_bag::RepAdvInvestment& m) {
   const AdvertisingSystem& boards = AdvertisingSystem::Instance();
@@ -346,7 +374,7 @@ void NetSystem::SetAdvertisingData(const pb_cs_bag::RepAdvInvestment& m) {
   std::map<int32_t, Contract> byMap;
   for (const auto& entry : m.maplist()) {
     Contract c;
-    c.countdown = I32(entry.countdowntime());
+    c.countdown = Count(entry.countdowntime(), "contract countdown");
     if (c.countdown != 0 && !entry.advid().empty()) {
       if (auto row = contracts.GetAdvertisingContractDataById(entry.advid())) {
         c.id = entry.advid();
@@ -358,7 +386,7 @@ void NetSystem::SetAdvertisingData(const pb_cs_bag::RepAdvInvestment& m) {
     } else {
       c.countdown = 0;
     }
-    byMap.emplace(I32(entry.mapindex()), c);
+    byMap.emplace(Saturated(entry.mapindex()), c);
   }
   auto lists = BuildPerMap<AdvertisingData>(
       "advertising", m.maplist(),
@@ -369,15 +397,15 @@ void NetSystem::SetAdvertisingData(const pb_cs_bag::RepAdvInvestment& m) {
           eng::Log::Warning("net: advertising board " + item.dataid() + " has no table row: dropped");
           return nullptr;
         }
-        const Contract& c = byMap[I32(entry.mapindex())];
+        const Contract& c = byMap[Saturated(entry.mapindex())];
         auto d = std::make_shared<AdvertisingData>();
         d->id = item.dataid();
-        d->mapIndex = I32(entry.mapindex());
+        d->mapIndex = Saturated(entry.mapindex());
         d->positionIndex = row->positionIndex;
         d->unlockScore = row->unlockScore;
         d->disableBgImage = row->disableBgImage;
         d->availableBgImage = row->availableBgImage;
-        d->status = I32(item.status());
+        d->status = ItemStatus(item.status(), "advertising board " + item.dataid());
         d->contractId = c.id;
         d->IsContract = !c.id.empty();
         d->contractImage = c.image;
@@ -408,13 +436,14 @@ void NetSystem::SetAmbienceData(const pb_cs_bag::RepEnvModule& m) {
         }
         auto d = std::make_shared<AmbienceData>();
         d->id = item.dataid();
-        d->mapIndex = I32(entry.mapindex());
+        d->mapIndex = Saturated(entry.mapindex());
         d->name = row->name;
         d->positionIndex = row->positionIndex;
         d->spriteImage = row->spriteImage;
         d->spriteBigImage = row->spriteBigImage;
-        d->level = I32(item.level());
-        d->status = I32(item.status());
+        const std::string who = "environment item " + item.dataid();
+        d->level = InRange(item.level(), 0, AmbienceSystem::kTopLevel, who + " level");
+        d->status = ItemStatus(item.status(), who);
         d->isUnlock = d->status == 2;
         return d;
       },
@@ -435,11 +464,14 @@ void NetSystem::SetStallData(const pb_cs_bag::RepBoothModule& m) {
         }
         auto d = std::make_shared<StallData>();
         d->id = item.dataid();
-        d->mapIndex = I32(entry.mapindex());
+        d->mapIndex = Saturated(entry.mapindex());
         d->positionIndex = position;
         d->name = row->name;
-        d->level = I32(item.level());
-        d->status = I32(item.status());
+        // A stall is at level 1 from the start; its top is the last level the row pays for.
+        const std::string who = "stall " + item.dataid();
+        const auto top = static_cast<int32_t>(std::min<size_t>(StallSystem::kTopLevel, row->earnings.size()));
+        d->level = InRange(item.level(), 1, top, who + " level");
+        d->status = ItemStatus(item.status(), who);
         d->isUnlock = d->status == 2;
         d->bubbleStatus = 0;
         return d;
@@ -462,7 +494,7 @@ void NetSystem::SetHospitalityData(const pb_cs_bag::RepWelcomeGuestsModule& m) {
         }
         auto d = std::make_shared<HospitalityData>();
         d->id = item.dataid();
-        d->mapIndex = I32(entry.mapindex());
+        d->mapIndex = Saturated(entry.mapindex());
         d->positionIndex = position;
         d->name = row->name;
         d->unlockScore = row->unlockScore;
@@ -470,8 +502,12 @@ void NetSystem::SetHospitalityData(const pb_cs_bag::RepWelcomeGuestsModule& m) {
         d->accelerate = row->accelerate;
         d->adReduceTime = row->adReduceTime;
         d->spriteImage = row->spriteImage;
-        d->status = I32(item.status());
-        d->countdown = I32(item.countdowntime());
+        // Not offered (0), offered (1), arranging (2), ready (3), completed (4); the hours left
+        // never exceed the set-up's own.
+        const std::string who = "hospitality post " + item.dataid();
+        d->status = InRange(item.status(), 0, 4, who + " status");
+        d->countdown = InRange(item.countdowntime(), 0, HospitalitySystem::HoursToSeconds(row->arrangeTimes),
+                               who + " countdown");
         // A post that was set up (arranging, ready or completed) keeps its crossing bonus.
         d->isUnlock = d->status >= 2 && d->status <= 4;
         return d;
@@ -493,7 +529,7 @@ void NetSystem::SetLevelData(const pb_cs_level::RepLevelInfo& m) {
     auto d = std::make_shared<QuickSpotLevelData>();
     d->id = l.levelid();
     d->name = row->LevelsName;
-    d->stateNum = I32(l.levelstatus());
+    d->stateNum = Mark(l.levelstatus(), "mini-game level " + l.levelid() + " status");
     for (const auto& p : l.propbaglist()) {
       const config::QuickspotPropConfigData* prow = props.GetDataByID(p.propbagid());
       if (!prow) {

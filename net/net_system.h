@@ -79,7 +79,8 @@ class NetSystem : public Singleton<NetSystem> {
   // ---- the setters of the server's records. Each builds its new record or lists completely
   // before storing them, so a refused record leaves the old state; items whose ids, levels or
   // map numbers lie outside their tables are dropped or clamped with a log line.
-  void SetBaseResources(int32_t bankNoteNum, int32_t diamondNum, int32_t scoreNum);
+  // The message's unsigned counts; one above the balances' range is clamped to it (logged).
+  void SetBaseResources(uint32_t bankNoteNum, uint32_t diamondNum, uint32_t scoreNum);
   void SetUserData(const pb_cs_account::RepUserInfo& m);
   void SetGuideData(const pb_cs_account::RepPushFinishStatus& m);
   void SetLikedData(const pb_cs_account::RepPushLikeList& m);

@@ -171,7 +171,34 @@ void MapSystem::CheckMapList(std::vector<std::shared_ptr<MapData>>& list) const 
   }
   std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a->mapIndex < b->mapIndex; });
   for (auto& m : kept) GateSystem::Instance().CheckGateList(*m);
+  CheckCurrentMap(kept);
   list = std::move(kept);
+}
+
+void MapSystem::CheckCurrentMap(std::vector<std::shared_ptr<MapData>>& list) {
+  std::string flagged;
+  int current = 0, currentUnlocked = 0;
+  for (const auto& m : list) {
+    if (!m || !m->isCurrentMap) continue;
+    flagged += (current++ ? ", " : "") + std::to_string(m->mapIndex) + (m->isUnlock ? "" : " (locked)");
+    if (m->isUnlock) ++currentUnlocked;
+  }
+  if (list.empty() || (current == 1 && currentUnlocked == 1)) return;
+  // Without one the park would open on no map at all (or on each flagged one in turn).
+  std::shared_ptr<MapData> pick;
+  for (const auto& m : list)
+    if (m && m->isUnlock) {
+      pick = m;
+      break;
+    }
+  if (!pick) pick = GetMapData(1, list);
+  if (!pick) pick = list.front();
+  if (!pick) return;
+  for (const auto& m : list)
+    if (m) m->isCurrentMap = m == pick;
+  pick->isUnlock = true;
+  eng::Log::Warning("map list: " + (current ? "flagged current: map " + flagged : std::string("no map flagged current")) +
+                    "; map " + std::to_string(pick->mapIndex) + " made current");
 }
 
 }  // namespace game

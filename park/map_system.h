@@ -49,8 +49,12 @@ class MapSystem : public Singleton<MapSystem> {
   // Makes a map list from outside (the server) safe to use: drops empty entries, map numbers
   // without a template or a table row and repeated numbers; adds a locked map, with its gates,
   // for every table map that is missing; sorts by map number and checks every gate list
-  // (GateSystem::CheckGateList). Each change is logged as a warning.
+  // (GateSystem::CheckGateList) and the current map (CheckCurrentMap). Each change is logged as
+  // a warning.
   void CheckMapList(std::vector<std::shared_ptr<MapData>>& list) const;
+  // Unless exactly one map is flagged current and it is unlocked, the first unlocked map (map 1
+  // when none is) becomes the only current one, unlocked, with one warning.
+  static void CheckCurrentMap(std::vector<std::shared_ptr<MapData>>& list);
 
  private:
   const config::MapConfig& MapTable() const;

@@ -7,7 +7,9 @@
 #include "engine/invoke.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "net/handle_manager.h"
 #include "net/login_system.h"
+#include "net/my_socket_base.h"
 #include "net/net_system.h"
 
 namespace game {
@@ -93,7 +95,13 @@ void TipMaskPopup::Update() { SpinUntilLoggedIn(); }
 
 void TipMaskPopup::CheckAndHide() {
   if (isShow) HidePanel();
-  if (!LoggedIn()) UISystem::Instance().OpenPanelDetached(PanelType::ExitMaskPopup, nullptr);
+  if (LoggedIn()) return;
+  // The waiting ends here: say how far the login got.
+  const auto& socket = NetSystem::Instance().socketBase;
+  eng::Log::Warning("login: no game after the login masks: " +
+                    (socket && socket->handleManager ? socket->handleManager->DownloadReport()
+                                                     : std::string("no connection")));
+  UISystem::Instance().OpenPanelDetached(PanelType::ExitMaskPopup, nullptr);
 }
 
 void ExitMaskPopup::Update() {

@@ -23,6 +23,7 @@ void Parse(std::span<const uint8_t> body) {
 game::HandleManager& Dispatch() {
   static game::HandleManager* h = [] {
     auto* m = new game::HandleManager();
+    m->loginFirst = false;  // every message reaches its parser
     m->SetHandler(205, Parse<pb_cs_account::RepUserInfo>);
     m->SetHandler(220, Parse<pb_cs_account::RepPushFinishStatus>);
     m->SetHandler(223, Parse<pb_cs_account::RepPushLikeList>);

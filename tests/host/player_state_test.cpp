@@ -125,3 +125,70 @@ TEST(PlayerStateTest, EachStoredStateHasJustReachedItsScreenAndPassesTheChecks) 
     }
   }
 }
+
+// A stored player goes through the same checks as a download: counts and levels beyond the signed
+// range stop at their tops instead of turning negative, and a map list without one usable current
+// map opens the park on the first unlocked map. Each repair is a log line; the park is never empty.
+TEST(PlayerStateTest, OutOfRangeStatesAreRepairedLikeADownload) {
+  struct Case {
+    const char* what;
+    const char* state;
+    const char* status;              // the start of the status line
+    std::vector<std::string> lines;  // logged, each once
+  };
+  const Case cases[] = {
+      {"counts beyond the signed range", "1401 { BankNoteNum: 4294967295 DiamondNum: 2147483648 ScoreNum: 4294967295 }",
+       "banknotes 2147483647, diamonds 2147483647, score 2147483647, map 1, walking ",
+       {"net: banknotes 4294967295 out of range: clamped to 2147483647",
+        "net: diamonds 2147483648 out of range: clamped to 2147483647",
+        "net: score 4294967295 out of range: clamped to 2147483647"}},
+      {"no map flagged current", "1402 { MapList { MapIndex: 1 IsUnlock: 1 } MapList { MapIndex: 2 IsUnlock: 1 } }",
+       "banknotes 600, diamonds 0, score 0, map 1, walking ",
+       {"map list: no map flagged current; map 1 made current"}},
+      {"map 77 flagged", "1402 { MapList { MapIndex: 1 IsUnlock: 1 } MapList { MapIndex: 77 IsUnlock: 1 IsCurrentMap: 1 } }",
+       "banknotes 600, diamonds 0, score 0, map 1, walking ",
+       {"net: map 77 has no table row: dropped", "map list: no map flagged current; map 1 made current"}},
+      {"map 99 only", "1402 { MapList { MapIndex: 99 IsUnlock: 1 IsCurrentMap: 1 } }",
+       "banknotes 600, diamonds 0, score 0, map 1, walking ",
+       {"net: map 99 has no table row: dropped", "map list: no map flagged current; map 1 made current"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StateFile state(c.state);
+    HostRun r = host_test::RunHost({"--player-state", state.path()}, std::string(host_test::kEnter) + "advance 10\nstatus\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const size_t at = r.out.find(c.status);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    // Tourists walk and frames are counted: a park, not an empty scene.
+    EXPECT_GT(std::stoi(r.out.substr(at + std::string(c.status).size())), 0) << r.out;
+    EXPECT_EQ(r.out.find("fps 0\n"), std::string::npos) << r.out;
+    for (const std::string& line : c.lines) {
+      int n = 0;
+      for (const auto& l : r.log) n += l.find(line) != std::string::npos ? 1 : 0;
+      EXPECT_EQ(n, 1) << line;
+    }
+  }
+
+  // Levels of 2^32 - 1 are above the top, so they stop at the top.
+  StateFile levels(
+      "1402 { MapList { MapIndex: 1 IsUnlock: 1 IsCurrentMap: 1\n"
+      "  GateDataList { MapIndex: 1 PositionIndex: 1 Level: 4294967295 GateStatus: 1 } } }\n"
+      "1403 { TouristList { TouristId: \"1001\" TouristLevel: 4294967295 } }\n"
+      "1505 { StaffList { StaffId: \"1001\" UnlockStatus: 1 StaffLevel: 4294967295 } }\n"
+      "1521 { MapList { MapIndex: 1 SingleData { DataId: \"1001\" Level: 4294967295 Status: 2 } } }\n"
+      "1522 { MapList { MapIndex: 1 SingleData { DataId: \"1001\" Level: 4294967295 Status: 2 } } }\n");
+  HostRun r = host_test::RunHost({"--player-state", levels.path()}, "state\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const nlohmann::json s = host_test::LastState(r.out);
+  ASSERT_FALSE(s.is_null()) << r.out;
+  EXPECT_EQ(s["mapDatas"][0]["gateDatas"][0]["level"], 8);
+  EXPECT_EQ(s["tourisDatas"][0]["level"], 5);
+  const nlohmann::json* employee = host_test::Entry(s, 1, "employeeDatas", "1001");
+  const nlohmann::json* item = host_test::Entry(s, 1, "ambienceDatas", "1001");
+  const nlohmann::json* stall = host_test::Entry(s, 1, "stallDatas", "1001");
+  ASSERT_TRUE(employee && item && stall) << r.out;
+  EXPECT_EQ((*employee)["level"], 6);
+  EXPECT_EQ((*item)["level"], 5);
+  EXPECT_EQ((*stall)["level"], 6);
+  EXPECT_TRUE(Logged(r, "net: stall 1001 level 4294967295 out of range: clamped to 6"));
+}

@@ -49,6 +49,7 @@ class HandleManagerTest : public ::testing::Test {
     eng::Log::StartCapture();
     game::NetSystem::Instance().onFinishReceiveData = [] {};  // no scene to enter
     hm.RegisterGameHandlers();
+    Raw(205, "");  // the server has answered the login: its records count
   }
   void TearDown() override {
     eng::Log::StopCapture();
@@ -183,16 +184,27 @@ TEST_F(HandleManagerTest, UnparsableBodiesAreLoggedAndLaterMessagesStillWork) {
   EXPECT_EQ(P().ResouceData->bankNoteNum, 77);
 }
 
-TEST_F(HandleManagerTest, BaseResourcesKeepTheUnsigned32Bits) {
+TEST_F(HandleManagerTest, BaseResourcesAboveTheSignedRangeStopAtItsTop) {
   FreshDownload();
   pb_cs_bag::RepBagInfo bag;
   bag.set_banknotenum(4294967295u);
   bag.set_diamondnum(2147483648u);
   bag.set_scorenum(12);
   Send(1401, bag);
-  EXPECT_EQ(P().ResouceData->bankNoteNum, -1);
-  EXPECT_EQ(P().ResouceData->diamondNum, INT32_MIN);
+  EXPECT_EQ(P().ResouceData->bankNoteNum, INT32_MAX);
+  EXPECT_EQ(P().ResouceData->diamondNum, INT32_MAX);
   EXPECT_EQ(P().ResouceData->scoreNum, 12);
+  EXPECT_EQ(Count("net: banknotes 4294967295 out of range: clamped to 2147483647"), 1);
+  EXPECT_EQ(Count("net: diamonds 2147483648 out of range: clamped to 2147483647"), 1);
+  EXPECT_EQ(Count("net: score"), 0);
+  bag.set_banknotenum(2147483647u);
+  bag.set_diamondnum(0);
+  bag.set_scorenum(4294967295u);
+  Send(1401, bag);
+  EXPECT_EQ(P().ResouceData->bankNoteNum, INT32_MAX);
+  EXPECT_EQ(P().ResouceData->diamondNum, 0);
+  EXPECT_EQ(P().ResouceData->scoreNum, INT32_MAX);
+  EXPECT_EQ(Count("net: banknotes 2147483647"), 0) << "the top itself is in range";
 }
 
 TEST_F(HandleManagerTest, MapRecordsAreCheckedAgainstTheTables) {
@@ -234,10 +246,10 @@ TEST_F(HandleManagerTest, MapRecordsAreCheckedAgainstTheTables) {
     EXPECT_EQ(gates[1]->deviceItemDatas[d]->status, d < 3 ? 1 : 0) << d;
   EXPECT_EQ(gates[2]->level, static_cast<int32_t>(gates[2]->deviceItemDatas.size()));
   EXPECT_EQ(gates[0]->level, 0);
-  // Above 2^31 the same 32 bits are negative: clamped to no devices.
+  // Above 2^31 a level is still above the top, not negative: every device.
   huge->set_level(4000000000u);
   Send(1402, m);
-  EXPECT_EQ(P().mapDatas[0]->gateDatas[2]->level, 0);
+  EXPECT_EQ(P().mapDatas[0]->gateDatas[2]->level, static_cast<int32_t>(gates[2]->deviceItemDatas.size()));
   EXPECT_GE(Count("gate position 99"), 1);
   EXPECT_GE(Count("map 99"), 1);
 }
@@ -348,11 +360,14 @@ TEST_F(HandleManagerTest, AchievementsAndPlainRecords) {
   EXPECT_EQ(P().missionData->currentID, "not-a-number");
   EXPECT_EQ(P().missionData->targetNum, 0);
 
+  // The liked list is today's whole list: it replaces the one held, each player once.
+  game::RankingSystem::Instance().likedSidList = {5};
   pb_cs_account::RepPushLikeList likes;
   likes.add_likeuserlist()->set_sid(9);
+  likes.add_likeuserlist()->set_sid(4000000000u);
   likes.add_likeuserlist()->set_sid(9);
   Send(223, likes);
-  EXPECT_EQ(game::RankingSystem::Instance().likedSidList, (std::vector<int32_t>{9, 9}));
+  EXPECT_EQ(game::RankingSystem::Instance().likedSidList, (std::vector<int32_t>{9, static_cast<int32_t>(4000000000u)}));
 
   pb_cs_bag::RepSponsorInfo sponsor;
   sponsor.set_coolingstarttime("0");
@@ -371,7 +386,7 @@ TEST_F(HandleManagerTest, EmployeesTakeTheirMapFromTheTable) {
   s->set_staffid(row.id);
   s->set_unlockstatus(1);
   s->set_stafflevel(0);  // below the first level
-  s->add_mountentrieslist()->set_entryid("e1");
+  s->add_mountentrieslist()->set_entryid(ConfigService::Instance().entryConfig->GetDataList().front().id);
   m.add_stafflist()->set_staffid("no-such-employee");
   Send(1505, m);
   size_t total = 0;
@@ -492,6 +507,183 @@ TEST_F(HandleManagerTest, MiniGameLevelsDropUnknownLevelsAndProps) {
   ASSERT_EQ(list[0]->quickSpotPropDatas.size(), 1u);
   EXPECT_TRUE(list[0]->quickSpotPropDatas[0]->isCollected);
   EXPECT_EQ(list[0]->quickSpotPropDatas[0]->propName, props.front().propName);
+}
+
+// Every number of a record that a table or a rule bounds is clamped into its range as it arrives,
+// with one line naming it; above 2^31 a number is still large, never negative.
+TEST_F(HandleManagerTest, NumbersOutsideTheirRangesAreClampedWithALine) {
+  FreshDownload();
+  const ConfigService& cs = ConfigService::Instance();
+  const std::string stall = IdsOfMap(cs.stallConfig, 1).at(0);
+  const std::string item = IdsOfMap(cs.ambienceConfig, 1).at(0);
+  const std::string board = IdsOfMap(cs.advertisingConfig, 1).at(0);
+  const std::string post = IdsOfMap(cs.hospitalityConfig, 1).at(0);
+  const auto& trait = cs.entryConfig->GetDataList().at(0);
+  const auto& staff = cs.employeeConfig->GetDataList().at(0);
+  const auto awards = static_cast<int32_t>(cs.awardConfig->GetDataList().size());
+  const int32_t postSeconds = cs.hospitalityConfig->GetDataByID(post)->arrangeTimes * 3600;
+  auto map1 = [](int32_t n) -> const game::MapData& { return *P().mapDatas.at(static_cast<size_t>(n - 1)); };
+  auto module = [](auto& msg, const std::string& id, uint32_t level, uint32_t status) {
+    auto* e = msg.add_maplist();
+    e->set_mapindex(1);
+    auto* i = e->add_singledata();
+    i->set_dataid(id);
+    i->set_level(level);
+    i->set_status(status);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+    std::function<int32_t()> read;
+    int32_t want;
+    std::string line;  // the start of the warning
+  };
+  const std::vector<Case> cases = {
+      {"stall level 2^31",
+       [&] { pb_cs_bag::RepBoothModule m; module(m, stall, 2147483648u, 2); Send(1522, m); },
+       [&] { return map1(1).stallDatas.at(0)->level; }, 6, "net: stall " + stall + " level 2147483648 out of range: clamped to 6"},
+      {"stall level 0",
+       [&] { pb_cs_bag::RepBoothModule m; module(m, stall, 0, 2); Send(1522, m); },
+       [&] { return map1(1).stallDatas.at(0)->level; }, 1, "net: stall " + stall + " level 0 out of range: clamped to 1"},
+      {"stall status",
+       [&] { pb_cs_bag::RepBoothModule m; module(m, stall, 1, 4294967295u); Send(1522, m); },
+       [&] { return map1(1).stallDatas.at(0)->status; }, 2, "net: stall " + stall + " status 4294967295"},
+      {"environment level",
+       [&] { pb_cs_bag::RepEnvModule m; module(m, item, 4294967295u, 2); Send(1521, m); },
+       [&] { return map1(1).ambienceDatas.at(0)->level; }, 5, "net: environment item " + item + " level 4294967295 out of range: clamped to 5"},
+      {"environment status",
+       [&] { pb_cs_bag::RepEnvModule m; module(m, item, 1, 3); Send(1521, m); },
+       [&] { return map1(1).ambienceDatas.at(0)->status; }, 2, "net: environment item " + item + " status 3"},
+      {"advertising board status",
+       [&] {
+         pb_cs_bag::RepAdvInvestment m;
+         auto* e = m.add_maplist();
+         e->set_mapindex(1);
+         auto* i = e->add_singledata();
+         i->set_dataid(board);
+         i->set_status(9);
+         Send(1520, m);
+       },
+       [&] { return map1(1).advertisingDatas.at(0)->status; }, 2, "net: advertising board " + board + " status 9"},
+      {"hospitality status",
+       [&] {
+         pb_cs_bag::RepWelcomeGuestsModule m;
+         auto* e = m.add_maplist();
+         e->set_mapindex(1);
+         auto* i = e->add_singledata();
+         i->set_dataid(post);
+         i->set_status(5);
+         i->set_countdowntime(4000000000u);
+         Send(1523, m);
+       },
+       [&] { return map1(1).hospitalityDatas.at(0)->status; }, 4, "net: hospitality post " + post + " status 5"},
+      {"hospitality countdown", [] {}, [&] { return map1(1).hospitalityDatas.at(0)->countdown; }, postSeconds,
+       "net: hospitality post " + post + " countdown 4000000000 out of range: clamped to " + std::to_string(postSeconds)},
+      {"timed prizes taken",
+       [&] {
+         pb_cs_bag::RepReceivePrizeInfo m;
+         m.set_receivenumber(4294967295u);
+         m.set_currentstatus(2);
+         m.set_rewardstatustwo(7);
+         Send(1501, m);
+       },
+       [&] { return P().awardPopupData->receiveCount; }, awards, "net: timed prizes taken 4294967295"},
+      {"timed prize status", [] {}, [&] { return P().awardPopupData->currentStatus; }, 1, "net: timed prize status 2"},
+      {"timed prize milestone", [] {}, [&] { return P().awardPopupData->secondRewardReceiveStatus; }, 1,
+       "net: timed prize milestone 2 7"},
+      {"welfare seconds",
+       [&] {
+         pb_cs_bag::RepWelfareInfo m;
+         m.set_accumulateddoublingsecond(4294967295u);
+         m.set_accumulatedadvtimes(2147483648u);
+         m.set_rewardstatusthree(3);
+         Send(1502, m);
+       },
+       [&] { return P().welfarePopupData->incomeDoubleSecond; }, INT32_MAX, "net: welfare income seconds 4294967295"},
+      {"welfare ads", [] {}, [&] { return P().welfarePopupData->adsRewardCount; }, INT32_MAX, "net: welfare ads 2147483648"},
+      {"welfare milestone", [] {}, [&] { return P().welfarePopupData->thirdRewardReceiveStatus; }, 1,
+       "net: welfare milestone 3 3"},
+      {"diamond ads today",
+       [&] { pb_cs_bag::RepDiamondAdvInfo m; m.set_accumulatedadvtimes(21); Send(1503, m); },
+       [&] { return P().diamondGainPopupData->currentNum; }, 20, "net: diamond ads today 21"},
+      {"employee trait grade",
+       [&] {
+         pb_cs_bag::RepStaffList m;
+         auto* e = m.add_stafflist();
+         e->set_staffid(staff.id);
+         e->set_stafflevel(1);
+         e->set_trainingstatus(3);
+         auto* t = e->add_mountentrieslist();
+         t->set_entryid(trait.id);
+         t->set_entrylevel(2147483648u);
+         e->add_mountentrieslist()->set_entryid("no-such-trait");
+         Send(1505, m);
+       },
+       [&] { return map1(staff.mapIndex).employeeDatas.at(0)->entryList.at(0).entryLevel; },
+       static_cast<int32_t>(trait.EntryGain.size()) - 1,
+       "net: employee " + staff.id + " trait " + trait.id + " grade 2147483648"},
+      {"employee traits kept",
+       [] {}, [&] { return static_cast<int32_t>(map1(staff.mapIndex).employeeDatas.at(0)->entryList.size()); }, 1,
+       "net: employee " + staff.id + " trait no-such-trait has no table row: dropped"},
+      {"employee training", [] {}, [&] { return map1(staff.mapIndex).employeeDatas.at(0)->cultivateStatus; }, 2,
+       "net: employee " + staff.id + " training 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.send();
+    EXPECT_EQ(c.read(), c.want);
+    EXPECT_EQ(Count(c.line), 1) << c.line;
+  }
+  // In range: nothing said.
+  eng::Log::Clear();
+  pb_cs_bag::RepBoothModule fine;
+  module(fine, stall, 6, 2);
+  Send(1522, fine);
+  EXPECT_EQ(map1(1).stallDatas.at(0)->level, 6);
+  EXPECT_EQ(Count("out of range"), 0);
+}
+
+// The records of a login count only once its reply (205) has come: before it they belong to no
+// known user, and a 104 would enter the game as user 0.
+TEST_F(HandleManagerTest, RecordsBeforeTheLoginReplyAreDropped) {
+  auto& net = game::NetSystem::Instance();
+  net.connectedFlag = false;  // the connection dropped; the next login is not answered yet
+  game::HandleManager fresh;
+  fresh.RegisterGameHandlers();
+  auto raw = [&](int32_t cmd, const std::string& body) {
+    fresh.OnReceiveMessage(cmd, {reinterpret_cast<const uint8_t*>(body.data()), body.size()});
+  };
+  pb_cs_bag::RepBagInfo bag;
+  bag.set_banknotenum(5);
+  raw(1401, bag.SerializeAsString());
+  raw(104, "");
+  EXPECT_FALSE(P().ResouceData);
+  EXPECT_EQ(net.finishCount, 0);
+  EXPECT_EQ(Count("net: message 1401 before the login reply: dropped"), 1);
+  EXPECT_EQ(Count("net: message 104 before the login reply: dropped"), 1);
+  EXPECT_EQ(fresh.DownloadReport(), "no login reply (205) came; 2 messages before it were dropped");
+
+  raw(205, "");
+  raw(1401, bag.SerializeAsString());
+  raw(1402, "");
+  ASSERT_TRUE(P().ResouceData);
+  EXPECT_EQ(P().ResouceData->bankNoteNum, 5);
+  EXPECT_EQ(fresh.DownloadReport(),
+            "received 205, 1401, 1402; missing 220, 223, 310, 800, 1403, 1500, 1501, 1502, 1503, 1504, 1505, 1506, "
+            "1507, 1520, 1521, 1522, 1523, 1600, 104");
+  // A new login reply starts a new download.
+  raw(205, "");
+  EXPECT_EQ(fresh.DownloadReport().rfind("received 205; missing 220,", 0), 0u) << fresh.DownloadReport();
+
+  // Records from no connection (a stored player) need no login.
+  net.connectedFlag = false;
+  game::HandleManager stored;
+  stored.RegisterGameHandlers();
+  stored.loginFirst = false;
+  bag.set_banknotenum(9);
+  const std::string body = bag.SerializeAsString();
+  stored.OnReceiveMessage(1401, {reinterpret_cast<const uint8_t*>(body.data()), body.size()});
+  EXPECT_EQ(P().ResouceData->bankNoteNum, 9);
 }
 
 }  // namespace

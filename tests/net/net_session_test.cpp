@@ -45,6 +45,7 @@ class NetSessionTest : public ::testing::Test {
     // A new player's download, every record empty.
     game::HandleManager hm;
     hm.RegisterGameHandlers();
+    hm.OnReceiveMessage(205, {});  // the login reply comes first
     for (int32_t cmd : {220, 223, 310, 800, 1401, 1402, 1403, 1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507, 1520,
                         1521, 1522, 1523, 1600, 104})
       hm.OnReceiveMessage(cmd, {});

@@ -136,6 +136,23 @@ class ServerSessionTest : public parktest::ParkSceneTest {
     }
     return out + item;
   }
+  // A scripted answer to the login: these messages in order, each a command and its body.
+  static std::vector<std::vector<uint8_t>> Answer(const std::vector<std::pair<int32_t, std::string>>& messages) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& [cmd, body] : messages) out.push_back(loopback::Frame(cmd, body));
+    return out;
+  }
+  // The login reply for user 77, a download with empty records but the ones given, and its end.
+  static std::vector<std::pair<int32_t, std::string>> FullDownload(const std::map<int32_t, std::string>& records) {
+    pb_cs_account::RepUserInfo user;
+    user.set_sid(77);
+    std::vector<std::pair<int32_t, std::string>> out = {{205, user.SerializeAsString()}};
+    for (int32_t cmd : {220, 223, 310, 800, 1401, 1402, 1403, 1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507, 1520,
+                        1521, 1522, 1523, 1600})
+      out.emplace_back(cmd, records.count(cmd) ? records.at(cmd) : std::string());
+    out.emplace_back(104, "");
+    return out;
+  }
   static pb_cs_bag::ReqUpdateBagInfo Bag(const loopback::FrameRecord& f) {
     pb_cs_bag::ReqUpdateBagInfo m;
     m.ParseFromArray(f.body.data(), static_cast<int>(f.body.size()));
@@ -278,6 +295,122 @@ TEST_F(ServerSessionTest, ANewPlayerPlaysDropsReconnectsAndGetsTheStateBack) {
     EXPECT_EQ(after.at(cmd), bodies);
   }
   EXPECT_EQ(after.size(), before.size());
+}
+
+// A download that names no usable current map, or counts beyond the signed range, still opens a
+// park on one map with counts that are never negative; each repair is one log line.
+TEST_F(ServerSessionTest, ADownloadWithoutOneUsableCurrentMapOrWithHugeCountsOpensAPark) {
+  struct MapEntry {
+    uint32_t index, unlock, current;
+  };
+  struct Case {
+    const char* what;
+    std::vector<MapEntry> maps;
+    uint32_t banknotes, diamonds, score;
+    int32_t map;          // the map in front
+    std::string line;     // the repair of the current map
+  };
+  const std::vector<Case> cases = {
+      {"none flagged, huge counts", {{1, 1, 0}, {2, 1, 0}}, 2147483648u, 4294967295u, 2147483648u, 1,
+       "map list: no map flagged current; map 1 made current"},
+      {"only a map that is dropped", {{99, 1, 1}}, 100, 5, 0, 1, "map list: no map flagged current; map 1 made current"},
+      {"a locked map flagged", {{1, 1, 0}, {2, 0, 1}}, 100, 5, 0, 1,
+       "map list: flagged current: map 2 (locked); map 1 made current"},
+      {"two flagged", {{1, 1, 1}, {2, 1, 1}}, 100, 5, 0, 1, "map list: flagged current: map 1, 2; map 1 made current"},
+      {"map 1 missing, map 2 unlocked", {{2, 1, 0}}, 100, 5, 0, 2,
+       "map list: no map flagged current; map 2 made current"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game::ResetGameForTests();
+    eng::Log::Clear();
+    ASSERT_TRUE(FramesUntil([&] { return server->OpenConnections() == 0; }, 1));
+    pb_cs_bag::RepMapDataInfo maps;
+    for (const MapEntry& m : c.maps) {
+      auto* e = maps.add_maplist();
+      e->set_mapindex(m.index);
+      e->set_isunlock(m.unlock);
+      e->set_iscurrentmap(m.current);
+    }
+    pb_cs_bag::RepBagInfo bag;
+    bag.set_banknotenum(c.banknotes);
+    bag.set_diamondnum(c.diamonds);
+    bag.set_scorenum(c.score);
+    server->Script(100, Answer(FullDownload({{1401, bag.SerializeAsString()}, {1402, maps.SerializeAsString()}})));
+    const size_t mark = server->Frames().size();
+    sentBefore = 0;
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+
+    EXPECT_EQ(MM().currentMapIndex, c.map);
+    ASSERT_TRUE(game::MapController::Instance().currentMapData);
+    EXPECT_EQ(game::MapController::Instance().currentMapData->mapIndex, c.map);
+    int current = 0;
+    for (const auto& m : Player().mapDatas) current += m->isCurrentMap ? 1 : 0;
+    EXPECT_EQ(current, 1);
+    EXPECT_TRUE(MapData(c.map).isUnlock);
+    int lines = 0;
+    for (const auto& e : eng::Log::Entries()) lines += e.text.find(c.line) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1) << c.line;
+    const auto& r = *Player().ResouceData;
+    EXPECT_EQ(r.bankNoteNum, static_cast<int32_t>(std::min<uint32_t>(c.banknotes, INT32_MAX)));
+    EXPECT_EQ(r.diamondNum, static_cast<int32_t>(std::min<uint32_t>(c.diamonds, INT32_MAX)));
+    EXPECT_EQ(r.scoreNum, static_cast<int32_t>(std::min<uint32_t>(c.score, INT32_MAX)));
+    EXPECT_EQ(eng::Log::Contains("net: banknotes 2147483648 out of range: clamped to 2147483647"),
+              c.banknotes > INT32_MAX);
+    ASSERT_TRUE(Arrived(203, mark));
+    EXPECT_NE(FramesOf({203}, mark)[0].decoded.find("UserName: \"77\""), std::string::npos);
+  }
+}
+
+// A login whose download comes before the login reply, or never ends: nothing is entered, no
+// user is named, and once the login masks give up one line says what came and what did not.
+TEST_F(ServerSessionTest, ADownloadBeforeTheLoginReplyOrWithoutItsEndIsReportedWhenTheMasksGiveUp) {
+  pb_cs_bag::RepBagInfo bag;
+  bag.set_banknotenum(5);
+  pb_cs_account::RepUserInfo user;
+  user.set_sid(77);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int32_t, std::string>> answer;
+    std::string line;     // when the masks give up
+    std::string dropped;  // on the way
+  };
+  const std::vector<Case> cases = {
+      {"records and the end before the reply",
+       {{1401, bag.SerializeAsString()}, {1402, ""}, {104, ""}},
+       "login: no game after the login masks: no login reply (205) came; ",
+       "net: message 104 before the login reply: dropped"},
+      {"no end",
+       {{205, user.SerializeAsString()}, {1401, bag.SerializeAsString()}, {1402, ""}},
+       "login: no game after the login masks: received 205, 1401, 1402; missing 220, 223, 310, 800, 1403, 1500, "
+       "1501, 1502, 1503, 1504, 1505, 1506, 1507, 1520, 1521, 1522, 1523, 1600, 104",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game::ResetGameForTests();
+    eng::Log::Clear();
+    ASSERT_TRUE(FramesUntil([&] { return server->OpenConnections() == 0; }, 1));
+    server->Script(100, Answer(c.answer));
+    sentBefore = 0;
+    ServerMode();
+    ASSERT_TRUE(StartGame());
+    auto& net = game::NetSystem::Instance();
+    ASSERT_TRUE(FramesUntil([&] { return net.socketBase->isConnected; }));
+    const size_t mark = server->Frames().size();
+    dynamic_cast<game::LoginPanel*>(game::UISystem::Instance().GetDicPanel(PanelType::LoginPanel))
+        ->startGameButton->Press();
+    auto& ui = game::UISystem::Instance();
+    ASSERT_TRUE(FramesUntil([&] { return ui.CachedShown(PanelType::ExitMaskPopup) != nullptr; }, 10));
+    EXPECT_FALSE(net.loginFlag);
+    EXPECT_EQ(MM().EnterGameCount(), 0);
+    EXPECT_FALSE(FramesOf({100}, mark).empty());
+    EXPECT_TRUE(FramesOf({203}, mark).empty()) << "no user to name";
+    int lines = 0;
+    for (const auto& e : eng::Log::Entries()) lines += e.text.rfind(c.line, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(lines, 1) << c.line;
+    if (!c.dropped.empty()) EXPECT_TRUE(eng::Log::Contains(c.dropped));
+  }
 }
 
 }  // namespace
