@@ -103,6 +103,7 @@ TEST(FrameCodec, SocketDecodeDispatchesOrDropsWithALogLine) {
   LogCapture log;
   game::MySocketBase socket;
   socket.handleManager = std::make_unique<game::HandleManager>();
+  socket.handleManager->loginFirst = false;  // the dispatch alone, without a session
   std::vector<std::pair<int32_t, size_t>> seen;
   for (int32_t cmd : {104, 1401, 9999})
     socket.handleManager->SetHandler(cmd, [&seen, cmd](std::span<const uint8_t> body) { seen.emplace_back(cmd, body.size()); });

@@ -72,6 +72,7 @@ class RankingTest : public popup_test::PopupTest {
   void StartAsClient() {
     Start();
     game::GameSetting::loginType = game::LoginType::deviceUID;
+    game::NetSystem::Instance().connectedFlag = true;  // the server has answered the login
     game::HttpService::Instance().OnInit();
     game::NetSystem::Instance().sender.sink = [this](int32_t cmd, std::span<const uint8_t> body) {
       if (cmd != 222) return;
@@ -527,8 +528,10 @@ TEST_F(RankingPopupTest, ALikeIsSentPaysOnceAndTheCountRises) {
   EXPECT_FALSE(Active(Rows(popup)[1]->playAnimation));
   EXPECT_TRUE(Active(Rows(popup)[1]->disableAnimation));
 
-  // Liked meanwhile through the server's push: the tap still sends, and pays nothing.
+  // Liked meanwhile through the server's push (today's whole list, the like just sent in it):
+  // the tap still sends, and pays nothing.
   pb_cs_account::RepPushLikeList push;
+  push.add_likeuserlist()->set_sid(22);
   push.add_likeuserlist()->set_sid(21);
   const std::string body = push.SerializeAsString();
   game::HandleManager hm;

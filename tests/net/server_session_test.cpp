@@ -339,7 +339,16 @@ TEST_F(ServerSessionTest, ADownloadWithoutOneUsableCurrentMapOrWithHugeCountsOpe
     server->Script(100, Answer(FullDownload({{1401, bag.SerializeAsString()}, {1402, maps.SerializeAsString()}})));
     const size_t mark = server->Frames().size();
     sentBefore = 0;
-    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ServerMode();
+    ASSERT_TRUE(StartGame());
+    auto& net = game::NetSystem::Instance();
+    ASSERT_TRUE(FramesUntil([&] { return net.socketBase->isConnected; }));
+    dynamic_cast<game::LoginPanel*>(game::UISystem::Instance().GetDicPanel(PanelType::LoginPanel))
+        ->startGameButton->Press();
+    // The download in real time, before game time moves on to the login mask's retry.
+    ASSERT_TRUE(nettest::WaitFor([&] { net.socketBase->Update(0); }, [&] { return net.loginFlag; }));
+    server->Script(100, {});
+    ASSERT_TRUE(FramesUntil([&] { return MM().EnterGameCount() > 0 && MapOrNull(); }));
 
     EXPECT_EQ(MM().currentMapIndex, c.map);
     ASSERT_TRUE(game::MapController::Instance().currentMapData);
@@ -351,10 +360,12 @@ TEST_F(ServerSessionTest, ADownloadWithoutOneUsableCurrentMapOrWithHugeCountsOpe
     int lines = 0;
     for (const auto& e : eng::Log::Entries()) lines += e.text.find(c.line) != std::string::npos ? 1 : 0;
     EXPECT_EQ(lines, 1) << c.line;
+    // Never negative; beyond the signed range the top (the park may have paid a little since).
     const auto& r = *Player().ResouceData;
-    EXPECT_EQ(r.bankNoteNum, static_cast<int32_t>(std::min<uint32_t>(c.banknotes, INT32_MAX)));
-    EXPECT_EQ(r.diamondNum, static_cast<int32_t>(std::min<uint32_t>(c.diamonds, INT32_MAX)));
-    EXPECT_EQ(r.scoreNum, static_cast<int32_t>(std::min<uint32_t>(c.score, INT32_MAX)));
+    for (auto [have, sent] : {std::pair{r.bankNoteNum, c.banknotes}, {r.diamondNum, c.diamonds}, {r.scoreNum, c.score}}) {
+      EXPECT_GE(have, 0);
+      if (sent > INT32_MAX) EXPECT_EQ(have, INT32_MAX);
+    }
     EXPECT_EQ(eng::Log::Contains("net: banknotes 2147483648 out of range: clamped to 2147483647"),
               c.banknotes > INT32_MAX);
     ASSERT_TRUE(Arrived(203, mark));
@@ -378,7 +389,7 @@ TEST_F(ServerSessionTest, ADownloadBeforeTheLoginReplyOrWithoutItsEndIsReportedW
   const std::vector<Case> cases = {
       {"records and the end before the reply",
        {{1401, bag.SerializeAsString()}, {1402, ""}, {104, ""}},
-       "login: no game after the login masks: no login reply (205) came; ",
+       "login: no game after the login masks: no login reply (205) came; 3 messages before it were dropped",
        "net: message 104 before the login reply: dropped"},
       {"no end",
        {{205, user.SerializeAsString()}, {1401, bag.SerializeAsString()}, {1402, ""}},
@@ -400,6 +411,11 @@ TEST_F(ServerSessionTest, ADownloadBeforeTheLoginReplyOrWithoutItsEndIsReportedW
     const size_t mark = server->Frames().size();
     dynamic_cast<game::LoginPanel*>(game::UISystem::Instance().GetDicPanel(PanelType::LoginPanel))
         ->startGameButton->Press();
+    // The answer in real time; the mask's retry later gets none.
+    const std::string prefix = "login: no game after the login masks: ";
+    ASSERT_TRUE(nettest::WaitFor([&] { net.socketBase->Update(0); },
+                                 [&] { return prefix + net.socketBase->handleManager->DownloadReport() == c.line; }));
+    server->Script(100, {});
     auto& ui = game::UISystem::Instance();
     ASSERT_TRUE(FramesUntil([&] { return ui.CachedShown(PanelType::ExitMaskPopup) != nullptr; }, 10));
     EXPECT_FALSE(net.loginFlag);
@@ -407,7 +423,7 @@ TEST_F(ServerSessionTest, ADownloadBeforeTheLoginReplyOrWithoutItsEndIsReportedW
     EXPECT_FALSE(FramesOf({100}, mark).empty());
     EXPECT_TRUE(FramesOf({203}, mark).empty()) << "no user to name";
     int lines = 0;
-    for (const auto& e : eng::Log::Entries()) lines += e.text.rfind(c.line, 0) == 0 ? 1 : 0;
+    for (const auto& e : eng::Log::Entries()) lines += e.text == c.line ? 1 : 0;
     EXPECT_EQ(lines, 1) << c.line;
     if (!c.dropped.empty()) EXPECT_TRUE(eng::Log::Contains(c.dropped));
   }

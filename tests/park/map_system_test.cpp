@@ -94,6 +94,7 @@ TEST_F(MapSystemTest, AMapListFromOutsideIsDroppedCompletedAndSorted) {
   };
   auto three = map(3);
   three->isCurrentMap = true;
+  three->isUnlock = true;  // the one current unlocked map stays current
   auto one = map(1);
   one->gateDatas = GateSystem::Instance().CreateGateDataList(1);
   GateSystem::SetGateToLv(*one->gateDatas[0], 4);
@@ -113,6 +114,7 @@ TEST_F(MapSystemTest, AMapListFromOutsideIsDroppedCompletedAndSorted) {
   EXPECT_TRUE(eng::Log::Contains("map 7 is not a park map"));
   EXPECT_TRUE(eng::Log::Contains("map 3 appears twice"));
   EXPECT_TRUE(eng::Log::Contains("map 2 was missing"));
+  EXPECT_FALSE(eng::Log::Contains("made current"));
 }
 
 // ------------------------------------------------------------------ map switches
