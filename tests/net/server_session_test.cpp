@@ -93,16 +93,36 @@ class ServerSessionTest : public parktest::ParkSceneTest {
   void RunFor(double seconds) {
     for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) Frame();
   }
-  // Start-up, the login screen once the connection is open, the start button, the download.
-  void LogIn() {
+  // A new run of the game, its log cleared, once the last one's connection is gone.
+  void FreshRun() {
+    game::ResetGameForTests();
+    eng::Log::Clear();
+    ASSERT_TRUE(FramesUntil([&] { return server->OpenConnections() == 0; }, 1));
+    sentBefore = 0;
+  }
+  // How many log lines hold the text.
+  static int LogLines(const std::string& text) {
+    int n = 0;
+    for (const auto& e : eng::Log::Entries()) n += e.text.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  // Start-up, the login screen once the connection is open, the start button.
+  void PressStart() {
     ServerMode();
     ASSERT_TRUE(StartGame());
     auto& net = game::NetSystem::Instance();
     ASSERT_TRUE(net.socketBase);
     ASSERT_TRUE(FramesUntil([&] { return net.socketBase->isConnected; }));
-    const int entries = MM().EnterGameCount();
     dynamic_cast<game::LoginPanel*>(game::UISystem::Instance().GetDicPanel(PanelType::LoginPanel))
         ->startGameButton->Press();
+  }
+  // PressStart, then the download.
+  void LogIn() {
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    const int entries = MM().EnterGameCount();  // the download is handled only at the next poll
+    auto& net = game::NetSystem::Instance();
+    // The download in real time: stepped on, game time could reach the login mask's retry first.
+    ASSERT_TRUE(nettest::WaitFor([&] { net.socketBase->Update(0); }, [&] { return net.loginFlag; }));
     ASSERT_TRUE(FramesUntil([&] { return net.loginFlag && MM().EnterGameCount() > entries && MapOrNull(); }));
     Quiet();  // no tourists: the only uploads are the ones the test causes
   }
@@ -322,9 +342,7 @@ TEST_F(ServerSessionTest, ADownloadWithoutOneUsableCurrentMapOrWithHugeCountsOpe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    game::ResetGameForTests();
-    eng::Log::Clear();
-    ASSERT_TRUE(FramesUntil([&] { return server->OpenConnections() == 0; }, 1));
+    ASSERT_NO_FATAL_FAILURE(FreshRun());
     pb_cs_bag::RepMapDataInfo maps;
     for (const MapEntry& m : c.maps) {
       auto* e = maps.add_maplist();
@@ -338,17 +356,7 @@ TEST_F(ServerSessionTest, ADownloadWithoutOneUsableCurrentMapOrWithHugeCountsOpe
     bag.set_scorenum(c.score);
     server->Script(100, Answer(FullDownload({{1401, bag.SerializeAsString()}, {1402, maps.SerializeAsString()}})));
     const size_t mark = server->Frames().size();
-    sentBefore = 0;
-    ServerMode();
-    ASSERT_TRUE(StartGame());
-    auto& net = game::NetSystem::Instance();
-    ASSERT_TRUE(FramesUntil([&] { return net.socketBase->isConnected; }));
-    dynamic_cast<game::LoginPanel*>(game::UISystem::Instance().GetDicPanel(PanelType::LoginPanel))
-        ->startGameButton->Press();
-    // The download in real time, before game time moves on to the login mask's retry.
-    ASSERT_TRUE(nettest::WaitFor([&] { net.socketBase->Update(0); }, [&] { return net.loginFlag; }));
-    server->Script(100, {});
-    ASSERT_TRUE(FramesUntil([&] { return MM().EnterGameCount() > 0 && MapOrNull(); }));
+    ASSERT_NO_FATAL_FAILURE(LogIn());
 
     EXPECT_EQ(MM().currentMapIndex, c.map);
     ASSERT_TRUE(game::MapController::Instance().currentMapData);
@@ -357,9 +365,7 @@ TEST_F(ServerSessionTest, ADownloadWithoutOneUsableCurrentMapOrWithHugeCountsOpe
     for (const auto& m : Player().mapDatas) current += m->isCurrentMap ? 1 : 0;
     EXPECT_EQ(current, 1);
     EXPECT_TRUE(MapData(c.map).isUnlock);
-    int lines = 0;
-    for (const auto& e : eng::Log::Entries()) lines += e.text.find(c.line) != std::string::npos ? 1 : 0;
-    EXPECT_EQ(lines, 1) << c.line;
+    EXPECT_EQ(LogLines(c.line), 1) << c.line;
     // Never negative; beyond the signed range the top (the park may have paid a little since).
     const auto& r = *Player().ResouceData;
     for (auto [have, sent] : {std::pair{r.bankNoteNum, c.banknotes}, {r.diamondNum, c.diamonds}, {r.scoreNum, c.score}}) {
@@ -399,18 +405,11 @@ TEST_F(ServerSessionTest, ADownloadBeforeTheLoginReplyOrWithoutItsEndIsReportedW
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    game::ResetGameForTests();
-    eng::Log::Clear();
-    ASSERT_TRUE(FramesUntil([&] { return server->OpenConnections() == 0; }, 1));
+    ASSERT_NO_FATAL_FAILURE(FreshRun());
     server->Script(100, Answer(c.answer));
-    sentBefore = 0;
-    ServerMode();
-    ASSERT_TRUE(StartGame());
-    auto& net = game::NetSystem::Instance();
-    ASSERT_TRUE(FramesUntil([&] { return net.socketBase->isConnected; }));
     const size_t mark = server->Frames().size();
-    dynamic_cast<game::LoginPanel*>(game::UISystem::Instance().GetDicPanel(PanelType::LoginPanel))
-        ->startGameButton->Press();
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    auto& net = game::NetSystem::Instance();
     // The answer in real time; the mask's retry later gets none.
     const std::string prefix = "login: no game after the login masks: ";
     ASSERT_TRUE(nettest::WaitFor([&] { net.socketBase->Update(0); },
@@ -422,9 +421,7 @@ TEST_F(ServerSessionTest, ADownloadBeforeTheLoginReplyOrWithoutItsEndIsReportedW
     EXPECT_EQ(MM().EnterGameCount(), 0);
     EXPECT_FALSE(FramesOf({100}, mark).empty());
     EXPECT_TRUE(FramesOf({203}, mark).empty()) << "no user to name";
-    int lines = 0;
-    for (const auto& e : eng::Log::Entries()) lines += e.text == c.line ? 1 : 0;
-    EXPECT_EQ(lines, 1) << c.line;
+    EXPECT_EQ(LogLines(c.line), 1) << c.line;
     if (!c.dropped.empty()) EXPECT_TRUE(eng::Log::Contains(c.dropped));
   }
 }
