@@ -523,11 +523,16 @@ TEST_F(HandleManagerTest, NumbersOutsideTheirRangesAreClampedWithALine) {
   const auto awards = static_cast<int32_t>(cs.awardConfig->GetDataList().size());
   const int32_t postSeconds = cs.hospitalityConfig->GetDataByID(post)->arrangeTimes * 3600;
   auto map1 = [](int32_t n) -> const game::MapData& { return *P().mapDatas.at(static_cast<size_t>(n - 1)); };
-  auto module = [](auto& msg, const std::string& id, uint32_t level, uint32_t status) {
+  // The one item of map 1 in a per-map message.
+  auto itemOf = [](auto& msg, const std::string& id) {
     auto* e = msg.add_maplist();
     e->set_mapindex(1);
     auto* i = e->add_singledata();
     i->set_dataid(id);
+    return i;
+  };
+  auto module = [&](auto& msg, const std::string& id, uint32_t level, uint32_t status) {
+    auto* i = itemOf(msg, id);
     i->set_level(level);
     i->set_status(status);
   };
@@ -557,21 +562,14 @@ TEST_F(HandleManagerTest, NumbersOutsideTheirRangesAreClampedWithALine) {
       {"advertising board status",
        [&] {
          pb_cs_bag::RepAdvInvestment m;
-         auto* e = m.add_maplist();
-         e->set_mapindex(1);
-         auto* i = e->add_singledata();
-         i->set_dataid(board);
-         i->set_status(9);
+         itemOf(m, board)->set_status(9);
          Send(1520, m);
        },
        [&] { return map1(1).advertisingDatas.at(0)->status; }, 2, "net: advertising board " + board + " status 9"},
       {"hospitality status",
        [&] {
          pb_cs_bag::RepWelcomeGuestsModule m;
-         auto* e = m.add_maplist();
-         e->set_mapindex(1);
-         auto* i = e->add_singledata();
-         i->set_dataid(post);
+         auto* i = itemOf(m, post);
          i->set_status(5);
          i->set_countdowntime(4000000000u);
          Send(1523, m);
