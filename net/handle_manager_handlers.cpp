@@ -152,11 +152,17 @@ void HandleManager::OnReceivUserInfo(std::span<const uint8_t> body) {
 }
 
 void HandleManager::OnReceiveFinish() {
-  NetSystem& net = NetSystem::Instance();
-  net.FinishReceiveData();
-  net.SendUpdateUserInfo();
-  // The place as the server now has it, without a notice.
-  eng::FireAndForget(RankingSystem::Instance().HttpRankingData(false), "ranking after the download");
+  NetSystem::Instance().FinishReceiveData();
+  eng::FireAndForget(HandleRankingData(), "HandleManager.HandleRankingData");
+  HandleUpdateUserInfo();
 }
+
+eng::Task<void> HandleManager::HandleRankingData() {
+  // A reply that does not fit is logged by the query and tells the screen nothing.
+  if (co_await RankingSystem::Instance().HttpRankingData(false))
+    EventService::Instance().CallEvent(Events::onRankingScoreChange);
+}
+
+void HandleManager::HandleUpdateUserInfo() { NetSystem::Instance().SendUpdateUserInfo(); }
 
 }  // namespace game
