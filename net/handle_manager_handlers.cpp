@@ -159,8 +159,9 @@ void HandleManager::OnReceiveFinish() {
 
 eng::Task<void> HandleManager::HandleRankingData() {
   // A reply that does not fit is logged by the query and tells the screen nothing.
-  if (co_await RankingSystem::Instance().HttpRankingData(false))
-    EventService::Instance().CallEvent(Events::onRankingScoreChange);
+  bool fits = false;
+  fits = co_await RankingSystem::Instance().HttpRankingData(false);
+  if (fits) EventService::Instance().CallEvent(Events::onRankingScoreChange);
 }
 
 void HandleManager::HandleUpdateUserInfo() { NetSystem::Instance().SendUpdateUserInfo(); }

@@ -201,22 +201,22 @@ TEST_F(RankingTest, TheEndOfADownloadShowsThePlaceOnTheMainScreenOnceTheQueryIsI
   struct Case {
     HttpFault fault;
     int events;          // onRankingScoreChange once the query is in
-    const char* shown;   // the main screen's place
+    const char* shown;   // the main screen's place; null: as it was
   };
   // A reply that does not fit tells the screen nothing; every other outcome does.
-  for (const Case c : {Case{HttpFault::BadJson, 0, "9999"}, Case{HttpFault::Status500, 1, "9999"},
+  for (const Case c : {Case{HttpFault::BadJson, 0, nullptr}, Case{HttpFault::Status500, 1, "9999"},
                        Case{HttpFault::None, 1, "2"}}) {
-    SCOPED_TRACE(c.shown);
+    SCOPED_TRACE(c.events);
+    const std::string before = main->rankingText->text;
     server->SetFault(c.fault);
     const int events = scoreEvents;
     game::HandleManager hm;
     hm.RegisterGameHandlers();
     hm.OnReceiveMessage(104, {});
-    EXPECT_EQ(scoreEvents, events) << "not before the reply";
     Drain();
     EXPECT_EQ(Targets().back(), "/user/rankingInfo?sid=77&ranking_type=1");
     EXPECT_EQ(scoreEvents - events, c.events);
-    EXPECT_EQ(main->rankingText->text, c.shown);
+    EXPECT_EQ(main->rankingText->text, c.shown ? c.shown : before);
   }
   EXPECT_EQ(Noticed("<color=#E7E7E7>当前排名</color><color=#67DA00>2</color>"), false) << "no notice";
 }

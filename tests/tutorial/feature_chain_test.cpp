@@ -461,7 +461,9 @@ TEST_F(FeatureChainTest, AStepWhoseActionLeadsNowhereEndsTheTutorialUnfinishedWi
     GuideSystem::Instance().CheckCanStartGuide();
     EXPECT_EQ(GuideSystem::Instance().runningType(), GuideType::Null);
     CloseScreens();
-    GuideSystem::Instance().InitSystem();  // as at a new start
+    // The next case starts another tutorial: this one is out of its way as the others are.
+    Player().guideData.get()->*game::GuideField(c.type) = 3;
+    GuideSystem::Instance().InitSystem();  // as at a new start: it may run again
     Frames(2);
   }
 }
