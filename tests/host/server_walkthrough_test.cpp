@@ -176,7 +176,7 @@ TEST(ServerWalkthroughTest, AFeatureTutorialLeftInTheMiddleIsMetAgainFromItsFirs
       const char* afterTap;                // what `guide` says once the first step is tapped
     };
     const Case cases[] = {
-        {"quits in the middle", {}, "running EmployeeGuide, step EmployeeGuide2"},
+        {"quits in the middle", {}, "running EmployeeSystemGuide, step EmployeeGuide2"},
         {"the tutorial cannot go on", {"--assets", broken.string()}, "no tutorial running"},
     };
     for (const Case& c : cases) {
@@ -187,15 +187,17 @@ TEST(ServerWalkthroughTest, AFeatureTutorialLeftInTheMiddleIsMetAgainFromItsFirs
       host_test::HostRun first =
           host_test::RunHost(args, kLogIn + "guide\ntap EmployeeGuide1/Button\nadvance 1\nguide\nquit\n");
       ASSERT_EQ(first.code, 0) << first.err;
-      const size_t tapped = first.out.find("tap EmployeeGuide1/Button\n");
+      const size_t tapped = first.out.find("tapped GameController/Canvas/EmployeeGuide1/Button\n");
       ASSERT_NE(tapped, std::string::npos) << "the tutorial starts at the login\n" << first.out;
-      EXPECT_NE(first.out.find("running EmployeeGuide, step EmployeeGuide1"), std::string::npos) << first.out;
+      EXPECT_LT(first.out.find("running EmployeeSystemGuide, step EmployeeGuide1"), tapped) << first.out;
       EXPECT_NE(first.out.find(c.afterTap, tapped), std::string::npos) << first.out;
       // Left unfinished either way: the next start on the same device begins it again.
       host_test::HostRun second = host_test::RunHost(server.ClientArgs(save, true), kLogIn + "guide\nstate\nquit\n");
       ASSERT_EQ(second.code, 0) << second.err;
-      EXPECT_NE(second.out.find("running EmployeeGuide, step EmployeeGuide1"), std::string::npos) << second.out;
-      EXPECT_NE(second.out.find("tap EmployeeGuide1/Button"), std::string::npos) << second.out;
+      EXPECT_NE(second.out.find("running EmployeeSystemGuide, step EmployeeGuide1 \"点击【员工】，招募员工\"\n"
+                                "hand over MainPanel/EmployeeBtn\n"),
+                std::string::npos)
+          << second.out;
       EXPECT_EQ(host_test::LastState(second.out)["guideData"]["employeeSystemGuide"], 2);
     }
   }
