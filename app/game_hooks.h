@@ -1,7 +1,7 @@
 #pragma once
-// What the services of app/ ask of the game above them. The start-up sets every hook
-// (InstallGameHooks); an unset hook answers as a game with no login yet, no settings record and
-// no tutorial mask.
+// What the services of app/ (and the uploads of net/) ask of the game above them. The start-up
+// sets every hook (InstallGameHooks); an unset hook answers as a game with no login yet, no
+// settings record, no tutorial mask and no tutorial set aside.
 #include <functional>
 
 namespace game {
