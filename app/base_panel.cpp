@@ -7,6 +7,11 @@
 
 namespace game {
 
+eng::Task<void> BasePanel::OnInitAwaited() {
+  OnInit();
+  co_return;
+}
+
 void BasePanel::Init() {
   if (canvasGroup) return;
   canvasGroup = gameObject()->GetComponent<eng::CanvasGroup>();

@@ -5,6 +5,7 @@
 
 #include "app/panel_type.h"
 #include "engine/registry.h"
+#include "engine/task.h"
 #include "engine/ui.h"
 
 namespace game {
@@ -31,6 +32,9 @@ class BasePanel : public eng::Component {
   bool isShow = false;
 
   virtual void OnInit() { Init(); }
+  // The set-up the panel framework awaits before the first showing: OnInit, or for a screen whose
+  // set-up loads what its first showing needs, that set-up to its end.
+  virtual eng::Task<void> OnInitAwaited();
   virtual void OnShowComplete();
   virtual void ShowPanel(const PanelParameterPtr& param) { Show(param); }
   virtual void HidePanel() { Hide(); }

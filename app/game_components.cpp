@@ -53,6 +53,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<ObjectPool>("ObjectPool");
   ComponentRegistry::Register<MyImage>("MyImage");
   ComponentRegistry::Register<LoginPanel>("LoginPanel");
+  ComponentRegistry::Register<AgeAppropriateButton>("AgeAppropriateButton");
+  ComponentRegistry::Register<AgeAppropriateTipPopup>("AgeAppropriateTipPopup");
   ComponentRegistry::Register<RankingPopup>("RankingPopup");
   ComponentRegistry::Register<RankingItem>("RankingItem");
   ComponentRegistry::Register<NoticePopup>("NoticePopup");

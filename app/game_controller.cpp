@@ -79,6 +79,7 @@ void InstallGameHooks() {
   GameHooks::soundSettings = [](int& music, int& sound) { return ReadSoundSettings(music, sound); };
   GameHooks::guideMaskWanted = [] { return GuideSystem::Instance().guideMaskFlag; };
   GameHooks::panelShown = [](int delta) { MainManager::Instance().followFlagCount += delta; };
+  GameHooks::guideSetAside = [](int type) { return GuideSystem::Instance().SetAside(GuideType(type)); };
 }
 
 void GameController::Start() {

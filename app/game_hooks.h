@@ -1,7 +1,7 @@
 #pragma once
-// What the services of app/ ask of the game above them. The start-up sets every hook
-// (InstallGameHooks); an unset hook answers as a game with no login yet, no settings record and
-// no tutorial mask.
+// What the services of app/ (and the uploads of net/) ask of the game above them. The start-up
+// sets every hook (InstallGameHooks); an unset hook answers as a game with no login yet, no
+// settings record, no tutorial mask and no tutorial set aside.
 #include <functional>
 
 namespace game {
@@ -15,6 +15,9 @@ struct GameHooks {
   static inline std::function<bool()> guideMaskWanted;
   // A panel showed (+1) or hid (-1): the count of shown panels the park camera follows.
   static inline std::function<void(int delta)> panelShown;
+  // The tutorial of this type (its GuideType number) could not go on in this run: it stays
+  // pending for the next start, but holds back no uploads meanwhile.
+  static inline std::function<bool(int guideType)> guideSetAside;
 
   static bool LoginDone() { return loginDone && loginDone(); }
   static bool SoundSettings(int& musicStatus, int& soundStatus) {
@@ -24,12 +27,14 @@ struct GameHooks {
   static void PanelShown(int delta) {
     if (panelShown) panelShown(delta);
   }
+  static bool GuideSetAside(int guideType) { return guideSetAside && guideSetAside(guideType); }
   // Test-only: back to the unset hooks.
   static void Reset() {
     loginDone = nullptr;
     soundSettings = nullptr;
     guideMaskWanted = nullptr;
     panelShown = nullptr;
+    guideSetAside = nullptr;
   }
 };
 

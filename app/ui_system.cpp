@@ -67,9 +67,12 @@ eng::Task<void> UISystem::OpenPanel(PanelType type, PanelParameterPtr param) {
       throw std::runtime_error(std::string("template has no panel class: ") + panelPrefabsPathDic.at(type));
     }
     panelDic[type] = panel;
+    eng::Ref<BasePanel> alive(panel);
+    // An open that comes while the set-up runs waits for it, then shows the set-up panel.
+    co_await panel->OnInitAwaited();
     loading_.erase(type);
     done->SetResult();
-    panel->OnInit();
+    if (!alive) co_return;
     panel->ShowPanel(param);
   } catch (...) {
     loading_.erase(type);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/task.h"
 #include "pb_cs_account.pb.h"
 #include "pb_cs_bag.pb.h"
 #include "pb_cs_level.pb.h"
@@ -66,7 +67,11 @@ class HandleManager {
   std::optional<pb_cs_level::RepLevelInfo> repLevelInfo;
 
  private:
+  // The end of a download: the game is entered, the place is asked for, the name and avatar sent.
   void OnReceiveFinish();
+  // The place without a notice; once it is in, the main screen is told (onRankingScoreChange).
+  static eng::Task<void> HandleRankingData();
+  static void HandleUpdateUserInfo();
   void OnReceivUserInfo(std::span<const uint8_t> body);
   // A record handler: the empty-body default, else parse into `slot` and pass it to `set`.
   template <class Msg, class Set>

@@ -151,11 +151,18 @@ void HandleManager::OnReceivUserInfo(std::span<const uint8_t> body) {
 }
 
 void HandleManager::OnReceiveFinish() {
-  NetSystem& net = NetSystem::Instance();
-  net.FinishReceiveData();
-  net.SendUpdateUserInfo();
-  // The place as the server now has it, without a notice.
-  eng::FireAndForget(RankingSystem::Instance().HttpRankingData(false), "ranking after the download");
+  NetSystem::Instance().FinishReceiveData();
+  eng::FireAndForget(HandleRankingData(), "HandleManager.HandleRankingData");
+  HandleUpdateUserInfo();
 }
+
+eng::Task<void> HandleManager::HandleRankingData() {
+  // A reply that does not fit is logged by the query and tells the screen nothing.
+  bool fits = false;
+  fits = co_await RankingSystem::Instance().HttpRankingData(false);
+  if (fits) EventService::Instance().CallEvent(Events::onRankingScoreChange);
+}
+
+void HandleManager::HandleUpdateUserInfo() { NetSystem::Instance().SendUpdateUserInfo(); }
 
 }  // namespace game

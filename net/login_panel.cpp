@@ -79,4 +79,22 @@ void LoginPanel::OnPrivacyButtonBeClick() {
   UISystem::Instance().OpenPanelDetached(PanelType::PrivacyPopup, nullptr);
 }
 
+void AgeAppropriateButton::Awake() {
+  ageAppropriateButton = gameObject()->GetComponent<eng::Button>();
+  if (ageAppropriateButton)
+    ageAppropriateButton->onClick.AddListener(eng::WhileAlive(this, &AgeAppropriateButton::AgeAppropriateButtonBeClick));
+}
+
+void AgeAppropriateButton::AgeAppropriateButtonBeClick() {
+  UISystem::Instance().OpenPanelDetached(PanelType::AgeAppropriateTipPopup, nullptr);
+}
+
+void AgeAppropriateTipPopup::OnInit() {
+  BasePanel::OnInit();
+  closeBtn = Lookup<eng::Button>("CloseButton");
+  if (closeBtn) closeBtn->onClick.AddListener(eng::WhileAlive(this, &AgeAppropriateTipPopup::OnCloseButtonBeClick));
+}
+
+void AgeAppropriateTipPopup::OnCloseButtonBeClick() { HidePanel(); }
+
 }  // namespace game

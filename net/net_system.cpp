@@ -3,6 +3,7 @@
 #include "app/event_service.h"
 #include "app/events.h"
 #include "app/game_controller.h"
+#include "app/game_hooks.h"
 #include "app/game_setting.h"
 #include "engine/countdown.h"
 #include "economy/data_manager.h"
@@ -66,12 +67,14 @@ void NetSystem::OnUpdate() {
   AdvanceSendAll(dt);
 }
 
-bool NetSystem::GuideAllows(int32_t GuideData::*field) {
+bool NetSystem::GuideAllows(int32_t GuideData::*field, int guideType) {
   // With tutorials off none ever runs, so none covers an upload: the new player's record keeps its
   // pending states for good and would hold these uploads back for ever.
   if (!GameSetting::openGuide) return true;
   const PlayerData* pd = Player();
-  return !pd || !pd->guideData || (*pd->guideData).*field == 3;
+  if (!pd || !pd->guideData || (*pd->guideData).*field == 3) return true;
+  // A tutorial given up stays pending until the next start; what is played meanwhile is kept.
+  return GameHooks::GuideSetAside(guideType);
 }
 
 MapData* NetSystem::EventMap(int32_t mapIndex, const char* what) {
@@ -92,20 +95,20 @@ void NetSystem::SendReqVoiceSetting() {
     sender.ReqVoiceSetting(pd->settingData->musicStatus, pd->settingData->soundStatus);
 }
 void NetSystem::SendReqMission() {
-  if (!GuideAllows(&GuideData::firstEnterGameGuide)) return;
+  if (!GuideAllows(&GuideData::firstEnterGameGuide, 1)) return;
   if (auto* pd = Player(); pd && pd->missionData) sender.ReqMission(*pd->missionData);
 }
 void NetSystem::SendBaseResources() {
-  if (!GuideAllows(&GuideData::firstEnterGameGuide)) return;
+  if (!GuideAllows(&GuideData::firstEnterGameGuide, 1)) return;
   if (auto* pd = Player(); pd && pd->ResouceData)
     sender.ReqBaseResources(pd->ResouceData->bankNoteNum, pd->ResouceData->diamondNum, pd->ResouceData->scoreNum);
 }
 void NetSystem::SendSingGateData(int32_t mapIndex) {
-  if (!GuideAllows(&GuideData::firstEnterGameGuide)) return;
+  if (!GuideAllows(&GuideData::firstEnterGameGuide, 1)) return;
   if (MapData* map = EventMap(mapIndex, "gate")) sender.ReqMapData(*map);
 }
 void NetSystem::SendTouristData() {
-  if (!GuideAllows(&GuideData::firstEnterGameGuide)) return;
+  if (!GuideAllows(&GuideData::firstEnterGameGuide, 1)) return;
   if (auto* pd = Player()) sender.ReqTouristInfo(pd->tourisDatas);
 }
 void NetSystem::SendAchieveInfo() {
@@ -115,7 +118,7 @@ void NetSystem::SendReceivePrizeInfo() {
   if (auto* pd = Player(); pd && pd->awardPopupData) sender.ReqReceivePrizeInfo(*pd->awardPopupData);
 }
 void NetSystem::SendWelfareInfo() {
-  if (!GuideAllows(&GuideData::welfareSystemGuide)) return;
+  if (!GuideAllows(&GuideData::welfareSystemGuide, 4)) return;
   if (auto* pd = Player(); pd && pd->welfarePopupData) sender.ReqWelfareInfo(*pd->welfarePopupData);
 }
 void NetSystem::SendDiamondAdvInfo() {
@@ -125,22 +128,22 @@ void NetSystem::SendSuperviseInfo() {
   if (auto* pd = Player(); pd && pd->supervisionPopupData) sender.ReqSuperviseInfo(*pd->supervisionPopupData);
 }
 void NetSystem::SendEmployeeInfo(int32_t mapIndex) {
-  if (!GuideAllows(&GuideData::employeeSystemGuide)) return;
+  if (!GuideAllows(&GuideData::employeeSystemGuide, 2)) return;
   if (MapData* map = EventMap(mapIndex, "employee")) sender.ReqEmployeeInfo(map->employeeDatas);
 }
 void NetSystem::SendSponsorInfo() {
   if (auto* pd = Player(); pd && pd->sponsorData) sender.ReqSponsorInfo(*pd->sponsorData);
 }
 void NetSystem::SendSignInfo() {
-  if (!GuideAllows(&GuideData::advertisingSystemGuide)) return;
+  if (!GuideAllows(&GuideData::advertisingSystemGuide, 3)) return;
   if (auto* pd = Player()) sender.ReqSignInfo(pd->totalAdNum);
 }
 void NetSystem::SendAdvertisingInfo(int32_t mapIndex) {
-  if (!GuideAllows(&GuideData::advertisingSystemGuide)) return;
+  if (!GuideAllows(&GuideData::advertisingSystemGuide, 3)) return;
   if (MapData* map = EventMap(mapIndex, "advertising")) sender.ReqAdvertisingInfo(map->advertisingDatas);
 }
 void NetSystem::SendAmbienceInfo(int32_t mapIndex) {
-  if (!GuideAllows(&GuideData::ambienceSystemGuide)) return;
+  if (!GuideAllows(&GuideData::ambienceSystemGuide, 5)) return;
   if (MapData* map = EventMap(mapIndex, "ambience")) sender.ReqAmbienceInfo(map->ambienceDatas);
 }
 void NetSystem::SendStallInfo(int32_t mapIndex) {
@@ -153,6 +156,10 @@ void NetSystem::SendLevelInfo() {
   if (auto* pd = Player()) sender.ReqLevelInfo(pd->quickSpotLevelDatas);
 }
 void NetSystem::SendReqUpdateLikeInfo(int32_t targetSid) { sender.ReqUpdateLikeInfo(targetSid); }
+void NetSystem::SendADBegin(const std::string& randomID, int32_t adType) { sender.ReqAdBegin(randomID, adType); }
+void NetSystem::SendADEnd(const std::string& randomID, int32_t adType, int32_t adStatus) {
+  sender.ReqAdEnd(randomID, adType, adStatus);
+}
 
 void NetSystem::RunSendAllStep(int step) {
   auto perMap = [](auto send) {

@@ -59,6 +59,10 @@ class NetSystem : public Singleton<NetSystem> {
   void SendHospitalityInfo(int32_t mapIndex);
   void SendLevelInfo();
   void SendReqUpdateLikeInfo(int32_t targetSid);
+  // The ad begin and end reports (commands 320 and 321). The rewarded-ad service grants without
+  // reporting to the server, so nothing in the game sends them.
+  void SendADBegin(const std::string& randomID, int32_t adType);
+  void SendADEnd(const std::string& randomID, int32_t adType, int32_t adStatus);
   // Sends the login (command 100) as the given user.
   void SendLogin(const std::string& user, uint32_t platform, const std::string& code,
                  const std::string& anonymousCode, uint32_t isReconnect);
@@ -119,8 +123,9 @@ class NetSystem : public Singleton<NetSystem> {
   NetSender sender;
 
  private:
-  // True when the upload may go: tutorials off, no tutorial record, or that tutorial finished.
-  static bool GuideAllows(int32_t GuideData::*field);
+  // True when the upload may go: tutorials off, no tutorial record, that tutorial finished, or
+  // given up in this run (guideType: its GuideType number).
+  static bool GuideAllows(int32_t GuideData::*field, int guideType);
   // The map record of a per-map event, or null (logged).
   static MapData* EventMap(int32_t mapIndex, const char* what);
   void RunSendAllStep(int step);

@@ -12,9 +12,9 @@ namespace {
 constexpr const char* kTransparencyOp = "UpdateTransparency";
 }
 
-void GateCrossPopup::OnInit() {
-  BasePanel::OnInit();
-  eng::FireAndForget(MakeBars(eng::Ref<GateCrossPopup>(this)), "GateCrossPopup.OnInit");
+eng::Task<void> GateCrossPopup::OnInitAwaited() {
+  OnInit();
+  co_await MakeBars(eng::Ref<GateCrossPopup>(this));
 }
 
 eng::Task<void> GateCrossPopup::MakeBars(eng::Ref<GateCrossPopup> self) {

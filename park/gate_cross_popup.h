@@ -18,8 +18,9 @@ class GateCrossPopup final : public BasePanel {
 
   std::map<int, eng::Ref<CrossBar>> crossBarDic;
 
-  // The bars arrive as their template loads; the mode listener after the eighth.
-  void OnInit() override;
+  // Awaited before the first showing: the base set-up, the eight bars (each hidden), then the
+  // mode listener.
+  eng::Task<void> OnInitAwaited() override;
   void ShowPanel(const PanelParameterPtr& param) override;
   void UpdateTransparency();
   void SetTransparencyZero();

@@ -255,11 +255,8 @@ void FirstEnterGameGuide19::OnInit() {
 
 void FirstEnterGameGuide19::OnButtonClick() {
   const auto rows = TouristRows();
-  if (count <= 0 || static_cast<int32_t>(rows.size()) < count) {
-    // The upgrade has no row to act on: the tutorial ends rather than leave this step over the chart.
-    GiveUp("the tourist chart has no row to upgrade");
-    return;
-  }
+  // With no row to act on the tap does nothing.
+  if (count <= 0 || static_cast<int32_t>(rows.size()) < count) return;
   HideVisuals();
   rows[static_cast<size_t>(count - 1)]->OnUpgradeBtnBeClick();
   SpawnGuideMask();

@@ -72,6 +72,7 @@ const std::array<GuideType, kGuideTypeCount>& GuidePriority() {
 
 void GuideSystem::InitSystem() {
   initialised = true;
+  setAside_.fill(false);
   if (!GameSetting::openGuide) return;
   ClearHandOffFlags();
   guideMaskFlag = false;
@@ -167,7 +168,7 @@ void GuideSystem::CheckCanStartGuide() {
   if (!g) return;
   for (GuideType t : GuidePriority()) {
     if (t == GuideType::QuickSpotSystemGuide && !GameSetting::openLevel) continue;
-    if (g->*GuideField(t) != kPending) continue;
+    if (g->*GuideField(t) != kPending || SetAside(t)) continue;
     std::unique_ptr<IGuide> guide = createGuide ? createGuide(t) : nullptr;
     if (!guide) continue;
     currentGuide = std::move(guide);
@@ -208,7 +209,20 @@ void GuideSystem::AbortGuide(const std::string& why) {
   if (IGuidePanel* step = currentStep.get()) eng::Object::Destroy(step->gameObject());
   currentStep = nullptr;
   if (CachedPanel(PanelType::GuideMaskPopup)) UISystem::Instance().ClosePanel(PanelType::GuideMaskPopup);
-  if (currentGuide) EndGuide(currentType_);
+  if (!currentGuide) return;
+  // Not finished: the state stays pending, so nothing is uploaded for it, and the next start
+  // replays it from its first step. Its own end events go out with the tutorial still counting
+  // as running, so the unlock rules they run start nothing.
+  setAside_[static_cast<size_t>(currentType_)] = true;
+  currentGuide->EndGuide();
+  currentGuide.reset();
+  currentType_ = GuideType::Null;
+  startGuideFlag = false;
+}
+
+bool GuideSystem::SetAside(GuideType type) const {
+  const int i = static_cast<int>(type);
+  return i >= 1 && i <= kGuideTypeCount && setAside_[static_cast<size_t>(i)];
 }
 
 int32_t GuideSystem::State(GuideType type) const {

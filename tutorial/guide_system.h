@@ -56,7 +56,8 @@ class GuideSystem : public Singleton<GuideSystem> {
  public:
   static constexpr int32_t kNotUnlocked = 1, kPending = 2, kFinished = 3;
 
-  // Start-up: with tutorials on, clears every hand-off flag and the mask flag.
+  // Start-up: with tutorials on, clears every hand-off flag and the mask flag; no tutorial is
+  // set aside any more.
   void InitSystem();
   // A new record, all ten states 1, stored in the player data; then OnReceiveGuideData.
   void CreateOriData();
@@ -77,9 +78,13 @@ class GuideSystem : public Singleton<GuideSystem> {
   // State 3 for 1..10, announced; anything else does nothing.
   void ChangeGuideStateToFinish(GuideType guideType);
   // A chain that cannot go on: the hand-off state is cleared (flags, mask flag, the waiting step,
-  // the mask object, the live step, panel 51) and the running tutorial is finished, so no blocker
-  // stays over the screens and its held-back uploads go out. Logged with the reason.
+  // the mask object, the live step, panel 51), so no blocker stays over the screens, and the
+  // running tutorial ends unfinished: it stays pending (replayed from its first step at the next
+  // start), is set aside for the rest of this run (never picked again, so it cannot loop) and
+  // holds back no uploads any more, its own end events sending what it held. Logged with the reason.
   void AbortGuide(const std::string& why);
+  // The tutorial was given up in this run (AbortGuide).
+  bool SetAside(GuideType type) const;
 
   // The state of a tutorial in the record; 0 without record.
   int32_t State(GuideType type) const;
@@ -117,6 +122,8 @@ class GuideSystem : public Singleton<GuideSystem> {
 
   GuideType currentType_ = GuideType::Null;
   uint64_t run_ = 0;
+  // Given up in this run, by GuideType number; a new start (InitSystem) clears them.
+  std::array<bool, kGuideTypeCount + 1> setAside_{};
   eng::Subscription missionListener_, scoreListener_;
 };
 

@@ -43,7 +43,10 @@ void FPSDisplay::Update() {
 void GateTest::Update() {
   if (!GameSetting::debugTools) return;
   if (eng::Input::GetKeyDown(eng::Key::Q)) BuyNextDevice();
-  if (eng::Input::GetKeyDown(eng::Key::W)) RankingSystem::Instance().likedSidList.clear();
+  if (eng::Input::GetKeyDown(eng::Key::W)) {
+    RankingSystem::Instance().likedSidList.clear();
+    eng::Log::Info("已清空当天已点赞列表数据");
+  }
   if (eng::Input::GetKeyDown(eng::Key::A)) NoticeSystem::Instance().AddContent(kNotice);
 }
 

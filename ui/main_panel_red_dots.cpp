@@ -132,7 +132,8 @@ bool EmployeeOnMap(const MapData& map, const BaseResourceData& res) {
 bool Tourist(const PlayerData& pd) {
   const ConfigService* cs = Config();
   const auto* table = cs ? TableOf(cs->touristConfig) : nullptr;
-  if (!pd.ResouceData || !table || pd.tourisDatas.empty()) return false;
+  // An empty list is a player with no type yet: the first normal type may be unlockable.
+  if (!pd.ResouceData || !table) return false;
   const BaseResourceData& res = *pd.ResouceData;
   size_t listed = 0;
   for (const auto& t : pd.tourisDatas) {

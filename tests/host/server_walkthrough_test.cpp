@@ -68,9 +68,10 @@ class ServerProcess {
     ::waitpid(pid_, &status, 0);
   }
   bool up() const { return !port_.empty(); }
-  std::vector<std::string> ClientArgs(const std::string& savePath) const {
+  // `guides`: the tutorials on (they are off for the walk-throughs that tap the screens themselves).
+  std::vector<std::string> ClientArgs(const std::string& savePath, bool guides = false) const {
     std::vector<std::string> args = {"--login-type", "1",      "--server",     "127.0.0.1:" + port_, "--socket-ca-file",
-                                     caFile_,        "--save-path", savePath, "--open-guide",        "0"};
+                                     caFile_,        "--save-path", savePath, "--open-guide",        guides ? "1" : "0"};
     if (!webPort_.empty()) args.insert(args.end(), {"--web-server", "127.0.0.1:" + webPort_});
     return args;
   }
@@ -153,6 +154,52 @@ TEST(ServerWalkthroughTest, ThePlayerLogsInPlaysAndFindsTheParkAgainOnTheSameDev
     EXPECT_EQ(fresh[0].banknotes, 600);
     EXPECT_FALSE(StageShown(other.out, 2));
     EXPECT_FALSE(StageShown(other.out, 3));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ServerWalkthroughTest, AFeatureTutorialLeftInTheMiddleIsMetAgainFromItsFirstStepAtTheNextStart) {
+  const auto dir = std::filesystem::temp_directory_path() / ("idlepark-server-guide-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  // The same player without the employee tutorial's second step: that tutorial cannot go on.
+  const auto broken = dir / "assets";
+  std::filesystem::copy(IDLEPARK_ASSET_DIR, broken, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(broken / "Assets/HotUpdate/Prefabs/Popup/GuidPopups/EmployeeGuide/EmployeeGuide2.prefab");
+  {
+    // Every new account has just unlocked the employee tutorial.
+    ServerProcess server(dir, false, host_test::PlayerStateFile("guide_employee.txt"));
+    ASSERT_TRUE(server.up()) << "the loopback server did not start";
+    struct Case {
+      const char* name;
+      std::vector<std::string> extraArgs;  // of the first run
+      const char* afterTap;                // what `guide` says once the first step is tapped
+    };
+    const Case cases[] = {
+        {"quits in the middle", {}, "running EmployeeSystemGuide, step EmployeeGuide2"},
+        {"the tutorial cannot go on", {"--assets", broken.string()}, "no tutorial running"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string save = (dir / (std::string(c.name) + ".db")).string();
+      std::vector<std::string> args = server.ClientArgs(save, true);
+      args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+      host_test::HostRun first =
+          host_test::RunHost(args, kLogIn + "guide\ntap EmployeeGuide1/Button\nadvance 1\nguide\nquit\n");
+      ASSERT_EQ(first.code, 0) << first.err;
+      const size_t tapped = first.out.find("tapped GameController/Canvas/EmployeeGuide1/Button\n");
+      ASSERT_NE(tapped, std::string::npos) << "the tutorial starts at the login\n" << first.out;
+      EXPECT_LT(first.out.find("running EmployeeSystemGuide, step EmployeeGuide1"), tapped) << first.out;
+      EXPECT_NE(first.out.find(c.afterTap, tapped), std::string::npos) << first.out;
+      // Left unfinished either way: the next start on the same device begins it again.
+      host_test::HostRun second = host_test::RunHost(server.ClientArgs(save, true), kLogIn + "guide\nstate\nquit\n");
+      ASSERT_EQ(second.code, 0) << second.err;
+      EXPECT_NE(second.out.find("running EmployeeSystemGuide, step EmployeeGuide1 \"点击【员工】，招募员工\"\n"
+                                "hand over MainPanel/EmployeeBtn\n"),
+                std::string::npos)
+          << second.out;
+      EXPECT_EQ(host_test::LastState(second.out)["guideData"]["employeeSystemGuide"], 2);
+    }
   }
   std::filesystem::remove_all(dir);
 }

@@ -55,6 +55,23 @@ bool Shows(const std::string& out, const std::string& text) { return out.find(te
 
 }  // namespace
 
+TEST(WalkthroughTest, TheAgeRatingTipOpensFromTheLoginScreenAndClosesBackToIt) {
+  HostRun r = RunHost("advance 1\ncontrols\ntap AgeAppropriateButton\nadvance 1\nscreens\n"
+                      "tap AgeAppropriateTipPopup/CloseButton\nadvance 1\nscreens\n" + std::string(kEnter) + "screens\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Listed among the login screen's controls; the tip then lies over the login screen.
+  EXPECT_NE(r.out.find("LoginPanel/AgeAppropriateButton"), std::string::npos) << r.out;
+  const size_t opened = r.out.find("\nAgeAppropriateTipPopup\nLoginPanel\n");
+  ASSERT_NE(opened, std::string::npos) << r.out;
+  const size_t closed = r.out.find("tapped GameController/Canvas/AgeAppropriateTipPopup/CloseButton", opened);
+  ASSERT_NE(closed, std::string::npos) << r.out;
+  const size_t after = r.out.find("\nLoginPanel\n", closed);
+  ASSERT_NE(after, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("AgeAppropriateTipPopup\n", closed), std::string::npos) << "hidden\n" << r.out;
+  // The start button under it works as before.
+  EXPECT_NE(r.out.find("MainPanel", after), std::string::npos) << r.out;
+}
+
 TEST(WalkthroughTest, TheParkEarnsTheCrossingFeesOfTenMinutes) {
   // 30 frames a second keeps the run short; the game itself runs at any rate from 25 up.
   HostRun r = RunHost(std::string(host_test::kEnter) + "status\nadvance 600\nstatus\n", {"--fps", "30"});

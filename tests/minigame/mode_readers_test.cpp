@@ -38,7 +38,8 @@ TEST_F(MinigameTest, TheCrossingBarPopupHoldsEightHiddenBarsAndIsTransparentInAL
     auto it = d.find(game::PanelType::GateCrossPopup);
     return it == d.end() ? nullptr : dynamic_cast<game::GateCrossPopup*>(it->second.get());
   };
-  ASSERT_TRUE(RunUntil([&] { return popup() && popup()->crossBarDic.size() == 8u && popup()->isShow; }));
+  ASSERT_TRUE(RunUntil([&] { return popup() && popup()->isShow; }));
+  EXPECT_EQ(popup()->crossBarDic.size(), 8u) << "the bars are there at the first showing";
   EXPECT_EQ(popup()->transform()->GetSiblingIndex(), 1);
   for (int g = 1; g <= 8; ++g) {
     ASSERT_NE(popup()->GetCrossBar(g), nullptr) << g;

@@ -1,5 +1,6 @@
 // The login screen's device-identifier start: the login request and the three waiting masks on
-// game time, with the server's answer (the session's loginFlag) arriving at different moments.
+// game time, with the server's answer (the session's loginFlag) arriving at different moments;
+// and its age-rating tip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "app/player_prefs.h"
+#include "engine/audio.h"
+#include "engine/ui_events.h"
 #include "ui/tips.h"
 #include "net/login_panel.h"
 #include "net/login_system.h"
@@ -157,6 +160,25 @@ TEST_F(LoginPanelTest, AFailedLoginShowsItsMessageAndTheMaskKeepsItsTimeline) {
     EXPECT_EQ(Masks(), "");
     game::NetSystem::Instance().loginFlag = false;
   }
+}
+
+TEST_F(LoginPanelTest, TheAgeRatingButtonOpensItsTipAndTheTipsCloseButtonHidesItBothSilently) {
+  const size_t sounds = eng::AudioLog::Entries().size();
+  ASSERT_TRUE(eng::EventSystem::TapPath("GameController/Canvas/LoginPanel/AgeAppropriateButton").pressed);
+  ASSERT_TRUE(RunUntil([] { return Shown(PanelType::AgeAppropriateTipPopup); }));
+  auto* tip = dynamic_cast<game::AgeAppropriateTipPopup*>(game::UISystem::Instance().GetDicPanel(PanelType::AgeAppropriateTipPopup));
+  ASSERT_TRUE(tip && tip->closeBtn);
+  EXPECT_EQ(tip->closeBtn->gameObject()->name(), "CloseButton");
+  Steps(kPerSecond);  // the pop-in
+  ASSERT_TRUE(eng::EventSystem::TapPath("GameController/Canvas/AgeAppropriateTipPopup/CloseButton").pressed);
+  ASSERT_TRUE(RunUntil([] { return !Shown(PanelType::AgeAppropriateTipPopup); }));
+  EXPECT_TRUE(Shown(PanelType::LoginPanel));
+  EXPECT_EQ(eng::AudioLog::Entries().size(), sounds) << "neither button plays a sound";
+  EXPECT_TRUE(logins.empty());
+  // Opened again, the one kept panel shows.
+  ASSERT_TRUE(eng::EventSystem::TapPath("GameController/Canvas/LoginPanel/AgeAppropriateButton").pressed);
+  ASSERT_TRUE(RunUntil([] { return Shown(PanelType::AgeAppropriateTipPopup); }));
+  EXPECT_EQ(game::UISystem::Instance().GetDicPanel(PanelType::AgeAppropriateTipPopup), tip);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The wire schema: every message round-trips, and golden bytes pin the wire form.
+// The wire schema: every message round-trips, and golden bytes pin the wire form (of the ad
+// reports, whole frames as the network system sends them).
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/util/message_differencer.h>
@@ -9,6 +10,9 @@
 
 #include "LoginRequest.pb.h"
 #include "LoginResponse.pb.h"
+#include "app/singleton.h"
+#include "net/frame_codec.h"
+#include "net/net_system.h"
 #include "pb_cs_account.pb.h"
 #include "pb_cs_bag.pb.h"
 #include "pb_cs_iron_forge.pb.h"
@@ -95,6 +99,12 @@ void Fill(gpb::Message& m, int salt, int depth = 0) {
       }
     }
   }
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 3) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
 }
 
 template <class M>
@@ -263,6 +273,30 @@ TEST(WireSchema, GoldenBytes) {
       {"achievements, field 1 only", Bytes(achieveOnlyFirst), "08 07"},
   };
   for (const Case& c : cases) EXPECT_EQ(Hex(c.bytes), c.hex) << c.what;
+}
+
+TEST(WireSchema, GoldenFramesOfTheAdReports) {
+  // Through the network system's own operations, header included: length, command, 1, 12, 3.
+  game::SingletonRegistry::ResetAll();
+  std::vector<std::string> frames;
+  auto& net = game::NetSystem::Instance();
+  net.sender.sink = [&](int32_t cmd, std::span<const uint8_t> body) {
+    const std::vector<uint8_t> f = game::FrameCodec::Encode(cmd, body);
+    frames.emplace_back(f.begin(), f.end());
+  };
+  net.SendADBegin("a", 3);
+  net.SendADBegin("", 0);  // every field at its default: a header-only frame
+  net.SendADEnd("a", 3, 0);
+  net.SendADEnd("id", -1, 2);  // -1 travels as its 32 bits
+  game::SingletonRegistry::ResetAll();
+  const char* header = " 00 01 00 00 00 0C 00 00 00 03";
+  EXPECT_EQ(frames, (std::vector<std::string>{
+                        Unhex(std::string("00 00 00 17 00 00 01 40") + header + " 0A 01 61 10 03"),
+                        Unhex(std::string("00 00 00 12 00 00 01 40") + header),
+                        Unhex(std::string("00 00 00 17 00 00 01 41") + header + " 0A 01 61 10 03"),
+                        Unhex(std::string("00 00 00 1E 00 00 01 41") + header +
+                              " 0A 02 69 64 10 FF FF FF FF 0F 18 02"),
+                    }));
 }
 
 TEST(WireSchema, ParsingKeepsWhatTheSchemaDoesNotName) {

@@ -27,6 +27,7 @@
 #include "net/update_system.h"
 #include "net_test_util.h"
 #include "park/popup_fixture.h"
+#include "ui/main_panel.h"
 #include "ui/main_panel_red_dots.h"
 #include "pb_cs_account.pb.h"
 
@@ -190,6 +191,35 @@ TEST_F(RankingTest, NewLikesPayOnceWithTheirNotice) {
   Drain();
   EXPECT_EQ(Banknotes(), before + 50);
   EXPECT_TRUE(Noticed("当前排名1，A给你点赞，获得钞票10"));
+}
+
+TEST_F(RankingTest, TheEndOfADownloadShowsThePlaceOnTheMainScreenOnceTheQueryIsIn) {
+  StartAsClient();
+  Player().userId = kSelf;
+  server->SetPlayers({{kSelf, "我", "", 0, 500}, {5, "甲", "", 0, 900}, {6, "乙", "", 0, 100}});
+  auto* main = Open<game::MainPanel>(game::PanelType::MainPanel, nullptr, 0.5f);
+  ASSERT_TRUE(main && main->rankingText);
+  struct Case {
+    HttpFault fault;
+    int events;          // onRankingScoreChange once the query is in
+    const char* shown;   // the main screen's place; null: as it was
+  };
+  // A reply that does not fit tells the screen nothing; every other outcome does.
+  for (const Case c : {Case{HttpFault::BadJson, 0, nullptr}, Case{HttpFault::Status500, 1, "9999"},
+                       Case{HttpFault::None, 1, "2"}}) {
+    SCOPED_TRACE(c.events);
+    const std::string before = main->rankingText->text;
+    server->SetFault(c.fault);
+    const int events = scoreEvents;
+    game::HandleManager hm;
+    hm.RegisterGameHandlers();
+    hm.OnReceiveMessage(104, {});
+    Drain();
+    EXPECT_EQ(Targets().back(), "/user/rankingInfo?sid=77&ranking_type=1");
+    EXPECT_EQ(scoreEvents - events, c.events);
+    EXPECT_EQ(main->rankingText->text, c.shown ? c.shown : before);
+  }
+  EXPECT_EQ(Noticed("<color=#E7E7E7>当前排名</color><color=#67DA00>2</color>"), false) << "no notice";
 }
 
 TEST(RankingNotices, TextsByKind) {

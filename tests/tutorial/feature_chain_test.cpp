@@ -4,6 +4,7 @@
 // its frames recorded).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -401,13 +402,14 @@ TEST_F(FeatureChainTest, TheMiniGameTutorialNeverStartsWithTheMiniGameOff) {
 
 // ------------------------------------------------------------------ chains that cannot go on
 
-TEST_F(FeatureChainTest, AStepWhoseActionLeadsNowhereEndsTheTutorialWithoutABlocker) {
+TEST_F(FeatureChainTest, AStepWhoseActionLeadsNowhereEndsTheTutorialUnfinishedWithoutABlocker) {
   struct Case {
     const char* name;
     GuideType type;
     std::function<void()> arrange;  // run once the tutorial has started
     const char* step;               // spawned alone, then tapped
     std::function<void()> check;
+    int32_t heldBack;  // an upload the tutorial held back, which goes out now
   };
   auto spawn = [](const char* folder, const char* step) {
     eng::FireAndForget(game::SpawnGuideStep(game::GuideStepPath(folder, step)), "test");
@@ -415,7 +417,7 @@ TEST_F(FeatureChainTest, AStepWhoseActionLeadsNowhereEndsTheTutorialWithoutABloc
   const Case cases[] = {
       {"a board row to unlock is missing", GuideType::AdvertisingSystemGuide,
        [&] { spawn("AdvertisingGuide", "AdvertisingGuide2"); }, "AdvertisingGuide2",
-       [] { EXPECT_FALSE(Shown(PanelType::AdvertisingUnlockPopup)); }},
+       [] { EXPECT_FALSE(Shown(PanelType::AdvertisingUnlockPopup)); }, kAdCount},
       {"the score is below the board's", GuideType::AdvertisingSystemGuide,
        [&] {
          Res().scoreNum = 0;
@@ -427,10 +429,11 @@ TEST_F(FeatureChainTest, AStepWhoseActionLeadsNowhereEndsTheTutorialWithoutABloc
        [] {
          EXPECT_FALSE(Shown(PanelType::AdvertisingUnlockPopup));
          EXPECT_TRUE(Shown(PanelType::DevicePopup)) << "the player still gets the gate devices";
-       }},
+       },
+       kBoards},
       {"a second environment row is missing", GuideType::AmbienceSystemGuide,
        [&] { spawn("AmbienceGuide", "AmbienceGuide4"); }, "AmbienceGuide4",
-       [] { EXPECT_FALSE(Shown(PanelType::SponsorPopup)); }},
+       [] { EXPECT_FALSE(Shown(PanelType::SponsorPopup)); }, kAmbience},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -442,6 +445,7 @@ TEST_F(FeatureChainTest, AStepWhoseActionLeadsNowhereEndsTheTutorialWithoutABloc
     c.arrange();
     ASSERT_TRUE(RunUntil([&] { return Step(c.step) != nullptr; }));
     game::IGuidePanel* step = Step(c.step);
+    sent.clear();
     step->button->Press();
     Seconds(0.5f);
     EXPECT_EQ(GuideSystem::Instance().runningType(), GuideType::Null);
@@ -449,7 +453,17 @@ TEST_F(FeatureChainTest, AStepWhoseActionLeadsNowhereEndsTheTutorialWithoutABloc
     EXPECT_EQ(GuideSystem::Instance().guideMask.get(), nullptr);
     EXPECT_FALSE(Shown(PanelType::GuideMaskPopup));
     c.check();
+    // Pending for the next start, which replays it: no progress goes out, but what it held back
+    // does, and it is not started again in this run.
+    EXPECT_EQ(GuideSystem::Instance().State(c.type), 2);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), kProgress), 0);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), c.heldBack), sent.end());
+    GuideSystem::Instance().CheckCanStartGuide();
+    EXPECT_EQ(GuideSystem::Instance().runningType(), GuideType::Null);
     CloseScreens();
+    // The next case starts another tutorial: this one is out of its way as the others are.
+    Player().guideData.get()->*game::GuideField(c.type) = 3;
+    GuideSystem::Instance().InitSystem();  // as at a new start: it may run again
     Frames(2);
   }
 }

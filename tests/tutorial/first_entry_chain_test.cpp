@@ -3,15 +3,19 @@
 // which held-back uploads go out (in server mode, the session's frames recorded).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/event_service.h"
+#include "app/events.h"
 #include "app/ui_system.h"
 #include "economy/main_manager.h"
 #include "engine/ui_events.h"
 #include "net/net_system.h"
 #include "net/my_socket_base.h"
 #include "park/device_popup.h"
+#include "tutorial/first_enter_game_guide.h"
 #include "tutorial/guide_chain_fixture.h"
 #include "tutorial/guide_system.h"
 
@@ -157,19 +161,45 @@ TEST_F(ChainTest, ANewPlayerFollowsTheFirstEntryAndTheWelfareTutorialsTapByTap) 
   EXPECT_TRUE(RunUntil([] { return Shown(PanelType::DevicePopup); }));
 }
 
-TEST_F(ChainTest, ADeviceTheBanknotesDoNotPayForEndsTheTutorialInsteadOfMaskingTheSponsorScreen) {
+TEST_F(ChainTest, ADeviceTheBanknotesDoNotPayForEndsTheTutorialUnfinishedInsteadOfMaskingTheSponsorScreen) {
   // The way to step 4, then the banknotes are gone.
   Follow({{"FirstEnterGameGuide1", "", "", "FirstEnterGameGuide2", 3.7f, {}},
           {"FirstEnterGameGuide2", "", "", "FirstEnterGameGuide3", 0, {}},
           {"FirstEnterGameGuide3", "MainPanel/DeviceBtn", "4 mask", "FirstEnterGameGuide4", 0, {}}});
   Res().bankNoteNum = 0;
-  Follow({{"FirstEnterGameGuide4", "DeviceItem2/UpgradeButton", "", "", 0, {221, 1411, 1412, 1413, 810}}});
+  // Still pending, so no progress record; what it held back goes out, and from now on as it changes.
+  Follow({{"FirstEnterGameGuide4", "DeviceItem2/UpgradeButton", "", "", 0, {1411, 1412, 1413, 810}}});
   ASSERT_TRUE(RunUntil([] { return Shown(PanelType::SponsorPopup); }));
   Frames(5);
   EXPECT_FALSE(Shown(PanelType::GuideMaskPopup));
   EXPECT_EQ(GuideSystem::Instance().runningType(), game::GuideType::Null);
   EXPECT_EQ(Step("FirstEnterGameGuide4"), nullptr);
   EXPECT_FALSE(GuideSystem::Instance().currentGuideObj);
+  EXPECT_EQ(Player().guideData->firstEnterGameGuide, 2);
+  sent.clear();
+  Res().bankNoteNum = 500;
+  game::EventService::Instance().CallEvent(game::Events::onBaseResourceBankNoteNumChange);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), 1411), sent.end());
+  GuideSystem::Instance().CheckCanStartGuide();
+  EXPECT_EQ(GuideSystem::Instance().runningType(), game::GuideType::Null) << "not again in this run";
+}
+
+TEST_F(ChainTest, StepNineteenWithNoChartRowsAtItsBindingDoesNothingWhenTapped) {
+  auto& guide = GuideSystem::Instance();
+  ASSERT_EQ(guide.runningType(), game::GuideType::FirstEnterGameGuide);
+  ASSERT_FALSE(Shown(PanelType::TouristChartPopup));
+  eng::FireAndForget(game::SpawnGuideStep(game::FirstGuideStepPath(19)), "test");
+  ASSERT_TRUE(RunUntil([] { return Step("FirstEnterGameGuide19") != nullptr; }));
+  auto* step = dynamic_cast<game::FirstEnterGameGuide19*>(Step("FirstEnterGameGuide19"));
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(step->count, 0);
+  step->button->Press();
+  Seconds(1);
+  EXPECT_EQ(guide.runningType(), game::GuideType::FirstEnterGameGuide);
+  EXPECT_EQ(Step("FirstEnterGameGuide19"), step) << "the step stays";
+  EXPECT_EQ(Step("FirstEnterGameGuide20"), nullptr);
+  EXPECT_FALSE(guide.guideMask);
+  EXPECT_EQ(Player().guideData->firstEnterGameGuide, 2);
 }
 
 TEST_F(ChainTest, AScreenHandOffKeepsInputBlockedUntilTheNextStepIsBound) {

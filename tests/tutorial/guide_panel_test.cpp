@@ -174,7 +174,7 @@ TEST_F(GuidePanelTest, AGuideMaskWhoseReceiverNeverComesGoesWithTheTutorial) {
   EXPECT_FALSE(GuideSystem::Instance().firstGuide6Flag);
 }
 
-TEST_F(GuidePanelTest, AStepWhoseTemplateIsMissingEndsItsTutorialAndTakesTheWaitingStepAway) {
+TEST_F(GuidePanelTest, AStepWhoseTemplateIsMissingEndsItsTutorialUnfinishedAndTakesTheWaitingStepAway) {
   auto& guide = GuideSystem::Instance();
   Player().guideData->firstEnterGameGuide = 2;
   guide.createGuide = [](game::GuideType) {
@@ -195,7 +195,7 @@ TEST_F(GuidePanelTest, AStepWhoseTemplateIsMissingEndsItsTutorialAndTakesTheWait
                      "test");
   Frames(5);
   EXPECT_EQ(guide.runningType(), game::GuideType::Null);
-  EXPECT_EQ(Player().guideData->firstEnterGameGuide, 3);
+  EXPECT_EQ(Player().guideData->firstEnterGameGuide, 2) << "ended, not finished";
   EXPECT_FALSE(guide.guideMaskFlag);
   EXPECT_FALSE(Shown(PanelType::GuideMaskPopup));
   EXPECT_EQ(eng::GameObject::FindAny("Waiting"), nullptr);
@@ -245,6 +245,7 @@ TEST_F(GuidePanelTest, AStepStillLoadingWhenItsTutorialEndsIsNeverShown) {
     EXPECT_EQ(guide.runningType(), c.runningAfter);
     EXPECT_EQ(guide.currentGuideObj.get(), waiting);
     guide.AbortGuide("next case");
+    guide.InitSystem();  // as at a new start: the tutorials given up may run again
     Frames(2);
     for (game::GuideType t : {game::GuideType::MapSystemGuide, game::GuideType::StallSystemGuide})
       Player().guideData.get()->*game::GuideField(t) = 1;

@@ -310,23 +310,47 @@ TEST_F(GuideSystemTest, EndGuideFinishesAndUploadsBeforeTheTutorialsOwnEventsWhi
   EXPECT_TRUE(log.empty());
 }
 
-TEST_F(GuideSystemTest, AChainThatCannotGoOnEndsWithNoBlockerLeft) {
+TEST_F(GuideSystemTest, AChainThatCannotGoOnEndsUnfinishedWithNoBlockerLeftAndIsNotPickedAgainBeforeTheNextStart) {
   auto& guide = GuideSystem::Instance();
-  SetStates("2111111111");
+  SetStates("2121111111");
   guide.CheckCanStartGuide();
+  ASSERT_EQ(guide.runningType(), T::FirstEnterGameGuide);
   guide.firstGuide5Flag = guide.welfareGuideFlag = guide.guideMaskFlag = true;
   eng::GameObject* waiting = eng::GameObject::Create("Waiting");
   eng::GameObject* mask = eng::GameObject::Create("GuideMask");
   guide.currentGuideObj = waiting;
   guide.guideMask = mask;
+  // Its own end events run the unlock rules while it still counts as running: nothing starts.
+  onOwnEnd = [&] { guide.CheckCanStartGuide(); };
   log.clear();
   guide.AbortGuide("test");
   eng::Application::Get().Step(1.0f / 60);
   EXPECT_FALSE(guide.firstGuide5Flag || guide.welfareGuideFlag || guide.guideMaskFlag);
   EXPECT_EQ(eng::GameObject::FindAny("Waiting"), nullptr);
   EXPECT_EQ(eng::GameObject::FindAny("GuideMask"), nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"upload 3111111111", "own end FirstEnterGameGuide state 3"}));
+  // Still pending, so no progress upload; its own events send what it held back.
+  EXPECT_EQ(log, std::vector<std::string>{"own end FirstEnterGameGuide state 2"});
+  EXPECT_EQ(States(), "2121111111");
   EXPECT_FALSE(guide.currentGuide);
+  EXPECT_FALSE(guide.startGuideFlag);
+  EXPECT_TRUE(guide.SetAside(T::FirstEnterGameGuide));
+  EXPECT_FALSE(guide.SetAside(T::AdvertisingSystemGuide));
+  // The next pick passes over it; once the other one is given up too, nothing is left to start.
+  onOwnEnd = nullptr;
+  log.clear();
+  guide.CheckCanStartGuide();
+  ASSERT_EQ(guide.runningType(), T::AdvertisingSystemGuide);
+  guide.AbortGuide("test");
+  guide.CheckCanStartGuide();
+  guide.CheckCanStartGuide();
+  EXPECT_EQ(guide.runningType(), T::Null);
+  EXPECT_EQ(log, (std::vector<std::string>{"start AdvertisingSystemGuide", "own end AdvertisingSystemGuide state 2"}));
+  // A new start replays the first pending one from its start.
+  log.clear();
+  guide.InitSystem();
+  EXPECT_FALSE(guide.SetAside(T::FirstEnterGameGuide));
+  guide.CheckCanStartGuide();
+  EXPECT_EQ(log, std::vector<std::string>{"start FirstEnterGameGuide"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "economy/main_manager.h"
 #include "economy/notice_system.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "net/ranking_system.h"
 #include "park/gate_system.h"
 #include "park/popup_fixture.h"
@@ -109,9 +110,13 @@ TEST_F(DebugToolsTest, QWAndAInOneFrameRunInThatOrderAndAQueuesTheTestNotice) {
   auto* gate = Add<game::GateTest>();
   Res().bankNoteNum = 1000000;
   game::RankingSystem::Instance().likedSidList = {4, 9};
+  eng::Log::StartCapture();
   Press({eng::Key::A, eng::Key::W, eng::Key::Q});
+  const bool logged = eng::Log::Contains("已清空当天已点赞列表数据");
+  eng::Log::StopCapture();
   EXPECT_EQ(gate->gateLv, 2);
   EXPECT_TRUE(game::RankingSystem::Instance().likedSidList.empty());
+  EXPECT_TRUE(logged) << "W says what it cleared";
   const auto& queue = game::NoticeSystem::Instance().contentList;
   EXPECT_TRUE(std::find(queue.begin(), queue.end(), game::GateTest::kNotice) != queue.end());
 }

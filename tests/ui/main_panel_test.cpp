@@ -798,10 +798,14 @@ TEST_F(MainPanelTest, RedDotRulesOfThePlayerWideRecords) {
   }
   pd.awardPopupData.reset();
   pd.welfarePopupData.reset();
-  pd.tourisDatas.clear();
   EXPECT_FALSE(dot::Award(pd));
-  EXPECT_FALSE(dot::Welfare(pd));
-  EXPECT_FALSE(dot::Tourist(pd)) << "missing records hide their dots";
+  EXPECT_FALSE(dot::Welfare(pd)) << "missing records hide their dots";
+  // An empty tourist list is a list: the first list type is offered at its score.
+  pd.tourisDatas.clear();
+  Res().scoreNum = normal.front()->unlockNeedScore;
+  EXPECT_TRUE(dot::Tourist(pd));
+  Res().scoreNum = normal.front()->unlockNeedScore - 1;
+  EXPECT_FALSE(dot::Tourist(pd));
 }
 
 // ------------------------------------------------------------------ mission strip
