@@ -83,6 +83,8 @@ TEST_F(StartupTest, LoadModeTwoAndTheRemoteModesFailWithAClearError) {
     EXPECT_FALSE(StartUp());
     eng::Log::StopCapture();
     EXPECT_FALSE(game::StartupError().empty());
+    GameController::startupProbe = nullptr;
+    ASSERT_FALSE(steps.empty());
     if (mode == game::AssetLoadPathAndType::LocalPersistentDataPath) {
       // No play mode at all: the asset service's start fails.
       EXPECT_EQ(steps.back(), "AssetService.OnInit");

@@ -269,6 +269,7 @@ TEST_F(TrainingScreenTest, TheTabsAloneRebuildForTheTablesMapsWithTheCurrentMapS
   Player().mapDatas.push_back(std::make_shared<game::MapData>(*Map(1)));
   auto task = popup->SetMapData(4);
   ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
+  Seconds(0.3f);  // the tabs' art arrives after them
   const size_t tableMaps = game::ConfigService::Instance().mapConfig->GetDataList().size();
   ASSERT_EQ(static_cast<size_t>(popup->mapContent->transform()->childCount()), tableMaps);
   for (int i = 0; i < popup->mapContent->transform()->childCount(); ++i) {
