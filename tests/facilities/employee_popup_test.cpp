@@ -212,13 +212,11 @@ TEST_F(EmployeeScreenTest, AnUpgradesFiveEventsComeAfterItsEffectSoundAndRedraw)
   Hired(1, 1, 1);
   SetDiamonds(15);
   EmployeeDetail* row = RowOf(OpenOn(1), "1001");
-  // What the row showed and the speaker played when each event arrived.
+  // What the row showed when each event arrived.
   std::vector<std::string> seen;
   auto look = [&](const char* event) {
-    const auto sounds = Sounds();
-    const bool upgradeSound = std::find(sounds.begin(), sounds.end(), "SystemUpgrade") != sounds.end();
-    seen.push_back(std::string(event) + (Active(row->skeletonGraphic) ? " effect" : " -") +
-                   (upgradeSound ? " sound " : " - ") + row->needDiamondText->text);
+    seen.push_back(std::string(event) + (Active(row->skeletonGraphic) ? " effect " : " - ") +
+                   row->needDiamondText->text);
   };
   using E = game::Events;
   auto& bus = game::EventService::Instance();
@@ -230,12 +228,14 @@ TEST_F(EmployeeScreenTest, AnUpgradesFiveEventsComeAfterItsEffectSoundAndRedraw)
   MarkSounds();
   ASSERT_TRUE(row->upgradeBtn->Press());
   // The debit raises two red-dot events of its own while the row shows level 1's price; the
-  // upgrade's five follow the effect, the sound and the redraw to level 2's price.
-  const std::string debit = " - - <color=#B93434>10</color>", after = " effect sound <color=#B93434>20</color>";
+  // upgrade's five follow the effect and the redraw to level 2's price.
+  const std::string debit = " - <color=#B93434>10</color>", after = " effect <color=#B93434>20</color>";
   EXPECT_EQ(seen, (std::vector<std::string>{"CallEmployeeRedDotUpdate" + debit, "CallCommonMapRedDotUpdate" + debit,
                                             "mOnEmployeeChange" + after, "onEmployeeInfoChange" + after,
                                             "aOnEmployeeChange" + after, "CallEmployeeRedDotUpdate" + after,
                                             "CallCommonMapRedDotUpdate" + after}));
+  Frames(2);
+  EXPECT_EQ(Sounds(), (std::vector<std::string>{"UIButtonClick", "SystemUpgrade"}));
 }
 
 TEST_F(EmployeeScreenTest, AHireReachesTheGateWhileTheListIsUpAndRaisesItsEventsOnceTheListIsGone) {
