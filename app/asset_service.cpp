@@ -21,47 +21,62 @@ eng::Task<void> AwaitOperation(std::shared_ptr<eng::PackageOperation> op) {
 }  // namespace
 
 eng::Task<void> PackageAssetLoader::OnInit() {
+  buildPipeline = eng::BuildPipeline::BuiltinBuildPipeline;
   packageName = "DefaultPackage";
+  auto& store = eng::AssetStore::Get();
   // The loading screen is a built-in resource: the package does not exist yet.
-  if (auto prefab = eng::AssetStore::Get().LoadResource<eng::Template>("LoadingPanel")) {
+  if (auto prefab = store.LoadResource<eng::Template>("LoadingPanel")) {
     eng::GameObject* canvas = eng::GameObject::Find("Canvas");
     eng::GameObject* go = eng::Instantiate(*prefab, canvas ? canvas->transform() : nullptr);
     loadingPanel = go->GetComponent<LoadingPanel>();
   } else {
     eng::Log::Warning("the built-in resource LoadingPanel is missing");
   }
+  package = store.CreatePackage(packageName);
+  store.SetDefaultPackage(package);
   co_return;
+}
+
+void PackageAssetLoader::SetLoadPathToEditor() {
+  initializationOperation =
+      eng::AssetStore::Get().InitializePackage(packageName, eng::PlayMode::EditorSimulate, buildPipeline);
+}
+
+void PackageAssetLoader::SetLoadPathToLocalStreamingAssetsPath() {
+  initializationOperation = eng::AssetStore::Get().InitializePackage(packageName, eng::PlayMode::Offline);
+}
+
+void PackageAssetLoader::SetLoadPathToRemotePath() {
+  const std::string host = GetHostServerURL();
+  remoteServices = std::make_shared<RemoteServices>(RemoteServices{host, host});
+  initializationOperation = eng::AssetStore::Get().InitializePackage(packageName, eng::PlayMode::Host);
+}
+
+void PackageAssetLoader::SetLoadPathToWebGLPath() {
+  initializationOperation = eng::AssetStore::Get().InitializePackage(packageName, eng::PlayMode::Web);
 }
 
 eng::Task<void> PackageAssetLoader::SetLoadType(AssetLoadPathAndType mode) {
   auto& store = eng::AssetStore::Get();
+  package = store.TryGetPackage(packageName);
+  if (!package) package = store.CreatePackage(packageName);
   switch (mode) {
-    case AssetLoadPathAndType::Editor:
-      initializationOperation = store.InitializePackage(packageName, eng::PlayMode::EditorSimulate);
-      break;
-    case AssetLoadPathAndType::LocalStreamingAssetsPath:
-      initializationOperation = store.InitializePackage(packageName, eng::PlayMode::Offline);
-      break;
+    case AssetLoadPathAndType::Editor: SetLoadPathToEditor(); break;
+    case AssetLoadPathAndType::LocalStreamingAssetsPath: SetLoadPathToLocalStreamingAssetsPath(); break;
     case AssetLoadPathAndType::LocalPersistentDataPath:
       throw std::runtime_error("asset load mode LocalPersistentDataPath (2) has no play mode");
-    case AssetLoadPathAndType::RemotePath: {
-      const std::string host = GetHostServerURL();
-      remoteServices = std::make_shared<RemoteServices>(RemoteServices{host, host});
-      initializationOperation = store.InitializePackage(packageName, eng::PlayMode::Host);
-      break;
-    }
-    case AssetLoadPathAndType::WebGLPath:
-      initializationOperation = store.InitializePackage(packageName, eng::PlayMode::Web);
-      break;
+    case AssetLoadPathAndType::RemotePath: SetLoadPathToRemotePath(); break;
+    case AssetLoadPathAndType::WebGLPath: SetLoadPathToWebGLPath(); break;
     default:
       throw std::runtime_error("unknown asset load mode " + std::to_string(static_cast<int>(mode)));
   }
   co_await AwaitOperation(initializationOperation);
-  if (initializationOperation->status() != eng::OperationStatus::Succeeded) {
-    // A package that did not initialise serves nothing; say so now rather than at the first table.
-    throw std::runtime_error("asset package " + packageName + " did not initialise: " + initializationOperation->error());
-  }
-  eng::Log::Info("asset package " + packageName + " initialised");
+  // A package that did not initialise serves nothing: the first table's load then stops the
+  // start-up, naming the table.
+  if (initializationOperation->status() == eng::OperationStatus::Succeeded)
+    eng::Log::Info("asset package " + packageName + " initialised");
+  else
+    eng::Log::Warning("asset package " + packageName + " did not initialise: " + initializationOperation->error());
   co_await UpdatePackageVersion();
   co_await UpdateManifest();
 }

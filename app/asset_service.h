@@ -48,11 +48,18 @@ class PackageAssetLoader : public IAssetLoader {
 
   eng::Task<void> UpdatePackageVersion();
   eng::Task<void> UpdateManifest();
-  // The remote root, the platform folder ("PC"), then the version folder.
+  // One per play mode: each starts the package's initialisation in initializationOperation.
+  void SetLoadPathToEditor();
+  void SetLoadPathToLocalStreamingAssetsPath();
+  void SetLoadPathToRemotePath();
+  void SetLoadPathToWebGLPath();
+  // The remote root, the platform folder ("/PC/" here), then the version folder.
   static std::string GetHostServerURL();
 
-  std::string packageName = "DefaultPackage";
+  std::shared_ptr<eng::AssetPackage> package;
   std::shared_ptr<eng::InitOperation> initializationOperation;
+  std::string packageName = "DefaultPackage";
+  eng::BuildPipeline buildPipeline = eng::BuildPipeline::BuiltinBuildPipeline;
   std::shared_ptr<eng::PackageVersionOperation> requestPackageVersionOperation;
   std::shared_ptr<RemoteServices> remoteServices;
   eng::Ref<LoadingPanel> loadingPanel;

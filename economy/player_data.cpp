@@ -207,9 +207,9 @@ void to_json(json& j, const RankingItemData& r) {
 void to_json(json& j, const GuideData& r) {
   j = {{"firstEnterGameGuide", r.firstEnterGameGuide},       {"employeeSystemGuide", r.employeeSystemGuide},
        {"advertisingSystemGuide", r.advertisingSystemGuide}, {"welfareSystemGuide", r.welfareSystemGuide},
-       {"ambienceSystemGuide", r.ambienceSystemGuide},       {"levelSystemGuide", r.levelSystemGuide},
-       {"hospitalitySystemGuide", r.hospitalitySystemGuide}, {"stallSystemGuide", r.stallSystemGuide},
-       {"cultivateSystemGuide", r.cultivateSystemGuide},     {"mapSystemGuide", r.mapSystemGuide}};
+       {"ambienceSystemGuide", r.ambienceSystemGuide},       {"quickSpotSystemGuide", r.quickSpotSystemGuide},
+       {"stallSystemGuide", r.stallSystemGuide},             {"cultivateSystemGuide", r.cultivateSystemGuide},
+       {"mapSystemGuide", r.mapSystemGuide},                 {"hospitalitySystemGuide", r.hospitalitySystemGuide}};
 }
 
 void to_json(json& j, const PlayerData& r) {

@@ -390,11 +390,11 @@ struct GuideData {
   int32_t advertisingSystemGuide = 0;
   int32_t welfareSystemGuide = 0;
   int32_t ambienceSystemGuide = 0;
-  int32_t levelSystemGuide = 0;
-  int32_t hospitalitySystemGuide = 0;
+  int32_t quickSpotSystemGuide = 0;
   int32_t stallSystemGuide = 0;
   int32_t cultivateSystemGuide = 0;
   int32_t mapSystemGuide = 0;
+  int32_t hospitalitySystemGuide = 0;
 };
 
 // ------------------------------------------------------------------ the player

@@ -199,6 +199,8 @@ void AssetStore::Reset() {
   release_count_ = 0;
   request_count_ = 0;
   package_state_ = PackageState::None;
+  packages_.clear();
+  default_package_.reset();
   package_name_.clear();
   manifest_version_.clear();
   if (resolver_installed_) {
@@ -602,7 +604,20 @@ void AssetStore::Finish(PackageOperation& op) {
   RunCallbacks(op.callbacks_, "package operation completion");
 }
 
-std::shared_ptr<InitOperation> AssetStore::InitializePackage(std::string packageName, PlayMode mode) {
+std::shared_ptr<AssetPackage> AssetStore::CreatePackage(std::string packageName) {
+  if (auto existing = TryGetPackage(packageName)) return existing;
+  packages_.push_back(std::make_shared<AssetPackage>(AssetPackage{std::move(packageName)}));
+  return packages_.back();
+}
+
+std::shared_ptr<AssetPackage> AssetStore::TryGetPackage(std::string_view packageName) const {
+  for (const auto& p : packages_)
+    if (p->packageName == packageName) return p;
+  return nullptr;
+}
+
+std::shared_ptr<InitOperation> AssetStore::InitializePackage(std::string packageName, PlayMode mode,
+                                                              BuildPipeline /*pipeline*/) {
   auto op = std::make_shared<InitOperation>();
   package_name_ = std::move(packageName);
   std::string error;
@@ -614,7 +629,8 @@ std::shared_ptr<InitOperation> AssetStore::InitializePackage(std::string package
       error = "package " + package_name_ + ": " + root_.string() + " holds no Assets/HotUpdate folder";
     }
   } else if (mode == PlayMode::EditorSimulate) {
-    error = "play mode EditorSimulate needs the authoring editor's simulated build, which this build does not have";
+    error = "play mode EditorSimulate needs the authoring editor's simulated build (BuiltinBuildPipeline), which "
+            "this build does not have";
   } else {
     error = std::string("play mode ") + ToString(mode) + " needs a remote asset host, which this build does not have";
   }

@@ -179,6 +179,14 @@ class PackageVersionOperation : public PackageOperation {
 enum class PlayMode { EditorSimulate, Offline, Host, Web };
 const char* ToString(PlayMode m);
 
+// How the editor simulation would build a package; this build has the built-in pipeline only.
+enum class BuildPipeline { BuiltinBuildPipeline };
+
+// A package of the store by its name; loads by path go to the default package.
+struct AssetPackage {
+  std::string packageName;
+};
+
 class AssetStore : public FrameSystem {
  public:
   // The store, registered with the frame loop and the application's unload hook on first use.
@@ -245,9 +253,17 @@ class AssetStore : public FrameSystem {
   size_t pendingCount() const { return pending_.size(); }
   int requestCount() const { return request_count_; }
 
+  // The package of that name, created once; null from TryGetPackage when there is none.
+  std::shared_ptr<AssetPackage> CreatePackage(std::string packageName);
+  std::shared_ptr<AssetPackage> TryGetPackage(std::string_view packageName) const;
+  void SetDefaultPackage(std::shared_ptr<AssetPackage> package) { default_package_ = std::move(package); }
+  const std::shared_ptr<AssetPackage>& defaultPackage() const { return default_package_; }
+
   // Package operations. Offline serves the root; the other modes need services this build
-  // lacks and fail. After a failed initialisation every load yields null until one succeeds.
-  std::shared_ptr<InitOperation> InitializePackage(std::string packageName, PlayMode mode);
+  // lacks and fail (the editor simulation would build with the pipeline). After a failed
+  // initialisation every load yields null until one succeeds.
+  std::shared_ptr<InitOperation> InitializePackage(std::string packageName, PlayMode mode,
+                                                   BuildPipeline pipeline = BuildPipeline::BuiltinBuildPipeline);
   // The version from Assets/HotUpdate/version.txt, or "1.0.0".
   std::shared_ptr<PackageVersionOperation> RequestPackageVersion();
   std::shared_ptr<PackageOperation> UpdatePackageManifest(std::string version);
@@ -301,6 +317,8 @@ class AssetStore : public FrameSystem {
   int release_count_ = 0;
   int request_count_ = 0;
   PackageState package_state_ = PackageState::None;
+  std::vector<std::shared_ptr<AssetPackage>> packages_;
+  std::shared_ptr<AssetPackage> default_package_;
   std::string package_name_;
   std::string manifest_version_;
 };

@@ -1,9 +1,13 @@
 #include "engine/ui.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <iterator>
 
 #include "engine/app.h"
 #include "engine/camera.h"
+#include "engine/html_color.h"
 #include "engine/serialize.h"
 #include "engine/ui_events.h"
 #include "engine/ui_parse.h"
@@ -493,6 +497,60 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter");
   static UiSystem system;
   Application::Get().Register(&system);
+}
+
+namespace {
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+}  // namespace
+
+bool TryParseHtmlColor(std::string_view text, Color& out) {
+  struct Named {
+    std::string_view name;
+    uint32_t rgba;
+  };
+  static constexpr Named kNames[] = {
+      {"red", 0xff0000ff},     {"cyan", 0x00ffffff},     {"blue", 0x0000ffff},    {"darkblue", 0x0000a0ff},
+      {"lightblue", 0xadd8e6ff}, {"purple", 0x800080ff}, {"yellow", 0xffff00ff},  {"lime", 0x00ff00ff},
+      {"fuchsia", 0xff00ffff}, {"white", 0xffffffff},    {"silver", 0xc0c0c0ff},  {"grey", 0x808080ff},
+      {"black", 0x000000ff},   {"orange", 0xffa500ff},   {"brown", 0xa52a2aff},   {"maroon", 0x800000ff},
+      {"green", 0x008000ff},   {"olive", 0x808000ff},    {"navy", 0x000080ff},    {"teal", 0x008080ff},
+      {"aqua", 0x00ffffff},    {"magenta", 0xff00ffff},
+  };
+  uint32_t rgba = 0;
+  if (!text.empty() && text[0] == '#') {
+    const std::string_view hex = text.substr(1);
+    const size_t n = hex.size();
+    if (n != 3 && n != 4 && n != 6 && n != 8) return false;
+    const bool shortForm = n <= 4;
+    const size_t channels = shortForm ? n : n / 2;
+    for (size_t i = 0; i < 4; ++i) {
+      int v = 255;
+      if (i < channels) {
+        const int hi = HexDigit(hex[shortForm ? i : 2 * i]);
+        const int lo = HexDigit(hex[shortForm ? i : 2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        v = hi * 16 + lo;
+      }
+      rgba = (rgba << 8) | static_cast<uint32_t>(v);
+    }
+  } else {
+    auto it = std::find_if(std::begin(kNames), std::end(kNames), [&](const Named& c) {
+      return c.name.size() == text.size() &&
+             std::equal(text.begin(), text.end(), c.name.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+             });
+    });
+    if (it == std::end(kNames)) return false;
+    rgba = it->rgba;
+  }
+  auto channel = [rgba](int shift) { return static_cast<float>((rgba >> shift) & 0xffu) / 255.0f; };
+  out = {channel(24), channel(16), channel(8), channel(0)};
+  return true;
 }
 
 }  // namespace eng

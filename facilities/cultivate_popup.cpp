@@ -7,7 +7,9 @@
 #include "app/common_manager.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
+#include "config/config_service.h"
 #include "economy/data_manager.h"
+#include "economy/main_manager.h"
 #include "engine/alive.h"
 #include "engine/log.h"
 #include "facilities/employee_popup.h"
@@ -129,8 +131,26 @@ void CultivatePopup::OnInit() {
   employees.clear();
 }
 
+int32_t CultivatePopup::compartID(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b) {
+  return EmployeePopup::compartID(a, b);
+}
+
+eng::Task<void> CultivatePopup::SetMapData(int32_t) { return BuildTabs(eng::Ref<CultivatePopup>(this), BeginBuild()); }
+
+eng::Task<void> CultivatePopup::BuildTabs(eng::Ref<CultivatePopup> self, std::function<bool()> current) {
+  self->CleanMapItems();
+  PlayerData* pd = DataManager::Instance().playerData.get();
+  if (!pd) co_return;
+  const auto& table = ConfigService::Instance().mapConfig;
+  const size_t k = std::min(table ? table->GetDataList().size() : 0, pd->mapDatas.size());
+  std::vector<std::shared_ptr<MapData>> maps(pd->mapDatas.begin(), pd->mapDatas.begin() + static_cast<std::ptrdiff_t>(k));
+  co_await SceneTab::SpawnTabs(self->sceneTabContent, std::move(maps), SceneTabType::Cultivate,
+                               MainManager::Instance().currentMapIndex, std::move(current));
+}
+
 std::vector<std::shared_ptr<EmployeeData>> CultivatePopup::RowOrder(std::vector<std::shared_ptr<EmployeeData>> list) {
-  std::stable_sort(list.begin(), list.end(), EmployeePopup::IdLess);
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return compartID(a, b) < 0; });
   auto& system = EmployeeSystem::Instance();
   std::vector<std::shared_ptr<EmployeeData>> rows;
   for (bool allS : {false, true})
@@ -215,9 +235,9 @@ void CultivateSubPopup::Redraw() {
 void CultivateSubPopup::OnCultivateBtnBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
   if (!EmployeeDetailData) return;
-  // The rule refuses a shortfall to the diamonds-for-ads popup without a debit or a draw.
-  if (!EmployeeSystem::Instance().Cultivate(*EmployeeDetailData)) return;
-  Redraw();
+  // The rule refuses a shortfall to the diamonds-for-ads popup without a debit or a draw; the
+  // screens redraw between its two events.
+  EmployeeSystem::Instance().Cultivate(*EmployeeDetailData, [this] { Redraw(); });
 }
 
 void CultivateSubPopup::OnCultivateFullLevelBtnBeClick() {

@@ -86,15 +86,23 @@ class CultivatePopup : public MapListScreen {
   void SetCultivateContentData(const std::shared_ptr<EmployeeData>& record);
   void CleanMapItems() { ClearLandTabItems(); }
   void CleanEmployeeItems() { ClearPageData(); }
+  // Rebuilds the tabs alone: one for each of the player's first maps, as many as the map table
+  // has rows, with the current map selected. The argument is not read; nothing calls it.
+  eng::Task<void> SetMapData(int32_t mapIndex);
 
   // Hired employees at their top level, in ascending numeric id: those not all S, then those
   // all S. The others are not listed.
   static std::vector<std::shared_ptr<EmployeeData>> RowOrder(std::vector<std::shared_ptr<EmployeeData>> list);
+  // The rows' sort, as on the employee screen.
+  static int32_t compartID(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b);
   std::vector<CultivateDetail*> Rows() const { return RowsOf<CultivateDetail>(); }
 
  protected:
   void ChooseMap(int32_t mapNumber) override { selectMapIndex = mapNumber; }
   eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+
+ private:
+  static eng::Task<void> BuildTabs(eng::Ref<CultivatePopup> self, std::function<bool()> current);
 };
 
 class CultivateSubPopup : public BasePanel {

@@ -9,6 +9,7 @@
 #include "app/event_service.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
+#include "config/config_service.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/alive.h"
@@ -176,15 +177,17 @@ eng::Task<void> EmployeeDetail::OpenHire(eng::Ref<EmployeeDetail> self) {
 void EmployeeDetail::OnUpgradeBtnBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
   if (!EmployeeDetailData) return;
-  // The rule debits, refuses to the diamonds popup and raises the change events.
-  if (!EmployeeSystem::Instance().Upgrade(*EmployeeDetailData)) return;
-  if (skeletonGraphic) {
-    skeletonGraphic->gameObject()->SetActive(true);
-    skeletonGraphic->animationState().SetAnimation(0, "eff_up", false);
-  }
-  AudioService::Instance().PlayDetached("SystemUpgrade");
-  eng::FireAndForget(SetData(EmployeeDetailData, selectMapIndex), "EmployeeDetail.OnUpgradeBtnBeClick");
-  if (EmployeePopup* popup = PanelOf<EmployeePopup>(PanelType::EmployeePopup)) popup->UpdateItemColor();
+  // The rule debits or refuses to the diamonds popup; the row's effect, sound and redraw come
+  // before the change events.
+  EmployeeSystem::Instance().Upgrade(*EmployeeDetailData, [this] {
+    if (skeletonGraphic) {
+      skeletonGraphic->gameObject()->SetActive(true);
+      skeletonGraphic->animationState().SetAnimation(0, "eff_up", false);
+    }
+    AudioService::Instance().PlayDetached("SystemUpgrade");
+    eng::FireAndForget(SetData(EmployeeDetailData, selectMapIndex), "EmployeeDetail.OnUpgradeBtnBeClick");
+    if (EmployeePopup* popup = PanelOf<EmployeePopup>(PanelType::EmployeePopup)) popup->UpdateItemColor();
+  });
 }
 
 void EmployeeDetail::OnUnlockGreyImage() {
@@ -204,12 +207,13 @@ void EmployeePopup::OnInit() {
                                                       eng::WhileAlive(this, &EmployeePopup::UpdateItemColor));
 }
 
-bool EmployeePopup::IdLess(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b) {
-  if (!a || !b) return a && !b;
+int32_t EmployeePopup::compartID(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b) {
+  auto cmp = [](const auto& x, const auto& y) { return static_cast<int32_t>((y < x) - (x < y)); };
+  if (!a || !b) return cmp(!a, !b);
   const auto na = NumericId(a->id), nb = NumericId(b->id);
-  if (na && nb) return *na < *nb;
-  if (na || nb) return static_cast<bool>(na);
-  return a->id < b->id;
+  if (na && nb) return cmp(*na, *nb);
+  if (na || nb) return na ? -1 : 1;
+  return cmp(a->id, b->id);
 }
 
 std::vector<std::shared_ptr<EmployeeData>> EmployeePopup::RowOrder(std::vector<std::shared_ptr<EmployeeData>> list) {
@@ -291,7 +295,7 @@ eng::Task<void> EmployeeGetPopup::UpdateShow(std::string id) {
 void EmployeeGetPopup::OnConfirmBtnBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
   HidePanel();
-  UISystem::Instance().ClosePanel(PanelType::EmployeePopup);
+  auto closeList = [] { UISystem::Instance().ClosePanel(PanelType::EmployeePopup); };
   PlayerData* pd = Player();
   std::shared_ptr<MapData> map = pd ? MapSystem::GetMapData(mapIndex, pd->mapDatas) : nullptr;
   std::shared_ptr<EmployeeData> record;
@@ -300,10 +304,15 @@ void EmployeeGetPopup::OnConfirmBtnBeClick() {
   if (!record || record->id != employeeId) {
     eng::Log::Warning("hire confirmation for employee " + employeeId + " that is not at gate " +
                       std::to_string(employeeIndex) + " of map " + std::to_string(mapIndex));
+    closeList();
     return;
   }
-  // The rule hires (the gate's listener aims the camera at the employee) and raises the events.
-  if (!EmployeeSystem::Instance().Hire(*record, selectMapIndex)) return;
+  // The rule hires (the gate's listener aims the camera at the employee), then the list goes,
+  // then the events.
+  if (!EmployeeSystem::Instance().Hire(*record, selectMapIndex, closeList)) {
+    closeList();
+    return;
+  }
   // The camera target is the hired employee's only while its map is the one shown.
   if (mapIndex != MainManager::Instance().currentMapIndex) return;
   if (!virtualCamera) virtualCamera = eng::GameObject::Find("VirtualCamera");
@@ -318,8 +327,24 @@ void EmployeeGetPopup::PlayAnimation() {
 
 void EmployeeGetPopup::EmploeyyGuideShow() { ReceiveEmployeeStep(3, "EmployeeGetPopup.EmploeyyGuideShow"); }
 
+// ------------------------------------------------------------------ EmployeeLand
+
+void EmployeeLand::Awake() {
+  landButton = Lookup<eng::Button>("Button");
+  landName = Lookup<eng::Text>("LandText");
+  if (landButton) landButton->onClick.AddListener([this] { OnLandButtonBeClick(); });
+}
+
+void EmployeeLand::SetData(int32_t mapIndex) {
+  index = mapIndex;
+  const auto& maps = ConfigService::Instance().mapConfig;
+  const config::MapConfigData* row = maps ? maps->GetDataByID(std::to_string(mapIndex)) : nullptr;
+  if (landName) landName->text = row ? row->SceneName : std::string();
+}
+
 void RegisterEmployeeScreens() {
   using eng::ComponentRegistry;
+  ComponentRegistry::Register<EmployeeLand>("EmployeeLand");
   ComponentRegistry::Register<EmployeePopup>("EmployeePopup");
   ComponentRegistry::Register<EmployeeDetail>("EmployeeDetail");
   ComponentRegistry::Register<EmployeeGetPopup>("EmployeeGetPopup");

@@ -104,10 +104,15 @@ class EmployeePopup : public MapListScreen {
 
   // The rows' order: the one employee to hire next (the first not hired), then the hired ones
   // below their top level from the highest id down, then those at their top level from the
-  // lowest id up. The list is ordered by numeric id first; an id that is not a number sorts
-  // after every numeric one.
+  // lowest id up. The list is ordered by compartID first.
   static std::vector<std::shared_ptr<EmployeeData>> RowOrder(std::vector<std::shared_ptr<EmployeeData>> list);
-  static bool IdLess(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b);
+  // Negative, zero or positive as a's numeric id is below, equal to or above b's (no difference
+  // is taken, so large ids cannot overflow); an id that is not a number sorts after every
+  // numeric one, and a missing record last.
+  static int32_t compartID(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b);
+  static bool IdLess(const std::shared_ptr<EmployeeData>& a, const std::shared_ptr<EmployeeData>& b) {
+    return compartID(a, b) < 0;
+  }
 
   std::vector<EmployeeDetail*> Rows() const { return RowsOf<EmployeeDetail>(); }
 
@@ -149,6 +154,20 @@ class EmployeeGetPopup : public BasePanel {
 
  private:
   static eng::Task<void> ShowSequence(eng::Ref<EmployeeGetPopup> self, PanelParameterPtr param);
+};
+
+// A map's name as a row with a button; no screen creates it.
+class EmployeeLand : public eng::Component {
+ public:
+  ENG_COMPONENT(EmployeeLand)
+  int32_t index = 0;
+  eng::Button* landButton = nullptr;  // "Button"
+  eng::Text* landName = nullptr;      // "LandText"
+
+  void Awake() override;
+  // The map table's SceneName of the row whose id is the map index; empty for no such row.
+  void SetData(int32_t mapIndex);
+  void OnLandButtonBeClick() {}
 };
 
 // The components of the employee screens, by their template names.

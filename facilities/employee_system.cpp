@@ -1,11 +1,13 @@
 #include "facilities/employee_system.h"
 
-#include "app/common_manager.h"
+#include <algorithm>
+
 #include "app/ui_system.h"
 #include "economy/ad_system.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/require_table.h"
+#include "engine/html_color.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
@@ -38,8 +40,8 @@ std::string Who(const EmployeeData& e) { return "employee " + e.id + " of map " 
 }  // namespace
 
 void EmployeeSystem::InitSystem() {
-  employeeConfig_ = ConfigService::Instance().employeeConfig.get();
-  entryConfig_ = ConfigService::Instance().entryConfig.get();
+  employeeConfig = ConfigService::Instance().employeeConfig.get();
+  entryConfig = ConfigService::Instance().entryConfig.get();
   PreloadAssetsData();
   initialised = true;
 }
@@ -52,12 +54,12 @@ void EmployeeSystem::PreloadAssetsData() {
 }
 
 const config::EmployeeConfig& EmployeeSystem::EmployeeTable() const {
-  if (employeeConfig_) return *employeeConfig_;
+  if (employeeConfig) return *employeeConfig;
   return RequireTable(ConfigService::Instance().employeeConfig, "EmployeeConfig");
 }
 
 const config::EntryConfig& EmployeeSystem::EntryTable() const {
-  if (entryConfig_) return *entryConfig_;
+  if (entryConfig) return *entryConfig;
   return RequireTable(ConfigService::Instance().entryConfig, "EntryConfig");
 }
 
@@ -65,20 +67,50 @@ const config::EmployeeConfigData* EmployeeSystem::GetDataByID(const std::string&
   return EmployeeTable().GetDataByID(id);
 }
 
+std::shared_ptr<EmployeeData> EmployeeSystem::NewRecord(const config::EmployeeConfigData& row, bool isUnlock) {
+  auto d = std::make_shared<EmployeeData>();
+  d->id = row.id;
+  d->mapIndex = row.mapIndex;
+  d->isUnlock = isUnlock;
+  d->passagewayIndex = row.passagewayIndex;
+  d->level = 1;
+  if (row.crossSpeedGain.empty()) eng::Log::Error("employee " + row.id + " has no crossing-speed gain");
+  d->crossSpeedGain = row.crossSpeedGain.empty() ? 0 : row.crossSpeedGain.front();
+  return d;
+}
+
 std::vector<std::shared_ptr<EmployeeData>> EmployeeSystem::CreateEmployeeDataList(int32_t mapIndex) const {
   std::vector<std::shared_ptr<EmployeeData>> list;
-  for (const auto& row : EmployeeTable().GetDataList()) {
-    if (row.mapIndex != mapIndex) continue;
-    auto d = std::make_shared<EmployeeData>();
-    d->id = row.id;
-    d->mapIndex = row.mapIndex;
-    d->passagewayIndex = row.passagewayIndex;
-    d->level = 1;
-    if (row.crossSpeedGain.empty()) eng::Log::Error("employee " + row.id + " has no crossing-speed gain");
-    d->crossSpeedGain = row.crossSpeedGain.empty() ? 0 : row.crossSpeedGain.front();
-    list.push_back(std::move(d));
-  }
+  for (const auto& row : EmployeeTable().GetDataList())
+    if (row.mapIndex == mapIndex) list.push_back(NewRecord(row, false));
   return list;
+}
+
+std::shared_ptr<EmployeeData> EmployeeSystem::UnlockEmployeeData(const std::string& id, bool isUnlock) {
+  employeeConfigData = GetDataByID(id);
+  return employeeConfigData ? NewRecord(*employeeConfigData, isUnlock) : nullptr;
+}
+
+std::vector<std::shared_ptr<EmployeeData>> EmployeeSystem::CreateOriEmployeeData() {
+  const auto& rows = EmployeeTable().GetDataList();
+  if (rows.empty()) return {};
+  return {UnlockEmployeeData(rows.front().id, true)};
+}
+
+int32_t EmployeeSystem::GetEmployeeCount(int32_t mapIndex) {
+  const auto& rows = EmployeeTable().GetDataList();
+  employeeCount = static_cast<int32_t>(
+      std::count_if(rows.begin(), rows.end(), [mapIndex](const auto& row) { return row.mapIndex == mapIndex; }));
+  return employeeCount;
+}
+
+std::optional<std::string> EmployeeSystem::GetFirstUnlockEmployeeId(int32_t lockedCount, int32_t totalCount,
+                                                                    int32_t mapIndex) const {
+  if (lockedCount < 0 || lockedCount >= totalCount) return std::nullopt;
+  int32_t n = 0;
+  for (const auto& row : EmployeeTable().GetDataList())
+    if (row.mapIndex == mapIndex && n++ == lockedCount) return row.id;
+  return std::nullopt;
 }
 
 void EmployeeSystem::HandleMapEmployeeData(MapData& mapData) {
@@ -86,8 +118,8 @@ void EmployeeSystem::HandleMapEmployeeData(MapData& mapData) {
   if (mapData.employeeDatas.empty()) mapData.employeeDatas = CreateEmployeeDataList(mapData.mapIndex);
 }
 
-int32_t EmployeeSystem::GetCrossSpeedGain(const std::string& id, int32_t level) const {
-  const auto* row = GetDataByID(id);
+int32_t EmployeeSystem::GetCrossSpeedGain(const std::string& id, int32_t level) {
+  const auto* row = employeeConfigData = GetDataByID(id);
   if (!row) {
     eng::Log::Error("没有这个id");
     return 0;
@@ -99,8 +131,8 @@ int32_t EmployeeSystem::GetCrossSpeedGain(const std::string& id, int32_t level) 
   return row->crossSpeedGain[static_cast<size_t>(level - 1)];
 }
 
-int32_t EmployeeSystem::GetEntryAddition(const std::string& id, int32_t level) const {
-  const auto* row = EntryTable().GetDataByID(id);
+int32_t EmployeeSystem::GetEntryAddition(const std::string& id, int32_t level) {
+  const auto* row = entryConfigData = EntryTable().GetDataByID(id);
   if (!row) {
     eng::Log::Error("没有这个id");
     return 0;
@@ -124,6 +156,11 @@ std::string EmployeeSystem::GetEntryLevel(int32_t grade) {
 std::string EmployeeSystem::SetTextColor(const std::string& text, int32_t grade) {
   const char* colour = grade == 1 ? "#2F8BD2" : grade == 2 ? "#B93434" : "#876F6F";
   return std::string("<color=") + colour + ">" + text + "</color>";
+}
+
+eng::Color EmployeeSystem::HexToColor(const std::string& colour) {
+  eng::Color c;
+  return eng::TryParseHtmlColor(colour, c) ? c : eng::Color::White();
 }
 
 int32_t EmployeeSystem::GetFourSEmployeeNum() const {
@@ -158,7 +195,7 @@ void EmployeeSystem::RaiseChanged(const EmployeeData& e) const {
   facility::Raise(Events::CallCommonMapRedDotUpdate);
 }
 
-bool EmployeeSystem::Hire(EmployeeData& e, int32_t selectedMapIndex) {
+bool EmployeeSystem::Hire(EmployeeData& e, int32_t selectedMapIndex, const std::function<void()>& afterUnlock) {
   const auto* row = GetDataByID(e.id);
   if (!row || e.isUnlock || Score() < row->unlockNeedScore) {
     eng::Log::Warning(Who(e) + " is not offered for hire");
@@ -171,11 +208,12 @@ bool EmployeeSystem::Hire(EmployeeData& e, int32_t selectedMapIndex) {
     return false;
   }
   MainManager::Instance().UnlockEmployee(e.mapIndex, e.passagewayIndex, selectedMapIndex);
+  if (afterUnlock) afterUnlock();
   RaiseChanged(e);
   return true;
 }
 
-bool EmployeeSystem::Upgrade(EmployeeData& e) {
+bool EmployeeSystem::Upgrade(EmployeeData& e, const std::function<void()>& beforeEvents) {
   const auto* row = GetDataByID(e.id);
   const int32_t top = row ? static_cast<int32_t>(row->crossSpeedGain.size()) : 0;
   if (!row || !e.isUnlock || e.level < 1 || e.level >= top ||
@@ -190,6 +228,7 @@ bool EmployeeSystem::Upgrade(EmployeeData& e) {
   }
   e.SetLevel(e.level + 1);
   e.SetCrossSpeedGain(GetCrossSpeedGain(e.id, e.level));
+  if (beforeEvents) beforeEvents();
   RaiseChanged(e);
   return true;
 }
@@ -204,7 +243,7 @@ void EmployeeSystem::SetAllEntries(EmployeeData& e, bool draw) {
   }
 }
 
-bool EmployeeSystem::Cultivate(EmployeeData& e) {
+bool EmployeeSystem::Cultivate(EmployeeData& e, const std::function<void()>& redraw) {
   const int32_t top = TopLevel(e);
   if (!e.isUnlock || top == 0 || e.level != top || e.cultivateStatus == 2) {
     eng::Log::Warning(Who(e) + " is not offered for training");
@@ -216,31 +255,31 @@ bool EmployeeSystem::Cultivate(EmployeeData& e) {
   }
   SetAllEntries(e, true);
   facility::Raise(Events::onEmployeeInfoChange, e.mapIndex);
+  if (redraw) redraw();
   facility::Raise(Events::mOnEmployeeChange);
   return true;
 }
 
 void EmployeeSystem::ShowTips(const std::string& message, eng::Vec3 position) {
-  auto& param = CommonManager::Instance().tipsPanelParam;
-  param->message = message;
-  param->position = position;
-  UISystem::Instance().OpenPanelDetached(PanelType::EntryTipPopup, param);
+  tipsPanelParam->message = message;
+  tipsPanelParam->position = position;
+  UISystem::Instance().OpenPanelDetached(PanelType::EntryTipPopup, tipsPanelParam);
 }
 
 void EmployeeSystem::CultivateFull(const std::shared_ptr<EmployeeData>& e, std::function<void()> failed,
-                                   std::function<void()> done) {
+                                   std::function<void()> redraw) {
   if (!e || e->cultivateStatus == 2) {
     if (e) eng::Log::Warning(Who(*e) + " is fully trained already");
     return;
   }
   AdSystem::Instance().PlayAdForRecord(
       AdType::CultivateFull, e,
-      [this, done = std::move(done)](EmployeeData& rec) {
+      [this, redraw = std::move(redraw)](EmployeeData& rec) {
         if (rec.cultivateStatus == 2) return;
         SetAllEntries(rec, false);
         facility::Raise(Events::onEmployeeInfoChange, rec.mapIndex);
+        if (redraw) redraw();
         facility::Raise(Events::mOnEmployeeChange);
-        if (done) done();
       },
       std::move(failed));
 }

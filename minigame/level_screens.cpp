@@ -209,7 +209,7 @@ void LevelGetItemPopup::OnInit() {
   nameText = Lookup<eng::Text>("NameText");
   icon = Lookup<eng::Image>("Icon");
   confirmBtn = Lookup<eng::Button>("ConfirmBtn");
-  if (confirmBtn) confirmBtn->onClick.AddListener(eng::WhileAlive(this, &LevelGetItemPopup::OnConfirm));
+  if (confirmBtn) confirmBtn->onClick.AddListener(eng::WhileAlive(this, &LevelGetItemPopup::OnConfirmBtnBeClick));
   if (eng::GameObject* go = eng::GameObject::Find("VirtualCamera")) virtualCamera = go->GetComponent<eng::VirtualCamera>();
   bubbleExpressionType = {TourisExpressionType::cry, TourisExpressionType::angry, TourisExpressionType::amazed};
 }
@@ -233,7 +233,7 @@ eng::Task<void> LevelGetItemPopup::Show(eng::Ref<LevelGetItemPopup> self, PanelP
   self->BasePanel::ShowPanel(param);
 }
 
-void LevelGetItemPopup::OnConfirm() {
+void LevelGetItemPopup::OnConfirmBtnBeClick() {
   Click();
   HidePanel();
   QuickSpotSystem::Instance().SetMagnifierLayer("Level");

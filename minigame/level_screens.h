@@ -98,7 +98,7 @@ class LevelGetItemPopup final : public TouristGetPopup {
   void OnInit() override;
   void ShowPanel(const PanelParameterPtr& param) override;
   void Update() override;
-  void OnConfirm();
+  void OnConfirmBtnBeClick();
   void OnMoveComplete();
 
  private:

@@ -61,7 +61,7 @@ void NetSender::ReqFinishStatus(const GuideData& g) {
   m.set_finishstatusthree(U(g.advertisingSystemGuide));
   m.set_finishstatusfour(U(g.welfareSystemGuide));
   m.set_finishstatusfive(U(g.ambienceSystemGuide));
-  m.set_finishstatussix(U(g.levelSystemGuide));
+  m.set_finishstatussix(U(g.quickSpotSystemGuide));
   m.set_finishstatusseven(U(g.stallSystemGuide));
   m.set_finishstatuseight(U(g.cultivateSystemGuide));
   m.set_finishstatusnine(U(g.mapSystemGuide));

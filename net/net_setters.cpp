@@ -126,7 +126,7 @@ void NetSystem::SetGuideData(const pb_cs_account::RepPushFinishStatus& m) {
                                m.finishstatusfive(),  m.finishstatussix(),   m.finishstatusseven(), m.finishstatuseight(),
                                m.finishstatusnine(),  m.finishstatusten()};
   int32_t* fields[10] = {&g->firstEnterGameGuide, &g->employeeSystemGuide,  &g->advertisingSystemGuide,
-                         &g->welfareSystemGuide,  &g->ambienceSystemGuide,  &g->levelSystemGuide,
+                         &g->welfareSystemGuide,  &g->ambienceSystemGuide,  &g->quickSpotSystemGuide,
                          &g->stallSystemGuide,    &g->cultivateSystemGuide, &g->mapSystemGuide,
                          &g->hospitalitySystemGuide};
   for (int i = 0; i < 10; ++i) {

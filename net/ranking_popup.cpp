@@ -91,39 +91,71 @@ eng::Task<void> RankingItem::DownloadImage(eng::Ref<RankingItem> self, std::stri
 }
 
 void RankingItem::SetData(const RankingItemData& data) {
-  const int version = ++version_;
+  ++version_;
   likeNum = data.likeNum;
   sid = data.sid;
-  const eng::Ref<RankingItem> self(this);
+  SetBackground(data);
+  SetRankImage(data);
+  SetHeadFrame(data);
+  SetHeadImage(data);
+  SetNickName(data);
+  SetPaperData(data);
+  SetLikeButtonData(data);
+  SetLikeData(likeNum);
+}
+
+void RankingItem::SetBackground(const RankingItemData& data) {
   const int32_t place = data.rankIndex;
-  const bool top = TopThree(place);
-  // Background, place icon, frame and avatar load on their own.
-  eng::FireAndForget(LoadInto(self, &RankingItem::background, top ? PlaceArt(place, "BG.png") : Art("NormaFrame.png"),
-                              version, false),
+  eng::FireAndForget(LoadInto(eng::Ref<RankingItem>(this), &RankingItem::background,
+                              TopThree(place) ? PlaceArt(place, "BG.png") : Art("NormaFrame.png"), version_, false),
                      "RankingItem.SetBackground");
-  if (top) {
-    eng::FireAndForget(LoadInto(self, &RankingItem::rankImage, PlaceArt(place, "Icon.png"), version, true),
+}
+
+void RankingItem::SetRankImage(const RankingItemData& data) {
+  const int32_t place = data.rankIndex;
+  if (TopThree(place)) {
+    eng::FireAndForget(LoadInto(eng::Ref<RankingItem>(this), &RankingItem::rankImage, PlaceArt(place, "Icon.png"),
+                                version_, true),
                        "RankingItem.SetRankImage");
     eng::Activate(rankText, false);
-    eng::FireAndForget(LoadInto(self, &RankingItem::headFrame, PlaceArt(place, "Frame.png"), version, true),
-                       "RankingItem.SetHeadFrame");
   } else {
     eng::Activate(rankImage, false);
     if (rankText) rankText->text = std::to_string(place);
     eng::Activate(rankText, true);
-    eng::Activate(headFrame, false);
   }
-  if (!data.headImage.empty())
-    eng::FireAndForget(DownloadImage(self, data.headImage, version), "RankingItem.DownloadImage");
+}
+
+void RankingItem::SetHeadFrame(const RankingItemData& data) {
+  const int32_t place = data.rankIndex;
+  if (TopThree(place))
+    eng::FireAndForget(LoadInto(eng::Ref<RankingItem>(this), &RankingItem::headFrame, PlaceArt(place, "Frame.png"),
+                                version_, true),
+                       "RankingItem.SetHeadFrame");
   else
-    eng::FireAndForget(LoadInto(self, &RankingItem::headImage, Art("DefaultHead.png"), version, false),
+    eng::Activate(headFrame, false);
+}
+
+void RankingItem::SetHeadImage(const RankingItemData& data) {
+  const eng::Ref<RankingItem> self(this);
+  if (!data.headImage.empty())
+    eng::FireAndForget(DownloadImage(self, data.headImage, version_), "RankingItem.DownloadImage");
+  else
+    eng::FireAndForget(LoadInto(self, &RankingItem::headImage, Art("DefaultHead.png"), version_, false),
                        "RankingItem.SetHeadImage");
+}
+
+void RankingItem::SetNickName(const RankingItemData& data) {
   if (nickName) nickName->text = data.nickName.empty() ? std::to_string(data.sid) : data.nickName;
+}
+
+void RankingItem::SetPaperData(const RankingItemData& data) {
   if (paperText) paperText->text = Paper(data.paperNum);
+}
+
+void RankingItem::SetLikeButtonData(const RankingItemData& data) {
   eng::Activate(playAnimation, false);
   eng::Activate(enableAnimation, data.likeStatus == 0);
   eng::Activate(disableAnimation, data.likeStatus != 0);
-  SetLikeData(likeNum);
 }
 
 void RankingItem::SetLikeData(int32_t n) {
@@ -243,7 +275,12 @@ eng::Task<void> RankingPopup::SetData(eng::Ref<RankingPopup> self, int version) 
     }
     item->SetData(*row);
   }
-  self->DrawOwnRow(version);
+  self->SetRankImage();
+  self->SetHeadFrame();
+  self->SetHeadImage();
+  self->SetNickName();
+  self->SetPaperData();
+  self->SetLikeData();
   ++self->fills;
 }
 
@@ -276,27 +313,55 @@ eng::Task<void> RankingPopup::LoadDefaultHead(eng::Ref<RankingPopup> self, int v
   self->headImage->texturePath = path;
 }
 
-void RankingPopup::DrawOwnRow(int version) {
+int32_t RankingPopup::OwnRank() {
+  const PlayerData* pd = Player();
+  return pd && pd->rankingData ? pd->rankingData->rank : 9999;
+}
+
+void RankingPopup::SetRankImage() {
+  const int32_t rank = OwnRank();
+  if (TopThree(rank)) {
+    eng::FireAndForget(LoadOwnArt(eng::Ref<RankingPopup>(this), PlaceArt(rank, "Icon.png"), false, version_),
+                       "RankingPopup.SetRankImage");
+    return;
+  }
+  eng::Activate(rankImage, false);
+  eng::Activate(rankText, true);
+  if (rankText) rankText->text = OwnRankText(rank);
+}
+
+void RankingPopup::SetHeadFrame() {
+  const int32_t rank = OwnRank();
+  if (TopThree(rank))
+    eng::FireAndForget(LoadOwnArt(eng::Ref<RankingPopup>(this), PlaceArt(rank, "Frame.png"), true, version_),
+                       "RankingPopup.SetHeadFrame");
+  else
+    eng::Activate(headFrame, false);
+}
+
+void RankingPopup::SetHeadImage() {
   const PlayerData* pd = Player();
   if (!pd) return;
   const eng::Ref<RankingPopup> self(this);
-  const int32_t rank = pd->rankingData ? pd->rankingData->rank : 9999;
-  if (TopThree(rank)) {
-    eng::FireAndForget(LoadOwnArt(self, PlaceArt(rank, "Icon.png"), false, version), "RankingPopup.SetRankImage");
-    eng::FireAndForget(LoadOwnArt(self, PlaceArt(rank, "Frame.png"), true, version), "RankingPopup.SetHeadFrame");
-  } else {
-    eng::Activate(rankImage, false);
-    eng::Activate(rankText, true);
-    if (rankText) rankText->text = OwnRankText(rank);
-    eng::Activate(headFrame, false);
-  }
   if (!pd->avatarUrl.empty())
-    eng::FireAndForget(DownloadImage(self, pd->avatarUrl, version), "RankingPopup.DownloadImage");
+    eng::FireAndForget(DownloadImage(self, pd->avatarUrl, version_), "RankingPopup.DownloadImage");
   else
-    eng::FireAndForget(LoadDefaultHead(self, version), "RankingPopup.SetHeadImage");
-  if (nameText) nameText->text = pd->userName.empty() ? std::to_string(pd->userId) : pd->userName;
-  if (paperText) paperText->text = Paper(pd->ResouceData ? pd->ResouceData->bankNoteNum : 0);
-  if (likeText) likeText->text = LikeText(pd->rankingData ? pd->rankingData->likeNum : 0);
+    eng::FireAndForget(LoadDefaultHead(self, version_), "RankingPopup.SetHeadImage");
+}
+
+void RankingPopup::SetNickName() {
+  const PlayerData* pd = Player();
+  if (pd && nameText) nameText->text = pd->userName.empty() ? std::to_string(pd->userId) : pd->userName;
+}
+
+void RankingPopup::SetPaperData() {
+  const PlayerData* pd = Player();
+  if (pd && paperText) paperText->text = Paper(pd->ResouceData ? pd->ResouceData->bankNoteNum : 0);
+}
+
+void RankingPopup::SetLikeData() {
+  const PlayerData* pd = Player();
+  if (pd && likeText) likeText->text = LikeText(pd->rankingData ? pd->rankingData->likeNum : 0);
 }
 
 void RankingPopup::OnCloseButtonBeClick() {

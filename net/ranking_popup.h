@@ -23,6 +23,14 @@ class RankingItem : public eng::Component {
   void Awake() override;
   // Draws the row; art and the avatar arrive later, each on its own, and a later SetData wins.
   void SetData(const RankingItemData& data);
+  // The parts of the row; those that load art finish later, each on its own.
+  void SetBackground(const RankingItemData& data);
+  void SetRankImage(const RankingItemData& data);
+  void SetHeadFrame(const RankingItemData& data);
+  void SetHeadImage(const RankingItemData& data);
+  void SetNickName(const RankingItemData& data);
+  void SetPaperData(const RankingItemData& data);
+  void SetLikeButtonData(const RankingItemData& data);
   void SetLikeData(int32_t n);
   void OnLikeButtonBeClick();
 
@@ -63,6 +71,13 @@ class RankingPopup : public BasePanel {
   void ShowPanel(const PanelParameterPtr& param) override;
   void ClearPageData();
   void OnCloseButtonBeClick();
+  // The player's own row; the first three load art and finish later, each on its own.
+  void SetRankImage();
+  void SetHeadFrame();
+  void SetHeadImage();
+  void SetNickName();
+  void SetPaperData();
+  void SetLikeData();
 
   eng::Transform* dataContent = nullptr;       // "ScrollView/Viewport/Content"
   eng::Button* closeBtn = nullptr;             // "CloseButton"
@@ -83,7 +98,7 @@ class RankingPopup : public BasePanel {
 
  private:
   static eng::Task<void> SetData(eng::Ref<RankingPopup> self, int version);
-  void DrawOwnRow(int version);
+  static int32_t OwnRank();  // 9999 until the server has sent one
   static eng::Task<void> LoadOwnArt(eng::Ref<RankingPopup> self, std::string path, bool frame, int version);
   static eng::Task<void> DownloadImage(eng::Ref<RankingPopup> self, std::string address, int version);
   static eng::Task<void> LoadDefaultHead(eng::Ref<RankingPopup> self, int version);

@@ -26,7 +26,7 @@ constexpr GuideInfo kGuides[kGuideTypeCount] = {
     {GuideType::AdvertisingSystemGuide, "AdvertisingSystemGuide", &GuideData::advertisingSystemGuide},
     {GuideType::WelfareSystemGuide, "WelfareSystemGuide", &GuideData::welfareSystemGuide},
     {GuideType::AmbienceSystemGuide, "AmbienceSystemGuide", &GuideData::ambienceSystemGuide},
-    {GuideType::QuickSpotSystemGuide, "QuickSpotSystemGuide", &GuideData::levelSystemGuide},
+    {GuideType::QuickSpotSystemGuide, "QuickSpotSystemGuide", &GuideData::quickSpotSystemGuide},
     {GuideType::StallSystemGuide, "StallSystemGuide", &GuideData::stallSystemGuide},
     {GuideType::CultivateSystemGuide, "CultivateSystemGuide", &GuideData::cultivateSystemGuide},
     {GuideType::MapSystemGuide, "MapSystemGuide", &GuideData::mapSystemGuide},

@@ -47,6 +47,12 @@ void MapListScreen::UpdateInitialPosition() {
 
 eng::Task<void> MapListScreen::SetData(int32_t n) { return Build(eng::Ref<MapListScreen>(this), n, ++generation_); }
 
+std::function<bool()> MapListScreen::BeginBuild() {
+  return [self = eng::Ref<MapListScreen>(this), generation = ++generation_] {
+    return self && self->generation_ == generation;
+  };
+}
+
 eng::Task<void> MapListScreen::Build(eng::Ref<MapListScreen> self, int32_t n, int generation) {
   auto current = [&] { return self && self->generation_ == generation; };
   self->ClearLandTabItems();

@@ -111,6 +111,10 @@ class MapListScreen : public BasePanel, public MapTabScreen {
   // After the screen is shown.
   virtual void AfterShow() {}
 
+  // Begins a build of part of the screen that supersedes the builds begun before it; the check
+  // holds while it is the latest and the screen lives.
+  std::function<bool()> BeginBuild();
+
   template <class Row>
   std::vector<Row*> RowsOf() const {
     return eng::ComponentsOfChildren<Row>(dataContent);

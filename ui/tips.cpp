@@ -8,46 +8,54 @@
 namespace game {
 
 void TipsPanel::ShowPanel(const PanelParameterPtr& param) {
+  if (!param) return;
   Show(param);
-  auto tips = std::dynamic_pointer_cast<TipsParam>(param);
-  if (!tips) return;
-  // The argument object is shared by every tip: take its values now, before any wait.
-  eng::FireAndForget(SpawnTip(tips->message, tips->position), "TipsPanel.ShowPanel");
+  tipsParam = std::dynamic_pointer_cast<TipsParam>(param);
+  if (!tipsParam) return;
+  // The argument object may be shared by every tip: take its values now, before any wait.
+  eng::FireAndForget(ShowTips(tipsParam->message, tipsParam->position), "TipsPanel.ShowPanel");
 }
 
-eng::Task<void> TipsPanel::SpawnTip(std::string message, eng::Vec3 position) {
+eng::Task<void> TipsPanel::ShowTips(std::string message, eng::Vec3 position) {
   eng::Ref<TipsPanel> self(this);
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(kTipTextPath);
   if (!self || !prefab) co_return;
   eng::GameObject* go = PoolService::Instance().Spawn(prefab, {}, 0, transform());
-  if (auto* tip = go ? go->GetComponent<TipText>() : nullptr) tip->StartTip(message, position);
+  if (auto* tip = go ? go->GetComponent<TipText>() : nullptr) tip->Show(message, position);
 }
 
-void TipText::StartTip(const std::string& message, eng::Vec3 position) {
+void TipText::Awake() {
+  canWork = false;
+  yDistance = 140;
+  speed = 3.5f;
+  textStr = Lookup<eng::Text>("Text");
+}
+
+void TipText::Show(const std::string& text, eng::Vec3 position) {
   transform()->SetLocalPosition(position);
-  if (eng::Transform* t = transform()->Find("Text"))
-    if (auto* label = t->gameObject()->GetComponent<eng::Text>()) label->text = message;
-  target_ = {position.x, position.y + 140.0f, 0};
-  running_ = true;
+  targetPosition = {position.x, position.y + yDistance, 0};
+  if (textStr) textStr->text = text;
+  canWork = true;
 }
 
 void TipText::Update() {
-  if (!running_) return;
+  if (!canWork) return;
   eng::Vec3 p = transform()->localPosition();
-  eng::Vec3 d = target_ - p;
+  eng::Vec3 d = targetPosition - p;
   const float dist = d.Length();
-  if (dist <= 3.5f) {
-    p = target_;
+  if (dist <= speed) {
+    p = targetPosition;
   } else {
-    p = p + d * (3.5f / dist);
+    p = p + d * (speed / dist);
   }
   transform()->SetLocalPosition(p);
-  if (eng::Vec3::Distance(p, target_) <= 1.0f) {
-    running_ = false;
-    if (eng::Transform* t = transform()->Find("Text"))
-      if (auto* label = t->gameObject()->GetComponent<eng::Text>()) label->text.clear();
-    PoolService::Instance().Despawn(gameObject());
-  }
+  if (eng::Vec3::Distance(p, targetPosition) <= 1.0f) EndWork();
+}
+
+void TipText::EndWork() {
+  canWork = false;
+  if (textStr) textStr->text.clear();
+  PoolService::Instance().Despawn(gameObject());
 }
 
 void SettingTipPopup::OnInit() {

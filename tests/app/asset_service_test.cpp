@@ -90,3 +90,20 @@ TEST_F(AssetServiceTest, ALoadBeforeTheStartUpFailsItsTask) {
   ASSERT_TRUE(task.IsDone());
   EXPECT_THROW(task.Result(), std::logic_error);
 }
+
+TEST_F(AssetServiceTest, TheRemoteHostIsTheRootThenPCThenTheVersionForTheMainAndTheFallbackServer) {
+  StartScene();
+  game::GameSetting::remoteAssetRoot = "https://assets.example.cn/";
+  EXPECT_EQ(game::PackageAssetLoader::GetHostServerURL(), "https://assets.example.cn//PC/v1.0.0");
+  game::PackageAssetLoader loader;
+  eng::Log::StartCapture();
+  auto task = loader.SetLoadType(game::AssetLoadPathAndType::RemotePath);
+  ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
+  eng::Log::StopCapture();
+  task.Result();
+  ASSERT_TRUE(loader.remoteServices);
+  EXPECT_EQ(loader.remoteServices->GetRemoteMainURL("ui.bundle"), "https://assets.example.cn//PC/v1.0.0/ui.bundle");
+  EXPECT_EQ(loader.remoteServices->GetRemoteFallbackURL("ui.bundle"), "https://assets.example.cn//PC/v1.0.0/ui.bundle");
+  ASSERT_TRUE(loader.package);
+  EXPECT_EQ(loader.package->packageName, "DefaultPackage");
+}

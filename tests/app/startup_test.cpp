@@ -72,14 +72,31 @@ TEST_F(StartupTest, AMalformedTableEndsTheStartUpBeforeAnyInitialiser) {
 
 TEST_F(StartupTest, LoadModeTwoAndTheRemoteModesFailWithAClearError) {
   for (auto mode : {game::AssetLoadPathAndType::LocalPersistentDataPath, game::AssetLoadPathAndType::RemotePath,
-                    game::AssetLoadPathAndType::WebGLPath}) {
+                    game::AssetLoadPathAndType::WebGLPath, game::AssetLoadPathAndType::Editor}) {
+    SCOPED_TRACE(static_cast<int>(mode));
     game::ResetGameForTests();
     game::GameSetting::assetLoadPathType = mode;
+    std::vector<std::string> steps;
+    GameController::startupProbe = [&](std::string_view s) { steps.emplace_back(s); };
     eng::Log::StartCapture();
     StartScene();
     EXPECT_FALSE(StartUp());
     eng::Log::StopCapture();
     EXPECT_FALSE(game::StartupError().empty());
+    GameController::startupProbe = nullptr;
+    ASSERT_FALSE(steps.empty());
+    if (mode == game::AssetLoadPathAndType::LocalPersistentDataPath) {
+      // No play mode at all: the asset service's start fails.
+      EXPECT_EQ(steps.back(), "AssetService.OnInit");
+      continue;
+    }
+    // A package that did not start warns and the start-up goes on; its first table load fails.
+    bool warned = false;
+    for (const auto& e : eng::Log::Entries())
+      warned = warned || (e.level == eng::LogLevel::Warning && e.text.find("did not initialise") != std::string::npos);
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(steps.back(), "ConfigService.OnInit");
+    EXPECT_NE(game::StartupError().find("Config"), std::string::npos) << game::StartupError();
   }
 }
 

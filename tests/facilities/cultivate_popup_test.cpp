@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/common_manager.h"
+#include "app/event_service.h"
+#include "config/config_service.h"
 #include "economy/ad_system.h"
 #include "economy/main_manager.h"
 #include "facilities/cultivate_popup.h"
 #include "facilities/employee_system.h"
 #include "park/popup_fixture.h"
+#include "ui/scene_tab.h"
 
 using game::CultivateDetail;
 using game::CultivatePopup;
@@ -208,6 +211,9 @@ TEST_F(TrainingScreenTest, AnEntryTapShowsItsGainOneUnitAboveAndAnEntryWithoutAG
     Seconds(0.3f);  // the tip's pop-in scales it around its centre
     auto* tip = Panel<EntryTipPopup>(PanelType::EntryTipPopup);
     EXPECT_EQ(tip->text->text, c.message);
+    // The employee service's own parameter, not the settings bubble's.
+    EXPECT_EQ(game::EmployeeSystem::Instance().tipsPanelParam->message, c.message);
+    EXPECT_NE(game::CommonManager::Instance().tipsPanelParam->message, c.message);
     const eng::Vec3 at = row->entries.buttons[c.slot]->transform()->position();
     EXPECT_FLOAT_EQ(tip->bg->position().x, at.x);
     EXPECT_FLOAT_EQ(tip->bg->position().y, at.y + 1);
@@ -219,4 +225,59 @@ TEST_F(TrainingScreenTest, AnEntryTapShowsItsGainOneUnitAboveAndAnEntryWithoutAG
   EXPECT_EQ(Panel<EntryTipPopup>(PanelType::EntryTipPopup)->text->text, "过闸速度+4%");
   ASSERT_TRUE(Panel<EntryTipPopup>(PanelType::EntryTipPopup)->closeBtn->Press());
   EXPECT_FALSE(Shown(PanelType::EntryTipPopup));
+}
+
+TEST_F(TrainingScreenTest, BothWaysOfTrainingRedrawBetweenTheUploadEventAndTheMissionEvent) {
+  Start();
+  struct Case {
+    const char* what;
+    bool byAd;
+  };
+  for (const Case c : {Case{"diamonds", false}, Case{"ad", true}}) {
+    SCOPED_TRACE(c.what);
+    Set(1, 6, 0);
+    SetDiamonds(2);
+    CultivatePopup* popup = OpenOn(1);
+    CultivateDetail* row = popup->Rows().at(0);
+    CultivateSubPopup* sub = Train(row);
+    ASSERT_FALSE(Active(sub->entryArea));
+    // What the popup shows when each event arrives.
+    std::vector<std::string> seen;
+    auto& bus = game::EventService::Instance();
+    auto upload = bus.Subscribe(game::Events::onEmployeeInfoChange, this, "order", [&](int32_t) {
+      seen.push_back(std::string("onEmployeeInfoChange entries ") + (Active(sub->entryArea) ? "shown" : "hidden"));
+    });
+    auto mission = bus.Subscribe(game::Events::mOnEmployeeChange, this, "order", [&] {
+      seen.push_back(std::string("mOnEmployeeChange entries ") + (Active(sub->entryArea) ? "shown" : "hidden"));
+    });
+    ASSERT_TRUE((c.byAd ? sub->cultivateFullLevelBtn : sub->cultivateBtn)->Press());
+    EXPECT_EQ(seen, (std::vector<std::string>{"onEmployeeInfoChange entries hidden", "mOnEmployeeChange entries shown"}));
+    sub->OnCloseButtonBeClick();
+    popup->OnCloseButtonBeClick();
+    Seconds(0.5f);
+  }
+}
+
+TEST_F(TrainingScreenTest, TheTabsAloneRebuildForTheTablesMapsWithTheCurrentMapSelected) {
+  Start();
+  Set(1, 6, 0);
+  CultivatePopup* popup = OpenOn(1);
+  const size_t rows = popup->Rows().size();
+  game::MainManager::Instance().currentMapIndex = 2;
+  Map(2)->isUnlock = true;
+  // One map more than the table has rows: it gets no tab.
+  Player().mapDatas.push_back(std::make_shared<game::MapData>(*Map(1)));
+  auto task = popup->SetMapData(4);
+  ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
+  Seconds(0.3f);  // the tabs' art arrives after them
+  const size_t tableMaps = game::ConfigService::Instance().mapConfig->GetDataList().size();
+  ASSERT_EQ(static_cast<size_t>(popup->mapContent->transform()->childCount()), tableMaps);
+  for (int i = 0; i < popup->mapContent->transform()->childCount(); ++i) {
+    auto* tab = popup->mapContent->transform()->GetChild(i)->gameObject()->GetComponent<game::SceneTab>();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->mapIndex, i + 1);
+    const bool selected = tab->buttonImage->spritePath().find("SceneSelected") != std::string::npos;
+    EXPECT_EQ(selected, tab->mapIndex == 2) << tab->mapIndex;
+  }
+  EXPECT_EQ(popup->Rows().size(), rows) << "the rows stay";
 }

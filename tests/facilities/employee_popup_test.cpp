@@ -6,6 +6,7 @@
 
 #include "app/event_service.h"
 #include "economy/main_manager.h"
+#include "engine/template.h"
 #include "engine/tween.h"
 #include "facilities/employee_popup.h"
 #include "facilities/employee_system.h"
@@ -206,6 +207,52 @@ TEST_F(EmployeeScreenTest, AnUpgradePaysRaisesTheLevelAndGainRedrawsTheRowOrOpen
   EXPECT_EQ(std::count(events.log.begin(), events.log.end(), "mOnEmployeeChange"), 1);
 }
 
+TEST_F(EmployeeScreenTest, AnUpgradesFiveEventsComeAfterItsEffectSoundAndRedraw) {
+  Start();
+  Hired(1, 1, 1);
+  SetDiamonds(15);
+  EmployeeDetail* row = RowOf(OpenOn(1), "1001");
+  // What the row showed when each event arrived.
+  std::vector<std::string> seen;
+  auto look = [&](const char* event) {
+    seen.push_back(std::string(event) + (Active(row->skeletonGraphic) ? " effect " : " - ") +
+                   row->needDiamondText->text);
+  };
+  using E = game::Events;
+  auto& bus = game::EventService::Instance();
+  std::vector<eng::Subscription> subs;
+  for (const char* e : {E::mOnEmployeeChange, E::aOnEmployeeChange, E::CallEmployeeRedDotUpdate,
+                        E::CallCommonMapRedDotUpdate})
+    subs.push_back(bus.Subscribe(e, this, "order", [&look, e] { look(e); }));
+  subs.push_back(bus.Subscribe(E::onEmployeeInfoChange, this, "order", [&](int32_t) { look(E::onEmployeeInfoChange); }));
+  MarkSounds();
+  ASSERT_TRUE(row->upgradeBtn->Press());
+  // The debit raises two red-dot events of its own while the row shows level 1's price; the
+  // upgrade's five follow the effect and the redraw to level 2's price.
+  const std::string debit = " - <color=#B93434>10</color>", after = " effect <color=#B93434>20</color>";
+  EXPECT_EQ(seen, (std::vector<std::string>{"CallEmployeeRedDotUpdate" + debit, "CallCommonMapRedDotUpdate" + debit,
+                                            "mOnEmployeeChange" + after, "onEmployeeInfoChange" + after,
+                                            "aOnEmployeeChange" + after, "CallEmployeeRedDotUpdate" + after,
+                                            "CallCommonMapRedDotUpdate" + after}));
+  Frames(2);
+  EXPECT_EQ(Sounds(), (std::vector<std::string>{"UIButtonClick", "SystemUpgrade"}));
+}
+
+TEST_F(EmployeeScreenTest, AHireReachesTheGateWhileTheListIsUpAndRaisesItsEventsOnceTheListIsGone) {
+  EnterMap1();
+  Res().scoreNum = 10;
+  ASSERT_TRUE(RowOf(OpenOn(1), "1001")->unlockBtn->Press());
+  ASSERT_TRUE(RunUntil([] { return Shown(PanelType::EmployeeGetPopup); }));
+  Seconds(0.3f);
+  std::vector<std::string> seen;
+  auto list = [] { return std::string(Shown(PanelType::EmployeePopup) ? "list up" : "list gone"); };
+  Employee(1, 1)->AddUnlockEvent([&] { seen.push_back("hired, " + list()); });
+  auto events = game::EventService::Instance().Subscribe(game::Events::mOnEmployeeChange, this, "order",
+                                                         [&] { seen.push_back("events, " + list()); });
+  ASSERT_TRUE(Panel<EmployeeGetPopup>(PanelType::EmployeeGetPopup)->confirmBtn->Press());
+  EXPECT_EQ(seen, (std::vector<std::string>{"hired, list up", "events, list gone"}));
+}
+
 TEST_F(EmployeeScreenTest, HiringThroughTheConfirmationClosesBothGlidesToTheGateAndRaisesTheEventsOnce) {
   EnterMap1();
   Res().scoreNum = 10;
@@ -360,4 +407,24 @@ TEST_F(EmployeeScreenTest, AMapTabSwitchesTheScreenFromTheListsStartAndALockedTa
   EXPECT_EQ(popup->employeeContent->anchoredPosition().y, 0) << "back at the list's start";
   EXPECT_EQ(tab(2)->buttonImage->spritePath(), game::SceneTab::kSelectedArt);
   EXPECT_EQ(tab(1)->buttonImage->spritePath(), game::SceneTab::kUnselectedArt);
+}
+
+TEST_F(EmployeeScreenTest, AMapRowShowsTheNameOfTheMapTableRowOfItsIndex) {
+  Start();
+  eng::Template t;
+  t.path = "Assets/HotUpdate/Prefabs/Popup/EmployeePopup/EmployeeLand.prefab";
+  t.root = nlohmann::json::parse(R"({"name": "EmployeeLand", "components": [{"type": "EmployeeLand"}],
+      "children": [{"name": "Button", "components": [{"type": "Image"}, {"type": "Button"}]},
+                   {"name": "LandText", "components": [{"type": "Text"}]}]})");
+  auto* land = eng::Instantiate(t, nullptr)->GetComponent<game::EmployeeLand>();
+  ASSERT_TRUE(land && land->landButton && land->landName);
+  struct Case {
+    int32_t map;
+    const char* name;
+  };
+  for (const Case c : {Case{1, "欢乐大门"}, Case{2, "童话森林"}, Case{9, ""}}) {
+    land->SetData(c.map);
+    EXPECT_EQ(land->index, c.map);
+    EXPECT_EQ(land->landName->text, c.name) << c.map;
+  }
 }

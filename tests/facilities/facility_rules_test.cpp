@@ -1,6 +1,9 @@
 // The facility rules on the shipped tables: prices, gains, guards, event orders and timers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "config/config_service.h"
 #include "engine/random.h"
 #include "facilities/ambience_system.h"
@@ -204,6 +207,68 @@ TEST_F(EmployeeTest, LevelsFromOutsideNeverReadPastTheRow) {
   Res().diamondNum = 1000;
   EXPECT_FALSE(ES().Upgrade(e));
   EXPECT_EQ(Res().diamondNum, 1000);
+}
+
+TEST(EmployeeColours, HtmlColourTextsParseAndAnythingElseIsOpaqueWhite) {
+  struct Case {
+    const char* text;
+    eng::Color colour;
+  };
+  const eng::Color white{1, 1, 1, 1};
+  for (const Case& c : {Case{"#2F8BD2", {0x2F / 255.0f, 0x8B / 255.0f, 0xD2 / 255.0f, 1}},
+                        Case{"#b9343480", {0xB9 / 255.0f, 0x34 / 255.0f, 0x34 / 255.0f, 0x80 / 255.0f}},
+                        Case{"#F00", {1, 0, 0, 1}}, Case{"#0F08", {0, 1, 0, 0x88 / 255.0f}},
+                        Case{"black", {0, 0, 0, 1}}, Case{"", white}, Case{"#12345", white}, Case{"#GG0000", white},
+                        Case{"876F6F", white}, Case{"reddish", white}}) {
+    const eng::Color got = EmployeeSystem::HexToColor(c.text);
+    EXPECT_FLOAT_EQ(got.r, c.colour.r) << c.text;
+    EXPECT_FLOAT_EQ(got.g, c.colour.g) << c.text;
+    EXPECT_FLOAT_EQ(got.b, c.colour.b) << c.text;
+    EXPECT_FLOAT_EQ(got.a, c.colour.a) << c.text;
+  }
+}
+
+TEST_F(EmployeeTest, SingleRecordsCountsAndTheNextIdFollowTheTable) {
+  const auto& rows = game::ConfigService::Instance().employeeConfig->GetDataList();
+  for (bool hired : {false, true}) {
+    auto e = ES().UnlockEmployeeData("1010", hired);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(ES().employeeConfigData, &EmployeeRow("1010"));
+    const auto& listed = *ES().CreateEmployeeDataList(2).at(1);
+    EXPECT_EQ(e->id, listed.id);
+    EXPECT_EQ(e->mapIndex, listed.mapIndex);
+    EXPECT_EQ(e->passagewayIndex, listed.passagewayIndex);
+    EXPECT_EQ(e->level, 1);
+    EXPECT_EQ(e->crossSpeedGain, listed.crossSpeedGain);
+    EXPECT_EQ(e->cultivateStatus, 0);
+    EXPECT_TRUE(e->entryList.empty());
+    EXPECT_EQ(e->isUnlock, hired);
+  }
+  EXPECT_EQ(ES().UnlockEmployeeData("nope", true), nullptr);
+  const auto first = ES().CreateOriEmployeeData();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0]->id, rows.front().id);
+  EXPECT_TRUE(first[0]->isUnlock);
+
+  for (int32_t m = 1; m <= 5; ++m) {
+    const auto n = std::count_if(rows.begin(), rows.end(), [m](const auto& r) { return r.mapIndex == m; });
+    EXPECT_EQ(ES().GetEmployeeCount(m), n) << m;
+    EXPECT_EQ(ES().employeeCount, n) << m;
+  }
+  const int32_t total = ES().GetEmployeeCount(1);
+  struct Case {
+    int32_t locked, total, map;
+    std::optional<std::string> id;
+  };
+  for (const Case& c : {Case{0, total, 1, "1001"}, Case{2, total, 1, "1003"}, Case{0, 8, 2, "1009"},
+                        Case{total, total, 1, std::nullopt}, Case{total + 1, total, 1, std::nullopt},
+                        Case{total, total + 1, 1, std::nullopt}, Case{-1, total, 1, std::nullopt}}) {
+    EXPECT_EQ(ES().GetFirstUnlockEmployeeId(c.locked, c.total, c.map), c.id)
+        << c.locked << " of " << c.total << " on map " << c.map;
+  }
+  ES().GetEntryAddition("1002", 1);
+  ASSERT_NE(ES().entryConfigData, nullptr);
+  EXPECT_EQ(ES().entryConfigData->id, "1002");
 }
 
 TEST_F(EmployeeTest, AnEmployeeOutOfItsPlaceIsNotHired) {

@@ -151,7 +151,7 @@ TEST_F(NetSenderTest, RecordsMapFieldForField) {
   game::GuideData g;
   g.firstEnterGameGuide = 3;
   g.employeeSystemGuide = g.advertisingSystemGuide = g.welfareSystemGuide = g.ambienceSystemGuide = 1;
-  g.levelSystemGuide = g.stallSystemGuide = g.cultivateSystemGuide = g.mapSystemGuide = g.hospitalitySystemGuide = 1;
+  g.quickSpotSystemGuide = g.stallSystemGuide = g.cultivateSystemGuide = g.mapSystemGuide = g.hospitalitySystemGuide = 1;
   sender.ReqFinishStatus(g);
   auto f = Last<pb_cs_account::ReqUpdateFinishStatus>(221);
   EXPECT_EQ(f.finishstatusone(), 3u);

@@ -390,7 +390,7 @@ TEST_F(FeatureChainTest, TheMapStepRefusesLikeTheMapScreenAfterTheTutorialHasEnd
 
 TEST_F(FeatureChainTest, TheMiniGameTutorialNeverStartsWithTheMiniGameOff) {
   game::GameSetting::openLevel = false;
-  Player().guideData->levelSystemGuide = 2;
+  Player().guideData->quickSpotSystemGuide = 2;
   GuideSystem::Instance().CheckCanStartGuide();
   Frames(5);
   EXPECT_EQ(GuideSystem::Instance().runningType(), GuideType::Null);

@@ -92,6 +92,24 @@ TEST_F(TipsAndMasksTest, TwoTipsInOneFrameAreTwoObjectsAndAStartDepthAlsoGoesToZ
   EXPECT_FLOAT_EQ(deep->transform()->localPosition().z, 0.0f);
 }
 
+TEST_F(TipsAndMasksTest, TheLayerKeepsItsLastTipNoParameterDoesNothingAndAnotherKindOnlyShowsIt) {
+  ASSERT_NE(StartTip("tip", {0, 0, 0}), nullptr);
+  auto* layer = Panel<game::TipsPanel>(PanelType::TipsPanel);
+  ASSERT_TRUE(layer->tipsParam);
+  EXPECT_EQ(layer->tipsParam->message, "tip");
+  Frames(60);
+  layer->HidePanel();
+  layer->ShowPanel(nullptr);
+  EXPECT_FALSE(layer->isShow);
+  EXPECT_EQ(layer->tipsParam->message, "tip");
+  // The panel framework's plain parameter: shown, no tip, the last one forgotten.
+  game::UISystem::Instance().OpenPanelDetached(PanelType::TipsPanel);
+  Frames(3);
+  EXPECT_TRUE(layer->isShow);
+  EXPECT_EQ(layer->tipsParam, nullptr);
+  for (auto* t : LiveTips()) EXPECT_FALSE(t->gameObject()->activeSelf());
+}
+
 TEST_F(TipsAndMasksTest, AMaskHidesAtItsShowTimeAndATapWithoutActionDoesNothing) {
   auto* mask = Open<game::MaskPopup>(PanelType::MaskPopup, Param(2), 0);
   ASSERT_NE(mask, nullptr);
