@@ -88,9 +88,9 @@ class Rules {
   }
 
   void Places() {
-    PlacesOf(*c_.advertisingConfig, kPlacesPerMap, "positionIndex", "board", [](const auto& r) { return r.positionIndex; });
+    PlacesOf(*c_.advertisingConfig, kPlacesPerMap, "positionIndex", "advertising board", [](const auto& r) { return r.positionIndex; });
     PlacesOf(*c_.employeeConfig, kGatesPerMap, "passagewayIndex", "employee", [](const auto& r) { return r.passagewayIndex; });
-    PlacesOf(*c_.hospitalityConfig, kPlacesPerMap, "positionIndex", "post", [](const auto& r) { return r.positionIndex; });
+    PlacesOf(*c_.hospitalityConfig, kPlacesPerMap, "positionIndex", "hospitality post", [](const auto& r) { return r.positionIndex; });
     PlacesOf(*c_.stallConfig, kPlacesPerMap, "positionIndex", "stall", [](const auto& r) { return r.positionIndex; });
     // The scenery binds the environment items by id.
     for (int i = 0; i < kMaps * kEnvironmentPerMap; ++i)

@@ -479,7 +479,7 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
   std::error_code ec;
   if (!opt.script.empty() && opt.script != "-") {
     if (std::filesystem::is_directory(opt.script, ec)) {
-      err << "error: script '" << opt.script << "' is a directory\n";
+      err << "error: --script '" << opt.script << "' is a folder, not a file\n";
       return 2;
     }
     scriptFile.open(opt.script);

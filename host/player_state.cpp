@@ -172,7 +172,7 @@ bool ParsePlayerState(const std::string& text, std::vector<PlayerRecord>& out, s
 bool LoadPlayerState(const std::string& path, std::vector<PlayerRecord>& out, std::string& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    error = "player state '" + path + "' is a directory";
+    error = "--player-state '" + path + "' is a folder, not a file";
     return false;
   }
   std::ifstream f(path, std::ios::binary);
