@@ -5,8 +5,8 @@
 #include "app/game_hooks.h"
 #include "app/loading_panel.h"
 #include "engine/app.h"
-#include "engine/serialize.h"
 #include "engine/log.h"
+#include "engine/serialize.h"
 #include "engine/template.h"
 
 namespace game {
