@@ -51,7 +51,7 @@ std::string Escaped(std::string_view s) {
     } else if (c == '\r') {
       out += "\\r";
     } else if (c == '\n') {
-      out += "\\n";
+      out += ch;  // a line of input has none: it ends the lines of a message (a path's candidates)
     } else {
       out += "\\x";
       out += kHex[c >> 4];

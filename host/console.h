@@ -27,7 +27,8 @@ std::string Usage();
 bool ParseNumber(const std::string& s, double& out);
 
 // Text from the input as an error line shows it: control bytes (NUL, CR, escape ...) written as
-// \t, \r, \n or \xNN, so a line cannot rewrite the terminal or hide what was typed.
+// \t, \r or \xNN, so a line cannot rewrite the terminal or hide what was typed. Line feeds stay:
+// input lines hold none, and a message's own lines (a path's candidates) end with them.
 std::string Escaped(std::string_view s);
 
 // The largest accepted numbers: a day of game time per advance, a thousand frames a second.
