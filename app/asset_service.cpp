@@ -6,6 +6,7 @@
 #include "app/loading_panel.h"
 #include "engine/app.h"
 #include "engine/log.h"
+#include "engine/serialize.h"
 #include "engine/template.h"
 
 namespace game {
@@ -30,7 +31,8 @@ eng::Task<void> PackageAssetLoader::OnInit() {
     eng::GameObject* go = eng::Instantiate(*prefab, canvas ? canvas->transform() : nullptr);
     loadingPanel = go->GetComponent<LoadingPanel>();
   } else {
-    eng::Log::Warning("the built-in resource LoadingPanel is missing");
+    // A first screen like the login screen: without it the start-up stops, naming the file.
+    throw eng::AssetError("Resources/LoadingPanel.prefab: not found");
   }
   package = store.CreatePackage(packageName);
   store.SetDefaultPackage(package);

@@ -2,6 +2,7 @@
 
 #include "app/asset_service.h"
 #include "app/audio_service.h"
+#include "app/base_panel.h"
 #include "app/game_hooks.h"
 #include "app/panel_type.h"
 #include "app/ui_system.h"
@@ -37,6 +38,7 @@
 #include "park/gate_system.h"
 #include "park/map_controller.h"
 #include "park/map_system.h"
+#include "park/touris_obj.h"
 #include "park/touris_system.h"
 #include "tutorial/guide_system.h"
 
@@ -48,28 +50,40 @@ void Probe(const std::function<void(std::string_view)>& probe, std::string_view 
 }
 
 // The templates without which the first minutes cannot be played: the login and main screens,
-// both tourists and the current map. One that is missing or broken stops the start-up, naming the
-// file, instead of a game with no login screen, no tourists or an empty park. The screens and
-// tourists are also built once out of the scene, so their components' fields are read too; the map
-// is built for real as soon as it is entered, and a failure there is reported by the map switch.
+// the popups every entry preloads (the incident and guide-mask popups), both tourists and the
+// current map. One that is missing or broken, or whose root is not what its users take (a screen,
+// a tourist), stops the start-up, naming the file, instead of a game with no login screen, stuck
+// on it, with no tourists or an empty park. The screens and tourists are also built once out of
+// the scene, so their components' fields are read too; the map is built for real as soon as it is
+// entered, and a failure there is reported by the map switch.
 void CheckStartupTemplates() {
+  using Usable = std::function<std::string(eng::GameObject&)>;
+  const Usable screen = [](eng::GameObject& root) {
+    return root.GetComponent<BasePanel>() ? std::string() : std::string("the root holds no screen component");
+  };
+  const Usable tourist = [](eng::GameObject& root) {
+    return root.GetComponent<TourisObjBase>() ? std::string() : std::string("the root holds no tourist component");
+  };
   struct Needed {
     std::string path;
     bool build;
+    Usable usable;
   };
-  std::vector<Needed> needed = {{PanelPrefabPath(PanelType::LoginPanel), true},
-                                {PanelPrefabPath(PanelType::MainPanel), true},
-                                {TourisSystem::kNormalTouristPath, true},
-                                {TourisSystem::kSpecialTouristPath, true}};
+  std::vector<Needed> needed = {{PanelPrefabPath(PanelType::LoginPanel), true, screen},
+                                {PanelPrefabPath(PanelType::MainPanel), true, screen},
+                                {PanelPrefabPath(PanelType::GameEventTempPopup), true, screen},
+                                {PanelPrefabPath(PanelType::GuideMaskPopup), true, screen},
+                                {TourisSystem::kNormalTouristPath, true, tourist},
+                                {TourisSystem::kSpecialTouristPath, true, tourist}};
   if (DataManager::Instance().playerData)
     for (const auto& m : DataManager::Instance().playerData->mapDatas)
       if (m && m->isCurrentMap)
-        if (const char* map = MapSystem::GetMapObjPath(m->mapIndex)) needed.push_back({map, false});
+        if (const char* map = MapSystem::GetMapObjPath(m->mapIndex)) needed.push_back({map, false, {}});
   for (const Needed& n : needed) {
     std::string error;
     auto t = eng::AssetStore::Get().LoadChecked<eng::Template>(n.path, error);
     if (!t) throw std::runtime_error(error.empty() ? n.path + ": not found" : error);
-    if (n.build) eng::TrialBuild(*t);
+    if (n.build) eng::TrialBuild(*t, n.usable);
   }
 }
 }  // namespace

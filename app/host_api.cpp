@@ -1,5 +1,6 @@
 #include "app/host_api.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -30,6 +31,15 @@ std::string& SceneError() {
 }
 
 void BuildStartScene(const std::string& assetRoot) {
+  // The step, the solver passes, the art sizes and the clip lengths come from these: a game
+  // without one would play differently, not fail.
+  for (const auto& [what, file] : {std::pair{"project settings file", "ProjectSettings.json"},
+                                   std::pair{"art manifest", "Assets/HotUpdate/art.json"},
+                                   std::pair{"audio manifest", "Assets/HotUpdate/audio.json"}}) {
+    std::error_code ec;
+    const std::string path = assetRoot + "/" + file;
+    if (!std::filesystem::is_regular_file(path, ec)) throw eng::AssetError(std::string(what) + " not found: " + path);
+  }
   auto& store = eng::AssetStore::Get();
   store.SetRoot(assetRoot);
   if (!store.manifestError().empty()) throw eng::AssetError(store.manifestError());

@@ -4,6 +4,7 @@
 
 #include "app/asset_service.h"
 #include "config/config_service.h"
+#include "config/table_rules.h"
 
 namespace game {
 
@@ -19,6 +20,8 @@ eng::Task<void> LoadConfigTables() {
     if (it == texts.end()) return std::nullopt;
     return it->second;
   });
+  // Each table read on its own; the rows the game needs from them are checked together.
+  config::CheckNeededRows(ConfigService::Instance());
 }
 
 }  // namespace game

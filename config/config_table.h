@@ -157,7 +157,8 @@ class ConfigTable {
   // Reads, parses, checks and converts the table. Throws ConfigError naming the file, the row and the
   // column for: a missing text, an unclosed quote, header rows that do not list the row class's
   // columns, a row with more cells than columns or fewer than fields, a cell that does not convert or
-  // breaks its column's bounds, a repeated id, and fewer data rows than the game needs. On a bad row
+  // breaks its column's bounds, an empty or repeated id, and fewer data rows than the game needs. A
+  // UTF-8 byte-order mark before the first header is dropped. On a bad row
   // the rows before it stay in dataList and dataDic stays empty.
   void LoadConfig(const TextSource& readText) {
     csvPath = path_;
@@ -165,6 +166,8 @@ class ConfigTable {
     std::optional<std::string> text = readText ? readText(csvPath) : std::nullopt;
     if (!text) throw ConfigError(table, csvPath, 0, {}, "text asset \"" + csvPath + "\" not found");
     csvString = StripCarriageReturns(*text);
+    // Spreadsheet tools start a UTF-8 text with a byte-order mark; it is no part of the first header.
+    if (csvString.starts_with("\xEF\xBB\xBF")) csvString.erase(0, 3);
     std::optional<CsvPosition> unclosed;
     const std::vector<CsvRow> rows = config::ParseCsv(csvString, &unclosed);
     dataList.clear();
@@ -193,6 +196,8 @@ class ConfigTable {
       const int rowNumber = static_cast<int>(r) + 1;
       Row row;
       FillRow(table, csvPath, rows[r], rowNumber, row);
+      if (row.id.find_first_not_of(" \t") == std::string::npos)
+        throw ConfigError(table, csvPath, rowNumber, "id", "the id is empty");
       auto [it, fresh] = idRows.emplace(row.id, rowNumber);
       if (!fresh) {
         throw ConfigError(table, csvPath, rowNumber, "id",

@@ -23,8 +23,10 @@ eng::Transform* MainPanelRoot() {
 eng::Task<PropFlyItem*> Create(const char* prefabPath, eng::Vec3 position) {
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(prefabPath);
   eng::Transform* root = MainPanelRoot();
-  if (!prefab || !root) {
-    eng::Log::Warning(std::string("reward icon not created: ") + (prefab ? "no main screen" : prefabPath));
+  // A template that failed was reported once by the asset store; each later icon does without.
+  if (!prefab) co_return nullptr;
+  if (!root) {
+    eng::Log::Warning("reward icon not created: no main screen");
     co_return nullptr;
   }
   eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, root);

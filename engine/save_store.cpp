@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "engine/log.h"
 
@@ -43,6 +45,7 @@ std::string Reason(sqlite3* db, int rc) {
     case SQLITE_LOCKED: return "is locked by another program";
     case SQLITE_READONLY: return "is read-only";
     case SQLITE_CANTOPEN: return "cannot be opened (is its folder missing?)";
+    case SQLITE_CORRUPT: return std::string("is damaged (") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
     default: break;
   }
   return std::string("cannot serve as a save store (") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
@@ -71,14 +74,61 @@ int Setup(sqlite3* db, sqlite3_stmt** put, sqlite3_stmt** get, sqlite3_stmt** de
   return rc;
 }
 
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+bool IsDamaged(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
+
+// The whole file read once: damaged pages show here, not one failed read or write at a time.
+int CheckPages(sqlite3* db, std::string& problem) {
+  sqlite3_stmt* check = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+      const std::string answer = text ? text : "";
+      rc = answer == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+      if (rc != SQLITE_OK) problem = answer;
+    } else if (rc == SQLITE_DONE) {
+      rc = SQLITE_OK;
+    }
+  }
+  sqlite3_finalize(check);
+  return rc;
+}
+
+// One put (a value) or delete (none) in a transaction already begun.
+int Apply(sqlite3_stmt* put, sqlite3_stmt* del, std::string_view key, const std::optional<std::string_view>& value) {
+  StmtUse use{value ? put : del};
+  sqlite3_bind_text(use.s, 1, Data(key), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (value) sqlite3_bind_blob(use.s, 2, Data(*value), static_cast<int>(value->size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(use.s);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The kept keys for the log: "contract1, deviceUniqueIdentifier".
+std::string KeysOf(const std::map<std::string, std::optional<std::string>, std::less<>>& kept) {
+  std::string keys;
+  for (const auto& [k, v] : kept) keys += (keys.empty() ? "" : ", ") + k;
+  return keys;
+}
+
 }  // namespace
 
 SaveStore::SaveStore() = default;
-SaveStore::~SaveStore() = default;
+SaveStore::~SaveStore() { Close(); }
 
 bool SaveStore::isOpen() const { return db_ && db_->db; }
 
 void SaveStore::Close() {
+  if (!kept_.empty() && isOpen()) {
+    const std::string keys = KeysOf(kept_);
+    const Outcome done = WriteKept(kCloseWaitMs);
+    if (done == Outcome::saved)
+      Log::Warning("save store " + path_ + ": the writes kept while it was locked are saved now (" + keys + ")");
+    else if (done == Outcome::busy)
+      Log::Error("save store " + path_ + " is still locked by another program: not saved (" + keys + ")");
+  }
+  kept_.clear();
   db_.reset();
   persistent_ = false;
 }
@@ -89,13 +139,16 @@ bool SaveStore::OpenFile(const std::string& path, std::string& error) {
   int rc = sqlite3_open_v2(path.c_str(), &db->db, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db->db, 1);
-    sqlite3_busy_timeout(db->db, 200);
+    // Two games started at once both set up a fresh file: the second waits for the first.
+    sqlite3_busy_timeout(db->db, kBusyWaitMs);
     // A file the system will not let us write is opened for reading only, without an error.
     if (sqlite3_db_readonly(db->db, "main") == 1) rc = SQLITE_READONLY;
   }
+  std::string problem;
+  if (rc == SQLITE_OK) rc = CheckPages(db->db, problem);
   if (rc == SQLITE_OK) rc = Setup(db->db, &db->put, &db->get, &db->del);
   if (rc != SQLITE_OK) {
-    error = Reason(db->db, rc);
+    error = problem.empty() ? Reason(db->db, rc) : "is damaged (" + problem + ")";
     return false;
   }
   db_ = std::move(db);
@@ -122,61 +175,101 @@ bool SaveStore::Open(const std::string& path) {
   return false;
 }
 
-bool SaveStore::Set(std::string_view key, std::string_view value) {
-  if (!isOpen()) return false;
-  sqlite3* db = db_->db;
-  int rc = Exec(db, "BEGIN IMMEDIATE");
-  if (rc == SQLITE_OK) {
-    StmtUse use{db_->put};
-    sqlite3_bind_text(use.s, 1, Data(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(use.s, 2, Data(value), static_cast<int>(value.size()), SQLITE_STATIC);
-    rc = sqlite3_step(use.s);
-    if (rc == SQLITE_DONE) rc = Exec(db, "COMMIT");
-    if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
-  }
-  if (rc != SQLITE_OK) {
-    Log::Error("save store " + path_ + ": the value of " + std::string(key) + " was not saved (" + sqlite3_errmsg(db) + ")");
-    return false;
-  }
-  return true;
+void SaveStore::Damaged(const char* what, int rc) {
+  lastError_ = "save store " + path_ + " is damaged (" + what + " failed: " + sqlite3_errstr(rc) + ")";
+  Log::Error(lastError_ + "; the game goes on with an empty store that is not saved");
+  kept_.clear();
+  db_.reset();
+  persistent_ = false;
+  OpenFallback();
 }
 
-std::optional<std::string> SaveStore::Get(std::string_view key) const {
-  if (!isOpen()) return std::nullopt;
-  StmtUse use{db_->get};
-  sqlite3_bind_text(use.s, 1, Data(key), static_cast<int>(key.size()), SQLITE_STATIC);
-  const int rc = sqlite3_step(use.s);
-  if (rc == SQLITE_ROW) {
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(use.s, 0));
-    const int n = sqlite3_column_bytes(use.s, 0);
-    return std::string(bytes ? bytes : "", static_cast<size_t>(n));
+SaveStore::Outcome SaveStore::WriteKept(int waitMs) {
+  sqlite3* db = db_->db;
+  sqlite3_busy_timeout(db, waitMs);
+  int rc = Exec(db, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) {
+    for (const auto& [key, value] : kept_) {
+      rc = Apply(db_->put, db_->del, key, value ? std::optional<std::string_view>(*value) : std::nullopt);
+      if (rc != SQLITE_OK) break;
+    }
+    if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+    if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
   }
-  if (rc != SQLITE_DONE)
+  sqlite3_busy_timeout(db, kBusyWaitMs);
+  if (rc == SQLITE_OK) {
+    kept_.clear();
+    return Outcome::saved;
+  }
+  if (IsBusy(rc)) return Outcome::busy;
+  if (IsDamaged(rc)) {
+    // The values go on in the empty store, for this run.
+    auto values = std::move(kept_);
+    Damaged("a write", rc);
+    kept_ = std::move(values);
+    return WriteKept(0) == Outcome::saved ? Outcome::damaged : Outcome::failed;
+  }
+  Log::Error("save store " + path_ + ": not saved (" + KeysOf(kept_) + "): " + sqlite3_errmsg(db));
+  kept_.clear();
+  return Outcome::failed;
+}
+
+bool SaveStore::Set(std::string_view key, std::string_view value) {
+  if (!isOpen()) return false;
+  return Write(key, std::string(value));
+}
+
+bool SaveStore::Write(std::string_view key, std::optional<std::string> value) {
+  const bool waiting = !kept_.empty();
+  kept_.insert_or_assign(std::string(key), std::move(value));
+  const std::string keys = KeysOf(kept_);
+  // Behind writes already kept this one goes with them, without waiting again.
+  switch (WriteKept(waiting ? 0 : kBusyWaitMs)) {
+    case Outcome::saved:
+      if (waiting) Log::Warning("save store " + path_ + ": the writes kept while it was locked are saved now (" + keys + ")");
+      return true;
+    case Outcome::busy:
+      if (!waiting)
+        Log::Warning("save store " + path_ + " is locked by another program: the write of " + std::string(key) +
+                     " is kept and made once the store is free");
+      return true;
+    case Outcome::damaged:
+      return true;
+    case Outcome::failed:
+      break;
+  }
+  return false;
+}
+
+std::optional<std::string> SaveStore::Get(std::string_view key) {
+  if (!isOpen()) return std::nullopt;
+  if (auto it = kept_.find(key); it != kept_.end()) return it->second;
+  int rc = SQLITE_OK;
+  {
+    StmtUse use{db_->get};
+    sqlite3_bind_text(use.s, 1, Data(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    rc = sqlite3_step(use.s);
+    if (rc == SQLITE_ROW) {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(use.s, 0));
+      const int n = sqlite3_column_bytes(use.s, 0);
+      return std::string(bytes ? bytes : "", static_cast<size_t>(n));
+    }
+  }
+  if (IsDamaged(rc)) {
+    Damaged("a read", rc);
+  } else if (rc != SQLITE_DONE) {
     Log::Error("save store " + path_ + ": the value of " + std::string(key) + " could not be read (" +
                sqlite3_errmsg(db_->db) + ")");
+  }
   return std::nullopt;
 }
 
-bool SaveStore::Has(std::string_view key) const { return Get(key).has_value(); }
+bool SaveStore::Has(std::string_view key) { return Get(key).has_value(); }
 
 bool SaveStore::Delete(std::string_view key) {
   if (!isOpen()) return false;
-  sqlite3* db = db_->db;
-  int rc = Exec(db, "BEGIN IMMEDIATE");
-  bool removed = false;
-  if (rc == SQLITE_OK) {
-    StmtUse use{db_->del};
-    sqlite3_bind_text(use.s, 1, Data(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    rc = sqlite3_step(use.s);
-    removed = rc == SQLITE_DONE && sqlite3_changes(db) > 0;
-    if (rc == SQLITE_DONE) rc = Exec(db, "COMMIT");
-    if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
-  }
-  if (rc != SQLITE_OK) {
-    Log::Error("save store " + path_ + ": " + std::string(key) + " was not deleted (" + sqlite3_errmsg(db) + ")");
-    return false;
-  }
-  return removed;
+  const bool had = Has(key);
+  return Write(key, std::nullopt) && had;
 }
 
 std::string UserDataFolder(std::string_view appName) {

@@ -61,6 +61,15 @@ struct Builder {
     if (v.scale) t->SetLocalScale(*v.scale);
   }
 
+  // The node's "prefab" key (the nested template's path), or end() when it has none; a key that is
+  // not a text is an error, not a plain node.
+  static nlohmann::json::const_iterator NestedPath(const nlohmann::json& node) {
+    auto pf = node.find("prefab");
+    if (pf != node.end() && !pf->is_string())
+      throw std::runtime_error(std::string("prefab: expected a template path, found ") + pf->type_name());
+    return pf;
+  }
+
   struct NodeTransform {
     std::optional<Vec3> position;
     std::optional<float> rotation;
@@ -81,7 +90,7 @@ struct Builder {
     at = &node;
     if (++depth > 64) throw std::runtime_error("templates nest deeper than 64 levels");
     ReadTransform(node);
-    if (auto pf = node.find("prefab"); pf != node.end() && pf->is_string()) {
+    if (auto pf = NestedPath(node); pf != node.end()) {
       if (!TemplateLibrary::Resolve(pf->get<std::string>()))
         throw std::runtime_error("nested template " + pf->get<std::string>() + " not found");
     } else {
@@ -112,7 +121,7 @@ struct Builder {
     at = &node;
     if (++depth > 64) throw std::runtime_error("templates nest deeper than 64 levels");
     GameObject* go = nullptr;
-    if (auto pf = node.find("prefab"); pf != node.end() && pf->is_string()) {
+    if (auto pf = NestedPath(node); pf != node.end()) {
       auto nested = TemplateLibrary::Resolve(pf->get<std::string>());
       if (!nested) throw std::runtime_error("nested template " + pf->get<std::string>() + " not found");
       keepAlive.push_back(nested);
@@ -224,16 +233,22 @@ void CheckTemplate(const Template& t) {
   }
 }
 
-void TrialBuild(const Template& t) {
+void TrialBuild(const Template& t, const std::function<std::string(GameObject& root)>& usable) {
   if (!t.buildError.empty()) throw AssetError(t.buildError);
   GameObject* holder = nullptr;
+  std::string unusable;
   try {
-    BuildInHolder(t.root, t.path, &t.root, holder);
+    GameObject* root = BuildInHolder(t.root, t.path, &t.root, holder);
+    if (usable) unusable = usable(*root);
   } catch (const AssetError& e) {
     t.buildError = e.what();
     throw;
   }
   Object::DestroyImmediate(holder);
+  if (!unusable.empty()) {
+    t.buildError = t.path + ": " + unusable;
+    throw AssetError(t.buildError);
+  }
 }
 
 GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath,

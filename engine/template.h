@@ -33,8 +33,10 @@ GameObject* Instantiate(const Template& t, Vec3 worldPosition, float rotationZ, 
 // values, component types, nested templates. Throws AssetError like Instantiate.
 void CheckTemplate(const Template& t);
 // Builds the template out of the scene, components and their fields included, and throws the tree
-// away before any component wakes (their constructors do run). Fails like Instantiate.
-void TrialBuild(const Template& t);
+// away before any component wakes (their constructors do run). Fails like Instantiate. When given,
+// `usable` looks at the built root: a non-empty answer says why the template cannot serve its
+// users, and fails the template like a build error ("<file>: <answer>").
+void TrialBuild(const Template& t, const std::function<std::string(GameObject& root)>& usable = {});
 // Errors name the file and the JSON pointer of the failing node (relative to document when given).
 GameObject* InstantiateJson(const nlohmann::json& node, Transform* parent, std::string_view sourcePath = {},
                             const nlohmann::json* document = nullptr);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <set>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -35,6 +36,29 @@ namespace host {
 bool ParseNumber(const std::string& s, double& out) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+std::string Escaped(std::string_view s) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(s.size());
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f) {
+      out += ch;
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += ch;  // a line of input has none: it ends the lines of a message (a path's candidates)
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }
 
 namespace {
@@ -136,6 +160,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       error = "option --" + flag + " needs a value";
       return false;
     }
+    // An empty name would quietly mean the default (the terminal, a new player, the bundled assets,
+    // the user's store): refused, as a name that was meant but got lost.
+    if (value.empty() && (flag == "script" || flag == "player-state" || flag == "assets" || flag == "save-path")) {
+      error = "option --" + flag + " needs a non-empty value";
+      return false;
+    }
     if (flag == "script") {
       out.script = value;
     } else if (flag == "input-mode") {
@@ -213,10 +243,10 @@ void Console::Dump(const std::string& path) {
   Resolved r = Resolve(path, false);
   if (!r.object) {
     if (r.candidates.empty()) {
-      err_ << "error: no object at '" << path << "'\n";
+      Error("no object at '" + path + "'");
     } else {
-      err_ << "error: '" << path << "' fits " << r.candidates.size() << " objects:\n";
-      for (auto& c : r.candidates) err_ << "  " << c << "\n";
+      Error("'" + path + "' fits " + std::to_string(r.candidates.size()) + " objects:");
+      for (auto& c : r.candidates) err_ << "  " << Escaped(c) << "\n";
     }
     return;
   }
@@ -236,12 +266,14 @@ void Console::Controls() {
   }
 }
 
+void Console::Error(const std::string& message) { err_ << "error: " << Escaped(message) << "\n"; }
+
 void Console::Tap(const std::string& path) {
   std::string receiver, error;
   if (TapAt(path, 1.0f / static_cast<float>(fps_), receiver, error)) {
     out_ << "tapped " << receiver << "\n";
   } else {
-    err_ << "error: " << error << "\n";
+    Error(error);
   }
 }
 
@@ -333,14 +365,16 @@ bool Console::Execute(const std::string& raw) {
     Dump(arg);
   } else if (cmd == "tap") {
     if (arg.empty()) {
-      err_ << "error: tap needs a PATH\n";
+      Error("tap needs a PATH");
     } else {
       Tap(arg);
     }
   } else if (cmd == "advance") {
     double s;
     if (!ParseNumber(arg, s) || s < 0 || s > kMaxAdvanceSeconds) {
-      err_ << "error: advance needs SECONDS (a finite number from 0 to " << kMaxAdvanceSeconds << ")\n";
+      std::ostringstream e;
+      e << "advance needs SECONDS (a finite number from 0 to " << kMaxAdvanceSeconds << ")";
+      Error(e.str());
     } else {
       Advance(s);
     }
@@ -349,7 +383,7 @@ bool Console::Execute(const std::string& raw) {
     if (PressCommand(arg, fps_, report, error))
       out_ << report << "\n";
     else
-      err_ << "error: " << error << "\n";
+      Error(error);
   } else if (cmd == "state") {
     out_ << game::DeviceStateLine() << "\n" << game::PlayerStateJson() << "\n";
   } else if (cmd == "status") {
@@ -357,7 +391,7 @@ bool Console::Execute(const std::string& raw) {
   } else if (cmd == "guide") {
     out_ << GuideLines();
   } else {
-    err_ << "error: unknown command '" << cmd << "' (try help)\n";
+    Error("unknown command '" + cmd + "' (try help)");
   }
   out_.flush();
   return true;
@@ -442,7 +476,12 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
   }
   if (opt.assets.empty()) opt.assets = IDLEPARK_ASSET_DIR;
   std::ifstream scriptFile;
+  std::error_code ec;
   if (!opt.script.empty() && opt.script != "-") {
+    if (std::filesystem::is_directory(opt.script, ec)) {
+      err << "error: --script '" << opt.script << "' is a folder, not a file\n";
+      return 2;
+    }
     scriptFile.open(opt.script);
     if (!scriptFile) {
       err << "error: cannot open script '" << opt.script << "'\n";

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -24,6 +25,11 @@ std::string Usage();
 
 // A finite number, written whole (no trailing text); NaN and infinities are refused.
 bool ParseNumber(const std::string& s, double& out);
+
+// Text from the input as an error line shows it: control bytes (NUL, CR, escape ...) written as
+// \t, \r or \xNN, so a line cannot rewrite the terminal or hide what was typed. Line feeds stay:
+// input lines hold none, and a message's own lines (a path's candidates) end with them.
+std::string Escaped(std::string_view s);
 
 // The largest accepted numbers: a day of game time per advance, a thousand frames a second.
 constexpr double kMaxAdvanceSeconds = 86400;
@@ -48,6 +54,8 @@ class Console {
   void Tap(const std::string& path);
   void Advance(double seconds);
   void Help();
+  // One error line about a command, its input shown escaped.
+  void Error(const std::string& message);
 
   std::ostream& out_;
   std::ostream& err_;

@@ -4,6 +4,7 @@
 #include <google/protobuf/text_format.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -169,6 +170,11 @@ bool ParsePlayerState(const std::string& text, std::vector<PlayerRecord>& out, s
 }
 
 bool LoadPlayerState(const std::string& path, std::vector<PlayerRecord>& out, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "--player-state '" + path + "' is a folder, not a file";
+    return false;
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     error = "cannot open player state '" + path + "'";

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/table_rules.h"
+
 namespace config_lint {
 
 namespace {
@@ -45,6 +47,8 @@ class Linter {
 
   std::vector<std::string> Run() {
     Derive();
+    // The rows the game needs, as the start-up checks them.
+    for (const auto& f : cfg::NeededRowFindings(c_)) Fail(f.table, f.what);
     Generic();
     Economy();
     Missions();
@@ -201,10 +205,7 @@ class Linter {
     const cfg::MapIncomeConfigData* prev = nullptr;
     for (int k = 0; k <= counted; ++k) {
       const auto* r = c_.mapIncomeConfig->GetDataByID(std::to_string(k));
-      if (!r) {
-        Fail(I, "no row for ", k, " tourist types");
-        continue;
-      }
+      if (!r) continue;  // a needed row
       if (r->touristBaseValue < 0 || r->employeeBaseValue < 0) Fail(I, "row ", k, " is negative");
       if (prev && (r->touristBaseValue < prev->touristBaseValue || r->employeeBaseValue < prev->employeeBaseValue))
         Fail(I, "row ", k, " pays less than the row before");
@@ -269,7 +270,6 @@ class Linter {
     int tourLevels = 0;
     for (const auto& t : c_.touristConfig->dataList) tourLevels += std::max<int>(0, static_cast<int>(t.crossTime.size()) - 1);
     for (const auto& r : rows) {
-      if (!c_.itemConfig->GetDataByID(r.rewardID)) Fail(M, r.id, ": reward item ", r.rewardID, " has no ItemConfig row");
       if (r.rewardNum <= 0) Fail(M, r.id, ": rewards nothing");
       if (r.targetNum <= 0) Fail(M, r.id, ": target ", r.targetNum);
       switch (r.type) {
@@ -282,9 +282,7 @@ class Linter {
           break;
         case 4: {
           const auto* e = Employee(r.targetMapIndex, r.targetIndex);
-          if (!e)
-            Fail(M, r.id, ": no employee at map ", r.targetMapIndex, " gate ", r.targetIndex);
-          else if (r.targetNum < 2 || r.targetNum > static_cast<int>(e->crossSpeedGain.size()))
+          if (e && (r.targetNum < 2 || r.targetNum > static_cast<int>(e->crossSpeedGain.size())))
             Fail(M, r.id, ": employee level ", r.targetNum, " is reached at hiring or never");
           break;
         }
@@ -293,15 +291,11 @@ class Linter {
           break;
         case 6: {
           const auto* t = c_.touristConfig->GetDataByID(std::to_string(r.targetNum));
-          if (!t)
-            Fail(M, r.id, ": tourist ", r.targetNum, " does not exist");
-          else if ((t->notShowInList != 0) != (r.targetIndex == kMiniGameTouristIndex))
+          if (t && (t->notShowInList != 0) != (r.targetIndex == kMiniGameTouristIndex))
             Fail(M, r.id, ": targetIndex 10 must mark exactly the mini-game tourists");
           break;
         }
         case 7:
-          if (!Ambience(r.targetMapIndex, r.targetIndex))
-            Fail(M, r.id, ": no environment item at map ", r.targetMapIndex, " position ", r.targetIndex);
           if (r.targetNum != 5) Fail(M, r.id, ": an environment mission asks for the top level 5");
           break;
         case 8:
@@ -464,7 +458,6 @@ class Linter {
       if (i < 4 && l.id != ids[i]) Fail(Q, "row ", i + 1, " has id ", l.id, ", expected ", ids[i]);
       if (l.PropsIDs.empty() || (l.PropsIDs.size() == 1 && l.PropsIDs[0].empty())) Fail(Q, l.id, ": no props");
       for (const auto& p : l.PropsIDs) {
-        if (!c_.quickspotPropConfig->GetDataByID(p)) Fail(Q, l.id, ": prop ", p, " has no QuickspotPropConfig row");
         if (!used.insert(p).second) Fail(Q, l.id, ": prop ", p, " is listed twice");
       }
       if (l.needScore < prev) Fail(Q, l.id, ": needs less score than the level before");
@@ -674,16 +667,12 @@ class Linter {
       ids.insert(r.id);
       if (r.unlockScore > maxScore_) Fail(V, r.id, ": score ", r.unlockScore, " is out of reach");
     }
-    for (int i = 1001; i <= 1006; ++i)
-      if (!ids.count(std::to_string(i))) Fail(V, "no row for incident ", i);
     for (const auto& id : ids)
       if (!IsDecimal(id) || std::stoi(id) < 1001 || std::stoi(id) > 1006) Fail(V, "incident ", id, " has no logic");
 
     const std::string_view G = "GameGainConfig";
     if (c_.gameGainConfig->dataList.empty()) Fail(G, "no tourist wave");
     for (const auto& r : c_.gameGainConfig->dataList) {
-      for (const auto& t : r.touristType)
-        if (!c_.touristConfig->GetDataByID(t)) Fail(G, r.id, ": tourist \"", t, "\" does not exist");
       if (r.touristNum < 1) Fail(G, r.id, ": counts no tourists");
       if (r.unlockScore > maxScore_) Fail(G, r.id, ": score ", r.unlockScore, " is out of reach");
       if (r.name.empty() || r.describe.empty()) Fail(G, r.id, ": no name or description");
@@ -692,19 +681,13 @@ class Linter {
     const std::string_view U = "ScoreUnlockConfig";
     for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}) {
       const int s = FeatureScore(type);
-      if (s < 0)
-        Fail(U, "no row for feature ", type, ": it never unlocks");
-      else if (s > maxScore_)
+      if (s > maxScore_)
         Fail(U, "feature ", type, " needs ", s, ", out of reach");
     }
 
     const std::string_view I = "ItemConfig";
     for (const char* id : {"1000", "1001", "1002"}) {
-      const auto* r = c_.itemConfig->GetDataByID(id);
-      if (!r)
-        Fail(I, "no row for item ", id);
-      else
-        Art(I, r->id, "bigSprite", r->bigSprite);
+      if (const auto* r = c_.itemConfig->GetDataByID(id)) Art(I, r->id, "bigSprite", r->bigSprite);
     }
   }
 
@@ -717,10 +700,6 @@ class Linter {
 
   void Audio() {
     const std::string_view S = "AudioConfig";
-    for (const char* id : {"UIButtonClick", "BackgroundMusic", "BackgroundAmb", "EventStartSound", "EventCompleteSound",
-                           "FindFaultSound", "SystemUpgrade", "GetItemPopup", "BUFF", "UnlockSystemSound", "FlyDiamond",
-                           "FlyMoney"})
-      if (!c_.audioConfig->GetDataByID(id)) Fail(S, "no row for sound ", id);
     for (const auto& r : c_.audioConfig->dataList) {
       if (r.type < 0 || r.type > 2) Fail(S, r.id, ": type ", r.type, " plays nothing");
       if (r.volume <= 0 || r.volume > 100) Fail(S, r.id, ": volume ", r.volume, " %");

@@ -161,6 +161,125 @@ TEST_F(SaveStoreTest, AFileLockedByAnotherProgramIsReportedAndNeitherSideIsHurt)
   EXPECT_EQ(s.Get("k"), "theirs") << "the fallback's writes never reached the file";
 }
 
+// Another program's write lock: the write is kept, read back, and made once the lock is gone, at
+// the next write or at the latest when the store closes; the log says both.
+TEST_F(SaveStoreTest, AWriteBlockedByAnotherProgramsLockIsKeptAndMadeWhenTheStoreIsFree) {
+  eng::SaveStore s;
+  ASSERT_TRUE(s.Open(File()));
+  ASSERT_TRUE(s.Set("k", "before"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(s.Set("contract", "signed"));
+  EXPECT_TRUE(s.Delete("k"));
+  EXPECT_EQ(s.keptWrites(), 2u);
+  EXPECT_EQ(s.Get("contract"), "signed") << "a kept value reads back";
+  EXPECT_FALSE(s.Has("k"));
+  ASSERT_EQ(eng::Log::Entries().size(), 1u) << "one line when the first write is kept";
+  EXPECT_TRUE(eng::Log::Contains("is locked by another program: the write of contract is kept"));
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  EXPECT_TRUE(s.Set("next", "1"));
+  EXPECT_EQ(s.keptWrites(), 0u);
+  EXPECT_TRUE(eng::Log::Contains("the writes kept while it was locked are saved now (contract, k, next)"))
+      << eng::Log::Entries().back().text;
+  s.Close();
+  eng::SaveStore again;
+  ASSERT_TRUE(again.Open(File()));
+  EXPECT_EQ(again.Get("contract"), "signed");
+  EXPECT_FALSE(again.Has("k"));
+  EXPECT_EQ(again.Get("next"), "1");
+}
+
+TEST_F(SaveStoreTest, AWriteKeptWhileAnotherProcessHeldTheLockIsMadeAtTheLatestOnClosing) {
+  eng::SaveStore s;
+  ASSERT_TRUE(s.Open(File()));
+  int locked[2], release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(File().c_str(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    char c = ok ? 'y' : 'n';
+    (void)!::write(locked[1], &c, 1);
+    (void)!::read(release[0], &c, 1);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ::_exit(ok ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(locked[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_TRUE(s.Set("contract", "signed"));
+  EXPECT_EQ(s.keptWrites(), 1u);
+  // The other process lets go long before the game quits.
+  (void)!::write(release[1], &c, 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  s.Close();
+  EXPECT_TRUE(eng::Log::Contains("the writes kept while it was locked are saved now (contract)"));
+  eng::SaveStore again;
+  ASSERT_TRUE(again.Open(File()));
+  EXPECT_EQ(again.Get("contract"), "signed");
+  for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+}
+
+// Games started at once on a fresh store: each waits for the other's set-up, none falls back.
+TEST_F(SaveStoreTest, SeveralProcessesOpeningAFreshStoreAtOnceAllServe) {
+  const int kRuns = 6;
+  std::vector<pid_t> pids;
+  for (int i = 0; i < kRuns; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      eng::SaveStore s;
+      const bool ok = s.Open(File()) && s.Set("k" + std::to_string(i), "v") && s.keptWrites() == 0;
+      s.Close();
+      ::_exit(ok && eng::Log::Entries().empty() ? 0 : 1);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  eng::SaveStore s;
+  ASSERT_TRUE(s.Open(File()));
+  for (int i = 0; i < kRuns; ++i) EXPECT_EQ(s.Get("k" + std::to_string(i)), "v") << i;
+}
+
+// Damaged pages are found when the store opens: one line, then the empty store says nothing more.
+TEST_F(SaveStoreTest, AStoreWithDamagedPagesIsReportedOnceAndTheGameGoesOnWithAnEmptyStore) {
+  {
+    eng::SaveStore s;
+    ASSERT_TRUE(s.Open(File()));
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(s.Set("key" + std::to_string(i), std::string(500, 'v')));
+  }
+  const auto size = fs::file_size(File());
+  ASSERT_GT(size, 8u * 4096u);
+  {
+    std::fstream f(File(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(3 * 4096);
+    f << std::string(4 * 4096, '\xa5');
+  }
+  eng::Log::Clear();
+  eng::SaveStore s;
+  EXPECT_FALSE(s.Open(File()));
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(s.Has("key" + std::to_string(i)));
+    EXPECT_TRUE(s.Set("key" + std::to_string(i), "new"));
+  }
+  ASSERT_EQ(eng::Log::Entries().size(), 1u);
+  EXPECT_TRUE(eng::Log::Contains("is damaged"));
+  EXPECT_TRUE(eng::Log::Contains("empty store"));
+  ExpectEmptyFallback(s);
+  EXPECT_EQ(fs::file_size(File()), size) << "the damaged file is left as it was";
+}
+
 TEST(UserDataFolderTest, FollowsXdgDataHomeElseHome) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -61,7 +62,8 @@ std::string DeeplyNested(const std::string& text) {
 
 struct Way {
   const char* name;
-  std::function<std::string(const std::string& file, const std::string& text)> make;
+  // The broken text; nothing to delete the file.
+  std::function<std::optional<std::string>(const std::string& file, const std::string& text)> make;
   const char* says;  // part of the one line for a file that stops the start-up
 };
 
@@ -71,6 +73,7 @@ const Way kWays[] = {
     {"wrong_type", [](const std::string&, const std::string&) { return std::string("[1, 2, 3]"); }, "expected"},
     {"too_deep", [](const std::string&, const std::string& t) { return DeeplyNested(t); }, "nested deeper than"},
     {"field_type", WrongFieldType, ""},
+    {"deleted", [](const std::string&, const std::string&) { return std::optional<std::string>(); }, "not found"},
 };
 
 struct Kind {
@@ -86,6 +89,7 @@ const Kind kKinds[] = {
     {"main_screen", "Assets/HotUpdate/Prefabs/Panel/MainPanel/MainPanel.prefab", "/children/0: position[0]"},
     {"map", "Assets/HotUpdate/Prefabs/Scene01/MapOne.prefab", "/children/0: position[0]"},
     {"tourist", "Assets/HotUpdate/Prefabs/Tourist/NormalTourist/NormalTourist.prefab", "prefab: position[0]"},
+    {"guide_mask", "Assets/HotUpdate/Prefabs/Popup/GuidPopups/GuideMaskPopup.prefab", "prefab: position[0]"},
     {"settings", "ProjectSettings.json", ""},
     {"art_manifest", "Assets/HotUpdate/art.json", "width: expected a number"},
     {"audio_manifest", "Assets/HotUpdate/audio.json", "length: expected a number"},
@@ -104,12 +108,17 @@ class BadAssetsTest : public ::testing::TestWithParam<std::tuple<Kind, Way>> {
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
 
-  // Runs the console with file replaced by text; the file is restored afterwards.
-  static HostRun RunWith(const std::string& file, const std::string& text, const std::string& script) {
+  // Runs the console with file replaced by text (deleted without one); the file is restored afterwards.
+  static HostRun RunWith(const std::string& file, const std::optional<std::string>& text, const std::string& script,
+                         std::vector<std::string> args = {}) {
     const fs::path p = root_ / file;
     const std::string original = ReadText(p);
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-    HostRun r = host_test::RunHost({"--assets", root_.string()}, script);
+    if (text)
+      std::ofstream(p, std::ios::binary | std::ios::trunc) << *text;
+    else
+      fs::remove(p);
+    args.insert(args.end(), {"--assets", root_.string()});
+    HostRun r = host_test::RunHost(args, script);
     std::ofstream(p, std::ios::binary | std::ios::trunc) << original;
     return r;
   }
@@ -155,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKindEveryWay, BadAssetsTest,
 TEST_F(BadAssetsTest, AComponentFieldOfTheWrongTypeInAStartUpTemplateStopsTheStartUp) {
   for (const char* file : {"Assets/HotUpdate/Prefabs/Panel/LoginPanel/LoginPanel.prefab",
                            "Assets/HotUpdate/Prefabs/Panel/MainPanel/MainPanel.prefab",
+                           "Assets/HotUpdate/Prefabs/Popup/GuidPopups/GuideMaskPopup.prefab",
                            "Assets/HotUpdate/Prefabs/Tourist/NormalTourist.prefab"}) {
     SCOPED_TRACE(file);
     json j = json::parse(Original(file));
@@ -170,22 +180,70 @@ TEST_F(BadAssetsTest, AComponentFieldOfTheWrongTypeInAStartUpTemplateStopsTheSta
   }
 }
 
-// The goods a tourist may carry are loaded during play, for many tourists: a broken template is
-// reported once with its path, and the tourists walk on without goods.
+// The goods a tourist may carry and the banknote icons that fly at each crossing are loaded during
+// play, many times: a broken template is reported once with its path, and its users go on without.
 TEST_F(BadAssetsTest, ATemplateLoadedDuringPlayIsReportedOnceAndItsUsersGoOn) {
-  const std::string file = "Assets/HotUpdate/Prefabs/Tourist/GoodsSkeletonAnimation.prefab";
-  for (const Way& way : kWays) {
-    SCOPED_TRACE(way.name);
-    HostRun r = RunWith(file, way.make(file, Original(file)),
-                        "tap GameController/Canvas/LoginPanel/StartGameButton\nadvance 45\nstatus\n");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(r.err.empty()) << r.err;
-    const size_t walking = r.out.find("walking ");
-    ASSERT_NE(walking, std::string::npos) << r.out;
-    EXPECT_GT(std::stoi(r.out.substr(walking + 8)), 20) << "tourists keep arriving: " << r.out;
-    const auto named = std::count_if(r.log.begin(), r.log.end(),
-                                     [&](const std::string& l) { return l.find(file) != std::string::npos; });
-    EXPECT_EQ(named, 1) << "the template is reported once";
+  for (const std::string file : {"Assets/HotUpdate/Prefabs/Tourist/GoodsSkeletonAnimation.prefab",
+                                 "Assets/HotUpdate/Prefabs/Popup/CommonPopup/PropFlyItem.prefab"}) {
+    for (const Way& way : kWays) {
+      if (std::string(way.name) == "deleted") continue;  // a missing template during play is not reported
+      SCOPED_TRACE(file + " " + way.name);
+      HostRun r = RunWith(file, way.make(file, Original(file)),
+                          "tap GameController/Canvas/LoginPanel/StartGameButton\nadvance 45\nstatus\n");
+      EXPECT_EQ(r.code, 0) << r.err;
+      EXPECT_TRUE(r.err.empty()) << r.err;
+      const size_t walking = r.out.find("walking ");
+      ASSERT_NE(walking, std::string::npos) << r.out;
+      EXPECT_GT(std::stoi(r.out.substr(walking + 8)), 20) << "tourists keep arriving: " << r.out;
+      const size_t crossings = r.out.find("crossings ");
+      ASSERT_NE(crossings, std::string::npos) << r.out;
+      EXPECT_GT(std::stoi(r.out.substr(crossings + 10)), 1) << "fees keep coming: " << r.out;
+      const auto named = std::count_if(r.log.begin(), r.log.end(),
+                                       [&](const std::string& l) { return l.find(file) != std::string::npos; });
+      EXPECT_EQ(named, 1) << "the template is reported once";
+      EXPECT_EQ(r.log.size(), 1u) << "and nothing else said for each use: " << r.log.back();
+    }
+  }
+}
+
+// A first-needed template that builds but whose root is not what its users take: the tourist
+// wrapper without its nested template (or with a path that is not a text) spawned no one, silently.
+TEST_F(BadAssetsTest, AStartUpTemplateWhoseRootCannotServeStopsTheStartUp) {
+  const std::string file = "Assets/HotUpdate/Prefabs/Tourist/NormalTourist/NormalTourist.prefab";
+  const struct {
+    const char* what;
+    std::function<void(json&)> edit;
+    const char* says;
+  } cases[] = {
+      {"prefab key deleted", [](json& j) { j.erase("prefab"); }, "the root holds no tourist component"},
+      {"prefab key a number", [](json& j) { j["prefab"] = 7; }, "prefab: expected a template path, found number"},
+      {"prefab key an object", [](json& j) { j["prefab"] = json::object(); }, "prefab: expected a template path, found object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    json j = json::parse(Original(file));
+    c.edit(j);
+    HostRun r = RunWith(file, j.dump(1), "screens\n");
+    EXPECT_EQ(r.code, 1);
+    const auto lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_NE(lines[0].find(file + ": " + c.says), std::string::npos) << lines[0];
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+// The guide mask is preloaded at every entry: with it broken the start tap used to leave the game
+// on the login screen. The start-up refuses it, with the tutorials on or off.
+TEST_F(BadAssetsTest, ABrokenGuideMaskStopsTheStartUpWithTheTutorialsOnOrOff) {
+  const std::string file = "Assets/HotUpdate/Prefabs/Popup/GuidPopups/GuideMaskPopup.prefab";
+  for (const char* guide : {"1", "0"}) {
+    SCOPED_TRACE(guide);
+    HostRun r = RunWith(file, std::string("{\"name\": \"GuideMaskPopup\", \"components\": [{\"type\": \"Image\"}]}"),
+                        "tap GameController/Canvas/LoginPanel/StartGameButton\nadvance 2\nstatus\n",
+                        {"--open-guide", guide});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(file + ": the root holds no screen component"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
   }
 }
 

@@ -64,6 +64,35 @@ TEST_F(BadTablesTest, StartUpStopsWithOneLineNamingFileRowAndColumn) {
        "Assets/HotUpdate/Tables/AwardConfig.csv: row 5: too few data rows: 0, the game needs at least 1"},
       {"negative crossing earning", "TouristConfig", [](Edit& e) { e.Set("1002", 8, "-40"); },
        "Assets/HotUpdate/Tables/TouristConfig.csv: row 6, column crossEarning: -40 is below the least allowed value 0"},
+      {"blank id", "MapConfig", [](Edit& e) { e.Set("2", 0, ""); },
+       "Assets/HotUpdate/Tables/MapConfig.csv: row 6, column id: the id is empty"},
+      {"blank key of the sounds", "AudioConfig",
+       [](Edit& e) {
+         e.idColumn = 1;
+         e.Set("FlyMoney", 1, "  ");
+       },
+       "Assets/HotUpdate/Tables/AudioConfig.csv: row 16, column id: the id is empty"},
+      // Cut on a row boundary: every row still reads, but rows the game needs are gone.
+      {"score unlocks cut to their headers", "ScoreUnlockConfig",
+       [](Edit& e) {
+         const auto lines = config_test::Lines(e.text);
+         e.text = config_test::Join({lines.begin(), lines.begin() + 4});
+       },
+       "Assets/HotUpdate/Tables/ScoreUnlockConfig.csv: column unlockType: no row for feature 1: it never unlocks"},
+      {"one map", "MapConfig", [](Edit& e) { e.RemoveFrom(2); },
+       "Assets/HotUpdate/Tables/MapConfig.csv: column id: no row for map 2"},
+      {"a sound the code plays", "AudioConfig",
+       [](Edit& e) {
+         e.idColumn = 1;
+         e.Remove("FlyMoney");
+       },
+       "Assets/HotUpdate/Tables/AudioConfig.csv: column id: no row for sound FlyMoney"},
+      {"a mission's reward item", "MissionConfig", [](Edit& e) { e.Set("1020", 3, "1003"); },
+       "Assets/HotUpdate/Tables/MissionConfig.csv: row 24, column rewardID: 1020: reward item 1003 has no ItemConfig row"},
+      {"a wave's tourist", "GameGainConfig", [](Edit& e) { e.Set("1002", 4, "1003|2001"); },
+       "Assets/HotUpdate/Tables/GameGainConfig.csv: row 6, column touristType: 1002: tourist \"2001\" does not exist"},
+      {"a stall place", "StallConfig", [](Edit& e) { e.Remove("1016"); },
+       "Assets/HotUpdate/Tables/StallConfig.csv: column positionIndex: no row for the stall at map 4 position 4"},
   };
   for (const BadTable& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,6 +108,21 @@ TEST_F(BadTablesTest, StartUpStopsWithOneLineNamingFileRowAndColumn) {
     EXPECT_TRUE(r.out.empty()) << "no command runs: " << r.out;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
     EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+  }
+}
+
+// Tables saved by spreadsheet tools start with a UTF-8 byte-order mark: they load as without one.
+TEST_F(BadTablesTest, ATableStartingWithAByteOrderMarkLoads) {
+  for (const char* table : {"StallConfig", "AudioConfig", "MapConfig"}) {
+    SCOPED_TRACE(table);
+    const fs::path file = TableFile(table);
+    const std::string original = config_test::ShippedText(table);
+    Write(file, "\xEF\xBB\xBF" + original);
+    const host_test::HostRun r = host_test::RunHost({"--assets", root_.string()}, "screens\n");
+    Write(file, original);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_EQ(r.out.find("LoginPanel\n"), 0u) << r.out;
   }
 }
 

@@ -21,6 +21,18 @@ TEST(ConsoleTest, StartsOnTheLoginScreenAndKeepsGoingAfterBadCommands) {
   EXPECT_EQ(r.out.find("LoginPanel", 1), std::string::npos) << "nothing runs after quit";
 }
 
+// Control bytes of a bad line are shown escaped: the error line is one line and cannot move the
+// cursor or hide what was typed.
+TEST(ConsoleTest, ABadLineIsEchoedWithItsControlBytesEscaped) {
+  const std::string script = std::string("bo\rgus\x1b[2J\x01x\n") + std::string("ta\0p\n", 5) + "dump A\rB\n";
+  HostRun r = RunHost({}, script);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "error: unknown command 'bo\\rgus\\x1b[2J\\x01x' (try help)\n"
+            "error: unknown command 'ta\\x00p' (try help)\n"
+            "error: no object at 'A\\rB'\n");
+}
+
 TEST(ConsoleTest, TapReportsWhatTookIt) {
   HostRun r = RunHost({}, "tap GameController/Canvas/LoginPanel/StartGameButton\ntap GameController/Canvas/LoginPanel/BG\n");
   EXPECT_NE(r.out.find("tapped GameController/Canvas/LoginPanel/StartGameButton\n"), std::string::npos) << r.out << r.err;
@@ -31,6 +43,15 @@ TEST(ConsoleTest, BadOptionsAndAFailedStartUpExitNonZero) {
   EXPECT_EQ(RunHost({"--login-type", "9"}, "").code, 2);
   EXPECT_EQ(RunHost({"--no-such-option", "1"}, "").code, 2);
   EXPECT_EQ(RunHost({"--fps"}, "").code, 2);
+  // A folder where a file belongs, or an empty name that would quietly mean the default.
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--script", folder}, {"--player-state", folder}, {"--save-path", ""}, {"--player-state", ""}}) {
+    HostRun bad = RunHost(args, "screens\n");
+    EXPECT_EQ(bad.code, 2) << args[0] << " '" << args[1] << "'";
+    EXPECT_TRUE(bad.out.empty()) << bad.out;
+    EXPECT_NE(bad.err.find(args[0]), std::string::npos) << bad.err;
+  }
 
   auto root = std::filesystem::temp_directory_path() / "idlepark-console-broken";
   std::filesystem::remove_all(root);
