@@ -9,6 +9,8 @@
 
 #include "app/event_service.h"
 #include "economy/main_manager.h"
+#include "economy/offline_revenue.h"
+#include "engine/invoke.h"
 #include "facilities/advertising_object.h"
 #include "facilities/advertising_popups.h"
 #include "facilities/incident_fixture.h"
@@ -144,6 +146,12 @@ class AdvertisingBubbleTest : public AdvertisingBoardObjectTest {
     row.minute = {30};
     offer_ = AdvertisingContractSystem::ConvertInvestmentData(row, 1);
     ASSERT_TRUE(AdvertisingContractSystem::Instance().Contract(offer_));
+    // The other maps' background income stops, so that the banknotes count the contract alone.
+    for (const auto& root : eng::Scene::Get().roots()) {
+      std::vector<game::MapIncomeTask*> tasks;
+      root->GetComponentsInChildren(tasks);
+      for (auto* t : tasks) eng::CancelInvoke(t);
+    }
   }
   // Enters the map as a map tab does, and keeps the park quiet.
   static void Enter(int m) {
