@@ -265,7 +265,23 @@ std::string AdvertisingContractSystem::RecordKey(int32_t mapNumber) {
   return std::string(AdvertisingSystem::AdvertisingCalcDataKey) + std::to_string(mapNumber);
 }
 
+bool AdvertisingContractSystem::FitsBoards(const AdvertisingContractRecord& record, const MapData& map) {
+  bool unlocked = false;
+  for (const auto& b : map.advertisingDatas) {
+    if (!b) continue;
+    if (!b->contractId.empty() && b->contractId != record.offer.id) return false;
+    unlocked = unlocked || b->status == 2;
+  }
+  return unlocked;
+}
+
 const AdvertisingContractRecord* AdvertisingContractSystem::LocalRecord(int32_t mapNumber) {
+  const AdvertisingContractRecord* r = StoredRecord(mapNumber);
+  const MapData* map = r ? MapByNumber(mapNumber) : nullptr;
+  return map && FitsBoards(*r, *map) ? r : nullptr;
+}
+
+const AdvertisingContractRecord* AdvertisingContractSystem::StoredRecord(int32_t mapNumber) {
   if (mapNumber < 1 || mapNumber > AdvertisingPopupData::kMaps) return nullptr;
   CachedRecord& cache = records_[static_cast<size_t>(mapNumber - 1)];
   if (!cache.loaded) {
@@ -308,8 +324,14 @@ void AdvertisingContractSystem::RestoreSavedContracts() {
   auto& seconds = AdvertisingPopupData::Instance();
   for (const auto& map : pd->mapDatas) {
     if (!map || seconds.Get(map->mapIndex) > 0) continue;
-    const AdvertisingContractRecord* r = LocalRecord(map->mapIndex);
+    const AdvertisingContractRecord* r = StoredRecord(map->mapIndex);
     if (!r || r->secondsLeft <= 0) continue;
+    if (!FitsBoards(*r, *map)) {
+      eng::Log::Warning("advertising: the saved contract " + RecordKey(map->mapIndex) +
+                        " does not fit this player's boards; it is deleted");
+      DeleteRecord(map->mapIndex);
+      continue;
+    }
     auto row = GetAdvertisingContractDataById(r->offer.id);
     const std::string picture = row ? row->sceneSpriteImage : AdvertisingData::kDefaultImage;
     for (const auto& b : map->advertisingDatas) {

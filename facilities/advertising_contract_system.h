@@ -102,14 +102,21 @@ class AdvertisingContractSystem : public Singleton<AdvertisingContractSystem> {
   // One frame of every map's countdown and payments (the contract step of the board update).
   void UpdateContracts(float dt);
 
-  // The map's device record, read from the store once and then kept in memory.
+  // The map's device record while it fits the map's boards (FitsBoards); read from the store
+  // once and then kept in memory.
   const AdvertisingContractRecord* LocalRecord(int32_t mapNumber);
+  // A device record is this player's contract only when the player has unlocked a board of the
+  // map (no contract is signed without one) and, when the boards already carry a contract, it
+  // is that contract. The store outlives a local player, so a record may be an earlier one's.
+  static bool FitsBoards(const AdvertisingContractRecord& record, const MapData& map);
   static std::string RecordKey(int32_t mapNumber);
   // A local game has no server to bring back the seconds left: takes them, and the boards'
-  // contract, from each map's device record.
+  // contract, from each map's device record that fits the map's boards; a record that does not
+  // is deleted, so it is neither shown nor paid later.
   void RestoreSavedContracts();
 
  private:
+  const AdvertisingContractRecord* StoredRecord(int32_t mapNumber);
   void SaveRecord(const AdvertisingContractRecord& record);
   void DeleteRecord(int32_t mapNumber);
   void EndContract(MapData& map);

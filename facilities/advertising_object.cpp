@@ -8,11 +8,13 @@
 #include "economy/main_manager.h"
 #include "economy/prop_item_system.h"
 #include "engine/alive.h"
+#include "engine/invoke.h"
 #include "engine/listeners.h"
 #include "engine/log.h"
 #include "engine/template.h"
 #include "engine/tween.h"
 #include "facilities/advertising_system.h"
+#include "facilities/facility_common.h"
 #include "tutorial/guide_system.h"
 
 namespace game {
@@ -54,9 +56,15 @@ void AdvertisingObject::SetData(std::shared_ptr<AdvertisingData> data) {
                                  eng::WhileAlive(this, &AdvertisingObject::OnDataChanged));
   bubbleListener_ = eng::Subscribe(advertisingData, &AdvertisingData::onBubbleChanged,
                                    eng::WhileAlive(this, &AdvertisingObject::UpdateBubble));
+  // A bubble that came due while the map was not shown (its counting held since) is shown now.
+  UpdateBubble();
 }
 
-void AdvertisingObject::OnExitMap() { Unsubscribe(); }
+void AdvertisingObject::OnExitMap() {
+  Unsubscribe();
+  StopBubble();
+  eng::Activate(bubbleAnimation, false);
+}
 
 void AdvertisingObject::CheckAndSetBordImage() {
   if (!advertisingData || !AssetService::Instance().loader()) return;
@@ -77,6 +85,8 @@ void AdvertisingObject::OnDataChanged() {
     advertisingBoard->SetActive(true);
     PlayAnimation();
     EventService::Instance().CallEvent(Events::CallAdvertisingRedDotUpdate);
+    // A contracted board counts while still locked: a bubble that came due then shows now.
+    UpdateBubble();
   }
   CheckAndSetBordImage();
 }
@@ -114,28 +124,29 @@ void AdvertisingObject::PlayAnimation() {
 void AdvertisingObject::UpdateBubble() {
   if (!advertisingData || !bubbleAnimation) return;
   if (MainManager::Instance().currentMapIndex != advertisingData->mapIndex || advertisingData->status != 2) return;
+  StopBubble();
   bubbleAnimation->gameObject()->SetActive(advertisingData->bubbleStatus != 0);
-  if (advertisingData->bubbleStatus == 1) eng::StartSequence(this, AutoHideBubble(eng::Ref<AdvertisingObject>(this)), "AutoHideBubble");
+  if (advertisingData->bubbleStatus != 1) return;
+  // A timed wait on the scaled clock, then the same pulse as a stall bubble's.
+  eng::Invoke(this, "AutoHideBubble", kBubbleWait, eng::WhileAlive(this, &AdvertisingObject::AutoHideBubble));
 }
 
-eng::Task<void> AdvertisingObject::AutoHideBubble(eng::Ref<AdvertisingObject> self) {
-  co_await eng::Delay(kBubbleWait);
-  if (!self || !self->bubbleAnimation) co_return;
-  eng::Transform* bubble = self->bubbleAnimation->transform();
-  eng::Tweens::Scale(bubble, 0.8f, 0.1f)
-      .SetEase(eng::Ease::OutCirc)
-      .OnComplete(eng::WhileAlive(self.get(), &AdvertisingObject::RestoreBubble, bubble));
+void AdvertisingObject::AutoHideBubble() {
+  if (!bubbleAnimation) return;
+  facility::PulseBubble(bubbleAnimation->gameObject(), eng::WhileAlive(this, &AdvertisingObject::CollectBubble));
 }
 
-void AdvertisingObject::RestoreBubble(eng::Transform* bubble) {
-  eng::Tweens::Scale(bubble, 1.0f, 0.1f)
-      .SetEase(eng::Ease::OutCirc)
-      .OnComplete(eng::WhileAlive(this, &AdvertisingObject::CollectBubble));
+void AdvertisingObject::StopBubble() {
+  eng::CancelInvoke(this, "AutoHideBubble");
+  if (!bubbleAnimation) return;
+  // A pulse cut short leaves no collection behind and the bubble at its size.
+  eng::Tweens::KillAll(bubbleAnimation->gameObject());
+  bubbleAnimation->transform()->SetLocalScale({1, 1, 1});
 }
 
 void AdvertisingObject::CollectBubble() {
-  if (!bubbleAnimation) return;
-  if (advertisingData) advertisingData->SetBubbleStatus(0);
+  if (!bubbleAnimation || !advertisingData || advertisingData->bubbleStatus != 1) return;
+  advertisingData->SetBubbleStatus(0);
   bubbleAnimation->gameObject()->SetActive(false);
   eng::Vec3 from = bubbleAnimation->transform()->position();
   from.y -= 3;

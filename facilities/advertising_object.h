@@ -30,8 +30,10 @@ class AdvertisingObject final : public eng::Component {
 
   void Awake() override;
   void OnDestroy() override { Unsubscribe(); }
-  // Binds the board: one data listener and one bubble listener per binding.
+  // Binds the board: one data listener and one bubble listener per binding. A bubble that came
+  // due while the board was not shown is shown and collected like any other.
   void SetData(std::shared_ptr<AdvertisingData> data);
+  // Stops a collection under way: the bubble stays pending and is shown at the next binding.
   void OnExitMap();
   void CheckAndSetBordImage();
   void OnDataChanged();
@@ -40,9 +42,8 @@ class AdvertisingObject final : public eng::Component {
 
  private:
   static eng::Task<void> LoadPicture(eng::Ref<AdvertisingObject> self, std::string path, int version);
-  static eng::Task<void> AutoHideBubble(eng::Ref<AdvertisingObject> self);
-  // The bubble's shrink is followed by its return to size, and then by its collection.
-  void RestoreBubble(eng::Transform* bubble);
+  void AutoHideBubble();  // the bubble's timed collection: a pulse, then the icons
+  void StopBubble();      // a collection under way goes, the bubble back to its size
   void CollectBubble();
   void PlayStar(eng::SkeletonAnimation* star);
   void Unsubscribe();

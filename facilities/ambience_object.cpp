@@ -37,6 +37,12 @@ void AAmbienceObject::SetData(const std::vector<std::shared_ptr<AmbienceData>>& 
   OnUpdateShow();
 }
 
+int32_t AAmbienceObject::MapNumber() const {
+  for (const auto& a : ambienceDatas)
+    if (a) return a->mapIndex;
+  return 0;
+}
+
 bool AAmbienceObject::AtTopLevel(const char* id) {
   ambienceData = AmbienceSystem::GetAmbienceDataByID(ambienceDatas, id);
   return ambienceData && ambienceData->isUnlock && ambienceData->level >= AmbienceSystem::kTopLevel;
@@ -58,9 +64,9 @@ void AAmbienceObject::OnUpdateShow() {
 
 eng::Task<void> AAmbienceObject::Redraw(eng::Ref<AAmbienceObject> self) {
   self->UpdateDoor();
-  // The flag belongs to the redraw that follows the upgrade: one that raised a line, rail,
-  // background or cable-car item applies no tier and must not move the camera later.
-  AmbienceSystem::Instance().virtualCameraMove = false;
+  // The flag belongs to the redraw of its map that follows the upgrade: one that raised a line,
+  // rail, background or cable-car item applies no tier and must not move the camera later.
+  AmbienceSystem::Instance().SetCameraMove(self->MapNumber(), false);
   co_await self->UpdateArt(self);
 }
 
@@ -75,11 +81,11 @@ void AAmbienceObject::UpdateDoor() {
     shownTier_ = tier.item;
     AmbienceSystem& system = AmbienceSystem::Instance();
     eng::GameObject* target = Door(tier.target);
-    if (system.virtualCameraMove && virtualCamera && target) {
+    if (system.CameraMove(MapNumber()) && virtualCamera && target) {
       eng::Transform* cam = virtualCamera->transform();
       const eng::Vec3 at = target->transform()->position();
       eng::Tweens::Move(cam, {at.x, at.y, cam->position().z}, kCameraFlight);
-      system.virtualCameraMove = false;
+      system.SetCameraMove(MapNumber(), false);
     }
     return;
   }

@@ -38,6 +38,8 @@ class AAmbienceObject : public eng::Component {
 
   // The record of the id in the list when it is unlocked and at level 5 (kept in ambienceData).
   bool AtTopLevel(const char* id);
+  // The map of the bound records (0 before any).
+  int32_t MapNumber() const;
   // The entrance tier shown last (the item's id), or empty.
   const std::string& shownTier() const { return shownTier_; }
 

@@ -159,6 +159,16 @@ bool AmbienceSystem::Unlock(AmbienceData& item) {
   return true;
 }
 
+bool AmbienceSystem::CameraMove(int32_t mapIndex) const {
+  return mapIndex >= 1 && mapIndex <= static_cast<int32_t>(virtualCameraMove.size()) &&
+         virtualCameraMove[static_cast<size_t>(mapIndex - 1)];
+}
+
+void AmbienceSystem::SetCameraMove(int32_t mapIndex, bool on) {
+  if (mapIndex >= 1 && mapIndex <= static_cast<int32_t>(virtualCameraMove.size()))
+    virtualCameraMove[static_cast<size_t>(mapIndex - 1)] = on;
+}
+
 bool AmbienceSystem::Upgrade(AmbienceData& item) {
   const std::optional<int32_t> price = UpgradePrice(item);
   const BaseResourceData* r = DataManager::Instance().Resources();
@@ -174,7 +184,7 @@ bool AmbienceSystem::Upgrade(AmbienceData& item) {
   }
   item.SetLevel(item.level + 1);
   if (item.level >= kTopLevel) {
-    virtualCameraMove = true;
+    SetCameraMove(item.mapIndex, true);
     item.SetLevel(kTopLevel);
   }
   // The upload carries the new level, so it goes before the debit.

@@ -1,6 +1,8 @@
 #pragma once
 // The eight environment items of every map: offered one after another, unlocked for nothing and
 // upgraded with banknotes up to level 5. Their records never change a crossing time.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +48,11 @@ class AmbienceSystem : public Singleton<AmbienceSystem> {
   void InitSystem();
   void PreloadAssetsData();
   bool initialised = false;
-  bool virtualCameraMove = false;  // set by an upgrade to level 5; the scenery clears it
+  // By map (entry = map number - 1): an upgrade to level 5 sets its map's flag, whichever map is
+  // shown, and that map's scenery takes it when it next redraws.
+  std::array<bool, 4> virtualCameraMove{};
+  bool CameraMove(int32_t mapIndex) const;
+  void SetCameraMove(int32_t mapIndex, bool on);
 
   const config::AmbienceConfig& Table() const;
   const config::AmbienceConfigData* GetDataByID(const std::string& id) const;

@@ -1,7 +1,8 @@
 #pragma once
 // What the facility systems share: fire-and-forget preloads, the event raises, a map's records
-// and its entry, the map of a record and the bubbles' second counter.
+// and its entry, the map of a record, the bubbles' second counter and their pulse.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "app/event_service.h"
 #include "economy/data_manager.h"
 #include "engine/countdown.h"
+#include "engine/object.h"
 #include "engine/task.h"
+#include "engine/tween.h"
 
 namespace game::facility {
 
@@ -62,6 +65,22 @@ void CountBubbleSeconds(R& record, float deltaTime, int32_t period) {
   }
   if (eng::Countdown::Every(record.timer, deltaTime, 1.0f, eng::Reach::AtLeast)) ++record.countdown;
   if (record.countdown >= 1 && record.countdown % period == 0) record.SetBubbleStatus(1);
+}
+
+// The pulse that ends a bubble (stalls, advertising boards): to 0.8 of its size and back, 0.1 s
+// each with circular ease-out, then done, unless the bubble was destroyed meanwhile.
+constexpr float kPulseScale = 0.8f, kPulseTime = 0.1f;
+inline void PulseBubble(eng::GameObject* bubble, std::function<void()> done) {
+  if (!bubble) return;
+  eng::Ref<eng::GameObject> ref(bubble);
+  eng::Tweens::Scale(bubble->transform(), kPulseScale, kPulseTime)
+      .SetEase(eng::Ease::OutCirc)
+      .OnComplete([ref, done = std::move(done)] {
+        if (!ref) return;
+        eng::Tweens::Scale(ref->transform(), 1.0f, kPulseTime).SetEase(eng::Ease::OutCirc).OnComplete([ref, done] {
+          if (ref && done) done();
+        });
+      });
 }
 
 }  // namespace game::facility

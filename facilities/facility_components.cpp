@@ -17,6 +17,7 @@
 #include "facilities/ambience_popup.h"
 #include "facilities/cultivate_popup.h"
 #include "facilities/employee_popup.h"
+#include "facilities/facility_common.h"
 #include "facilities/hospitality_popup.h"
 #include "facilities/stall_popup.h"
 #include "facilities/game_event_popups.h"
@@ -201,17 +202,13 @@ void AStallsObject::UpdateBubble() {
 void AStallsObject::AutoHideBubble() { PopAndCollect(bubbleAnimation); }
 
 void AStallsObject::PopAndCollect(eng::GameObject* bubble) {
-  if (!bubble) return;
   eng::Ref<eng::GameObject> ref(bubble);
-  eng::Tweens::Scale(bubble->transform(), kPulseScale, kPulseTime).SetEase(eng::Ease::OutCirc).OnComplete([ref] {
+  facility::PulseBubble(bubble, [ref] {
     if (!ref) return;
-    eng::Tweens::Scale(ref->transform(), 1.0f, kPulseTime).SetEase(eng::Ease::OutCirc).OnComplete([ref] {
-      if (!ref) return;
-      // The stall is the bubble's parent; whichever pop ends first pays, the other finds no bubble.
-      eng::Transform* parent = ref->transform()->parent();
-      auto* stall = parent ? parent->gameObject()->GetComponent<AStallsObject>() : nullptr;
-      if (stall && stall->stallData) Collect(*stall->stallData, ref->transform());
-    });
+    // The stall is the bubble's parent; whichever pop ends first pays, the other finds no bubble.
+    eng::Transform* parent = ref->transform()->parent();
+    auto* stall = parent ? parent->gameObject()->GetComponent<AStallsObject>() : nullptr;
+    if (stall && stall->stallData) Collect(*stall->stallData, ref->transform());
   });
 }
 

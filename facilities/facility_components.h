@@ -47,7 +47,6 @@ class AStallsObject : public eng::Component {
   static constexpr float kCameraFlight = 0.3f;
   static constexpr float kPopScale = 1.15f, kPopTime = 0.25f;
   static constexpr int kFlyIcons = 3;
-  static constexpr float kPulseScale = 0.8f, kPulseTime = 0.1f;
 
   std::shared_ptr<StallData> stallData;
   eng::GameObject* virtualCamera = nullptr;

@@ -9,8 +9,10 @@
 #include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
+#include "engine/template.h"
 #include "engine/time.h"
 #include "facilities/facility_common.h"
+#include "facilities/hospitality_popup.h"
 
 namespace game {
 
@@ -33,7 +35,7 @@ void HospitalitySystem::InitSystem() {
 
 void HospitalitySystem::PreloadAssetsData() {
   for (const auto& row : Table().GetDataList()) facility::Preload<eng::Sprite>(row.spriteImage, "HospitalitySystem");
-  // The hospitality screen's row template comes with the hospitality screen.
+  facility::Preload<eng::Template>(HospitalityItem::kPrefabPath, "HospitalitySystem");
 }
 
 const config::HospitalityConfig& HospitalitySystem::Table() const {

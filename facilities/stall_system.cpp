@@ -16,6 +16,7 @@
 #include "engine/template.h"
 #include "engine/time.h"
 #include "facilities/facility_common.h"
+#include "facilities/stall_popup.h"
 
 namespace game {
 
@@ -38,7 +39,11 @@ void StallSystem::InitSystem() {
 
 void StallSystem::PreloadAssetsData() {
   for (const auto& row : Table().GetDataList()) facility::Preload<eng::Sprite>(row.spriteImage, "StallSystem");
-  // The stall screen's row art and row template come with the stall screen.
+  // The stall screen's row art of every map (levels 1, 3 and 6 give the three pictures) and its
+  // row template, so that the screen opens without waiting on loads.
+  for (int32_t map = 1; map <= 4; ++map)
+    for (int32_t level : {1, 3, 6}) facility::Preload<eng::Sprite>(StallItem::PicturePath(map, level), "StallSystem");
+  facility::Preload<eng::Template>(StallItem::kPrefabPath, "StallSystem");
 }
 
 const config::StallConfig& StallSystem::Table() const {

@@ -8,6 +8,7 @@
 #include "engine/physics2d.h"
 #include "engine/sprite.h"
 #include "engine/ui_events.h"
+#include "minigame/level_screens.h"
 
 namespace game {
 
@@ -28,6 +29,8 @@ void QuickSpotSystem::PreloadAssetsData() {
     for (const auto& row : table->GetDataList())
       eng::FireAndForget(AssetService::Instance().GetAsset<eng::Sprite>(row.sprite), "QuickSpotSystem preload");
   eng::FireAndForget(AssetService::Instance().GetAsset<eng::Template>(kSelectDetailPath), "QuickSpotSystem preload");
+  // The hint list's rows come in the frame the list opens, not a load later.
+  eng::FireAndForget(AssetService::Instance().GetAsset<eng::Template>(LevelTipPopup::kRowPath), "QuickSpotSystem preload");
 }
 
 std::vector<std::shared_ptr<QuickSpotLevelData>> QuickSpotSystem::CreateAllLevelData() {

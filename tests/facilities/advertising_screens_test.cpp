@@ -9,9 +9,12 @@
 
 #include "app/event_service.h"
 #include "economy/main_manager.h"
+#include "economy/offline_revenue.h"
+#include "engine/invoke.h"
 #include "facilities/advertising_object.h"
 #include "facilities/advertising_popups.h"
 #include "facilities/incident_fixture.h"
+#include "park/map_controller.h"
 #include "park/map_obj.h"
 #include "park/park_data_fixture.h"
 #include "park/popup_fixture.h"
@@ -129,6 +132,109 @@ TEST_F(AdvertisingBoardObjectTest, AfterManyBindingsOneBubbleFliesExactlyThreeIc
   auto locked = MapData(1).advertisingDatas[2];
   locked->SetBubbleStatus(1);
   EXPECT_FALSE(Object(3).bubbleAnimation->gameObject()->activeSelf());
+}
+
+// A contract on map 1 with board 1 unlocked; the bubble seconds run from the frame loop.
+class AdvertisingBubbleTest : public AdvertisingBoardObjectTest {
+ protected:
+  void SetUp() override {
+    AdvertisingBoardObjectTest::SetUp();
+    ASSERT_TRUE(QuietPark());
+    AdvertisingSystem::Instance().Unlock(Board(1));
+    Steps(3 * kSecond);
+    auto row = *AdvertisingContractSystem::Instance().GetAdvertisingContractDataById("1002");
+    row.minute = {30};
+    offer_ = AdvertisingContractSystem::ConvertInvestmentData(row, 1);
+    ASSERT_TRUE(AdvertisingContractSystem::Instance().Contract(offer_));
+    // The other maps' background income stops, so that the banknotes count the contract alone.
+    for (const auto& root : eng::Scene::Get().roots()) {
+      std::vector<game::MapIncomeTask*> tasks;
+      root->GetComponentsInChildren(tasks);
+      for (auto* t : tasks) eng::CancelInvoke(t);
+    }
+  }
+  // Enters the map as a map tab does, and keeps the park quiet.
+  static void Enter(int m) {
+    eng::Task<void> entry = game::MapController::Instance().EnterMap(Player().mapDatas.at(static_cast<size_t>(m - 1)));
+    ASSERT_TRUE(RunUntil([&] { return entry.IsDone(); }, 400));
+    Quiet();
+  }
+  static void Seconds(float s) { Steps(static_cast<int>(std::lround(s * kSecond))); }
+  static bool BubbleShown(int position) { return Object(position).bubbleAnimation->gameObject()->activeInHierarchy(); }
+  // The bubble shows and is collected 1.7 s later, its record cleared.
+  static void ExpectCollected(int position) {
+    ASSERT_TRUE(BubbleShown(position));
+    EXPECT_EQ(Board(position).bubbleStatus, 1);
+    Seconds(1.4f);
+    EXPECT_TRUE(BubbleShown(position)) << "shown for 1.5 s first";
+    Seconds(0.5f);
+    EXPECT_FALSE(BubbleShown(position));
+    EXPECT_EQ(Board(position).bubbleStatus, 0);
+    EXPECT_NEAR(Object(position).bubbleAnimation->transform()->localScale().x, 1.0f, 1e-4f);
+  }
+  game::AdvertisingInvestmentData offer_;
+};
+
+TEST_F(AdvertisingBubbleTest, APendingBubbleIsShownAndCollectedWhenTheMapIsEnteredAgainAtEveryPointOfItsLife) {
+  struct Case {
+    const char* point;
+    float leaveAfterDue;  // seconds after the bubble came due (negative: before)
+    float away;           // seconds on map 2
+    bool pendingOnReturn;
+  };
+  const Case cases[] = {
+      {"due while away", -0.5f, 5, true},  {"just shown", 0, 5, true},      {"waiting", 1.0f, 5, true},
+      {"pulsing", 1.55f, 5, true},         {"collected", 2.5f, 5, false},   {"shown, a minute away", 0.5f, 70, true},
+      {"collected, a minute away", 2.5f, 70, true},
+  };
+  const int32_t rate = offer_.income / offer_.minute;
+  const int32_t banknotes = Banknotes();
+  const int32_t secondsAtStart = AdvertisingPopupData::Instance().Get(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    Board(1).countdown = 59;
+    Board(1).timer = 0;
+    if (c.leaveAfterDue >= 0) {
+      ASSERT_TRUE(RunUntil([] { return Board(1).bubbleStatus == 1; }, 2 * kSecond));
+      ASSERT_TRUE(BubbleShown(1));
+      Seconds(c.leaveAfterDue);
+    }
+    Enter(2);
+    Seconds(c.away);
+    EXPECT_EQ(Board(1).bubbleStatus == 1, c.pendingOnReturn) << "nothing is collected off the map";
+    Enter(1);
+    EXPECT_EQ(BubbleShown(1), c.pendingOnReturn);
+    if (c.pendingOnReturn) ExpectCollected(1);
+    // The counting goes on: the next bubble comes within a minute and is collected.
+    ASSERT_TRUE(RunUntil([] { return BubbleShown(1); }, 61 * kSecond));
+    ExpectCollected(1);
+  }
+  // The bubbles pay nothing; the contract paid each minute that passed, once.
+  auto minuteMarks = [](int32_t secondsLeft) { return (secondsLeft - 1) / 60; };
+  const int32_t paid = minuteMarks(secondsAtStart) - minuteMarks(AdvertisingPopupData::Instance().Get(1));
+  EXPECT_GE(paid, 8);
+  EXPECT_EQ(Banknotes() - banknotes, rate * paid);
+}
+
+TEST_F(AdvertisingBubbleTest, ABubbleThatCameDueOnALockedBoardShowsOnceTheBoardIsUnlocked) {
+  ASSERT_TRUE(Board(2).IsContract) << "locked boards carry the contract and count";
+  Board(2).countdown = 59;
+  ASSERT_TRUE(RunUntil([] { return Board(2).bubbleStatus == 1; }, 2 * kSecond));
+  Seconds(5);
+  EXPECT_FALSE(Visible(2));
+  EXPECT_EQ(Board(2).bubbleStatus, 1) << "held while the board cannot show it";
+  AdvertisingSystem::Instance().Unlock(Board(2));
+  EXPECT_TRUE(Visible(2));
+  ExpectCollected(2);
+  ASSERT_TRUE(RunUntil([] { return BubbleShown(2); }, 61 * kSecond)) << "and the next comes a minute later";
+  // Unlocked while another map is shown: the bubble waits for the map's next visit.
+  Enter(2);
+  Board(3).countdown = 59;
+  Seconds(2);
+  AdvertisingSystem::Instance().Unlock(Board(3));
+  Enter(1);
+  EXPECT_TRUE(Visible(3));
+  ExpectCollected(3);
 }
 
 // ------------------------------------------------------------------ the screens

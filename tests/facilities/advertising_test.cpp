@@ -371,8 +371,9 @@ class AdvertisingRestartTest : public AdvertisingTest {
   void RemoveFile() {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file_ + suffix);
   }
-  // Quits and starts a new local game on the same store file.
-  void Restart() {
+  // Quits and starts a new local game on the same store file. The new player has unlocked the
+  // first boards of map 1 before the first update, as a player brought in whole would have.
+  void Restart(int unlockedBoards = 0) {
     game::ResetGameForTests();
     eng::Log::StartCapture();
     eng::Log::Clear();
@@ -380,6 +381,7 @@ class AdvertisingRestartTest : public AdvertisingTest {
     game::GameSetting::savePath = file_;
     StartPlayer();
     StartAdvertising();
+    if (unlockedBoards > 0) UnlockBoards(1, unlockedBoards);
     Tick(0.01f);  // the first update picks the saved contracts up
   }
   std::string file_;
@@ -392,12 +394,11 @@ TEST_F(AdvertisingRestartTest, ASignedContractSurvivesARestartAndPaysEachMinuteO
   const int32_t rate = offer.income / offer.minute;
   auto paid = PaymentsOver(150, 1);  // pays at 540 and 480; 450 left
   ASSERT_EQ(paid.size(), 2u);
-  Restart();
-  // A new local player: its boards are locked again, but the contract runs from the last payment.
+  Restart(1);
+  // The new player has a board of the map unlocked: the contract runs from the last payment.
   EXPECT_EQ(SecondsLeft(1), 480);
   EXPECT_TRUE(Board(1, 1).IsContract);
   EXPECT_EQ(Board(1, 1).contractId, "1001");
-  UnlockBoards(1, 1);
   paid = PaymentsOver(500, 1);
   std::vector<int32_t> at;
   for (auto& [left, amount] : paid) {
@@ -413,12 +414,37 @@ TEST_F(AdvertisingRestartTest, ARestoredContractWhoseSecondsAreNoMinutePaysFirst
   const auto offer = Offer("1001", 10);
   game::AdvertisingContractRecord r{offer, 150};
   game::PlayerPrefs::Instance().SetString("ADVERTISING_CALC_DATA_KEY_1", r.ToText());
-  Restart();
+  Restart(1);
   ASSERT_EQ(SecondsLeft(1), 150);
-  UnlockBoards(1, 1);
   const auto paid = PaymentsOver(31, 1);
   ASSERT_EQ(paid.size(), 1u);
   EXPECT_EQ(paid.begin()->first, 120);
+}
+
+TEST_F(AdvertisingRestartTest, ARecordThatDoesNotFitThePlayersBoardsIsNeitherShownNorPaid) {
+  UnlockBoards(1, 1);
+  ASSERT_TRUE(Contracts().Contract(Offer("1001", 10)));
+  PaymentsOver(150, 1);
+  // A new local player, every board of map 1 still locked: the record is an earlier player's.
+  Restart();
+  EXPECT_TRUE(eng::Log::Contains("ADVERTISING_CALC_DATA_KEY_1"));
+  EXPECT_EQ(SecondsLeft(1), 0) << "the advertising screen shows the offers, no running contract";
+  for (int p = 1; p <= 4; ++p) EXPECT_FALSE(Board(1, p).IsContract);
+  EXPECT_FALSE(game::PlayerPrefs::Instance().HasKey("ADVERTISING_CALC_DATA_KEY_1")) << "deleted";
+  UnlockBoards(1, 1);
+  const int32_t before = Banknotes();
+  for (int s = 0; s < 130; ++s) Tick();
+  EXPECT_EQ(Banknotes(), before) << "nothing pays once the board is unlocked";
+  EXPECT_EQ(SecondsLeft(1), 0);
+
+  // The boards carry another contract (as a server restore brings it): the record names a
+  // different one and counts as none.
+  ASSERT_TRUE(Contracts().Contract(Offer("1001", 10)));
+  for (auto& b : Map(1).advertisingDatas) b->contractId = "1003";
+  EXPECT_EQ(Contracts().LocalRecord(1), nullptr);
+  EXPECT_EQ(Contracts().CalcEachMinuteIncome(1), 0);
+  for (auto& b : Map(1).advertisingDatas) b->contractId = "1001";
+  EXPECT_NE(Contracts().LocalRecord(1), nullptr);
 }
 
 TEST_F(AdvertisingRestartTest, ASavedRecordThatDoesNotParseOrMatchTheTableIsIgnoredWithALogLine) {

@@ -59,7 +59,7 @@ TEST_F(SceneryTest, AnEntranceItemReachingFiveShowsItsTierAndTheCameraGlidesTher
 
   game::MainManager::Instance().AddBankNoteNum(100000);
   ASSERT_TRUE(AmbienceSystem::Instance().Upgrade(*Item(2, "1012")));
-  EXPECT_FALSE(AmbienceSystem::Instance().virtualCameraMove) << "the redraw took the flag";
+  EXPECT_FALSE(AmbienceSystem::Instance().CameraMove(2)) << "the redraw took the flag";
   for (const char* n : {"DoorTitle", "DoorTitleLv1", "DoorTitleLv3", "DoorTitleLv4", "LedAnimation"})
     EXPECT_FALSE(DoorShown(n)) << n;
   EXPECT_TRUE(DoorShown("DoorTitleLv2"));
@@ -77,7 +77,7 @@ TEST_F(SceneryTest, TheHighestTierAtFiveDecidesAndAMapEntryDoesNotMoveTheCamera)
   Start();
   At(1, "1001", 5);
   At(1, "1007", 5);
-  AmbienceSystem::Instance().virtualCameraMove = false;
+  AmbienceSystem::Instance().SetCameraMove(1, false);
   Enter(1);
   const eng::Vec3 entered = Camera()->position();
   Seconds(1);
@@ -182,7 +182,7 @@ TEST_F(SceneryTest, MapOnesCloudsDriftLeftAndWrapAround) {
   EXPECT_FLOAT_EQ(cloud->position().y, 1);
 }
 
-TEST_F(SceneryTest, AMapObjectNotOnShowLeavesTheCameraFlagToTheShownOne) {
+TEST_F(SceneryTest, AnUpgradeOnAnotherMapsTabGlidesTheCameraWhenThatMapIsEntered) {
   Start();
   Enter(2);
   Enter(1);  // map 2's object stays initialised in the pool, not on show
@@ -193,4 +193,21 @@ TEST_F(SceneryTest, AMapObjectNotOnShowLeavesTheCameraFlagToTheShownOne) {
   Seconds(1);
   EXPECT_FLOAT_EQ(Camera()->position().x, before.x);
   EXPECT_FLOAT_EQ(Camera()->position().y, before.y);
+  // Map 1's redraws leave map 2's flag: entering map 2 glides to its new entrance once.
+  At(1, "1002", 5);
+  Scenery()->OnUpdateShow();
+  Seconds(0.5f);
+  EXPECT_FALSE(AmbienceSystem::Instance().CameraMove(1));
+  EXPECT_TRUE(AmbienceSystem::Instance().CameraMove(2));
+  Enter(2);
+  EXPECT_FALSE(AmbienceSystem::Instance().CameraMove(2));
+  const eng::Vec3 target = Scenery()->transform()->Find("Door/DoorTitleLv2")->position();
+  Seconds(0.6f);
+  EXPECT_NEAR(Camera()->position().x, target.x, 1e-3);
+  EXPECT_NEAR(Camera()->position().y, target.y, 1e-3);
+  Enter(1);
+  Enter(2);
+  const eng::Vec3 entered = Camera()->position();
+  Seconds(0.6f);
+  EXPECT_FLOAT_EQ(Camera()->position().x, entered.x) << "the glide came once";
 }

@@ -341,7 +341,7 @@ TEST_F(AmbienceTest, UpgradesPayTheirPricesInOrderUpToFive) {
     ASSERT_TRUE(AS().Upgrade(a));
     EXPECT_EQ(Res().bankNoteNum, 0);
     EXPECT_EQ(a.level, level + 1);
-    EXPECT_EQ(AS().virtualCameraMove, level + 1 == 5);
+    EXPECT_EQ(AS().CameraMove(1), level + 1 == 5);
     EXPECT_EQ(ev.log, (Log{"onAmbienceInfoChange(1)", "onBaseResourceBankNoteNumChange", "CallCommonMapRedDotUpdate", "onAmbienceChange",
                            "aOnAmbienceUnlockOrLvUp", "mOnAmbienceLvUp"}));
   }

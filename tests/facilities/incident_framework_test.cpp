@@ -238,3 +238,48 @@ TEST_F(IncidentFrameworkTest, AnIncidentThatOutlivesItsMapTouchesNoTouristOfTheN
 }
 
 }  // namespace
+
+TEST_F(IncidentFrameworkTest, OverAnHourEachIncidentComesOneHundredEightySecondsAfterThePreviousEnded) {
+  ASSERT_TRUE(QuietPark());
+  // One incident unlocked, whose target (a gate with a device) is always there.
+  auto record = Record("1005");
+  record->isUnlock = true;
+  MM().unlockedTypeOneGameEventDatas.clear();
+  MM().unlockedTypeTwoGameEventDatas = {record};
+  MM().haveUnlockGameEvent = true;
+  MM().canCountGameEvent = true;
+  MM().gameEventCounter = MM().gameEventInterval;
+  ASSERT_EQ(MM().gameEventInterval, 180.0f);
+  // An hour in frames of 1/8 s; every other incident is tapped 10 s after its marker shows.
+  constexpr float kFrame = 0.125f;
+  struct Occurrence {
+    double begun = -1, staged = -1, ended = -1;
+  };
+  std::vector<Occurrence> seen;
+  double now = 0;
+  for (int frame = 0; frame < static_cast<int>(3600 / kFrame); ++frame) {
+    eng::Application::Get().Step(kFrame);
+    now += kFrame;
+    const GameEventBase* current = MM().currentGameEvent.get();
+    if (current && (seen.empty() || seen.back().ended >= 0)) seen.push_back({now});
+    if (seen.empty() || seen.back().ended >= 0) continue;
+    Occurrence& o = seen.back();
+    if (!current) {
+      o.ended = now;
+      continue;
+    }
+    if (o.staged < 0 && current->canCount) o.staged = now;
+    if (o.staged >= 0 && seen.size() % 2 == 0 && now - o.staged >= 10) MM().currentGameEvent->OnGameEventFinish();
+  }
+  ASSERT_GE(seen.size(), 17u);
+  EXPECT_NEAR(seen[0].begun, 180, kFrame);
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Occurrence& o = seen[i];
+    if (i > 0) EXPECT_NEAR(o.begun - seen[i - 1].ended, 180, kFrame) << "counted only while none runs";
+    if (o.ended < 0) break;
+    ASSERT_GE(o.staged, o.begun);
+    EXPECT_LT(o.staged - o.begun, 1.0) << "the gate is found at once";
+    EXPECT_NEAR(o.ended - o.staged, i % 2 == 1 ? 10 : 30, 2 * kFrame) << (i % 2 == 1 ? "tapped" : "its ring ran full");
+  }
+}

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "economy/main_manager.h"
+#include "engine/assets.h"
+#include "engine/sprite.h"
+#include "engine/template.h"
+#include "facilities/hospitality_popup.h"
 #include "facilities/stall_popup.h"
 #include "facilities/stall_system.h"
 #include "park/popup_fixture.h"
@@ -173,4 +177,17 @@ TEST_F(StallScreenTest, TheStallTutorialHandsOverOnlyWithItsFlag) {
   EXPECT_NE(canvas->Find("Step2"), nullptr);
   EXPECT_FALSE(guide.stallGuideFlag);
   EXPECT_FALSE(guide.guideMaskFlag);
+}
+
+TEST_F(StallScreenTest, StartUpLoadsTheStallAndHospitalityRowArtAndTemplatesBeforeTheirScreensOpen) {
+  StartWithStalls();
+  Frames(2);  // the loads started at start-up end within a frame
+  auto& store = eng::AssetStore::Get();
+  for (int32_t map = 1; map <= 4; ++map)
+    for (int32_t level : {1, 3, 6}) {
+      const std::string art = StallItem::PicturePath(map, level);
+      EXPECT_NE(store.Cached<eng::Sprite>(art), nullptr) << art;
+    }
+  EXPECT_NE(store.Cached<eng::Template>(StallItem::kPrefabPath), nullptr);
+  EXPECT_NE(store.Cached<eng::Template>(game::HospitalityItem::kPrefabPath), nullptr);
 }

@@ -218,7 +218,7 @@ TEST(WalkthroughTest, AnIncidentsMarkerIsFoundInTheControlListingAndTappedForIts
   EXPECT_FALSE(Shows(r.out.substr(r.out.rfind("banknotes")), "GameEventButton  world")) << "the incident is over";
 }
 
-TEST(WalkthroughTest, AnAdvertisingContractSignedFromTheScreensPaysEachMinuteAndOutlivesARestart) {
+TEST(WalkthroughTest, AnAdvertisingContractSignedFromTheScreensPaysEachMinuteAndIsNotTheNextLocalPlayers) {
   const std::string store =
       (std::filesystem::temp_directory_path() / ("idlepark-walk-adv-" + std::to_string(::getpid()) + ".db")).string();
   auto removeStore = [&] {
@@ -254,22 +254,15 @@ TEST(WalkthroughTest, AnAdvertisingContractSignedFromTheScreensPaysEachMinuteAnd
   ASSERT_TRUE(std::regex_search(first.out, left, countdown)) << first.out;
   EXPECT_EQ(std::stol(left[1]) * 60 + std::stol(left[2]), minutes * 60 - 180);
 
-  // A new session on the same store: the contract is still running, and it counts on.
+  // A new session on the same store is a new local player with every board locked: the saved
+  // contract is not this player's, so the screen offers contracts and shows none running.
   HostRun second = RunHost(std::string(host_test::kEnter) + "tap " + host_test::kMain + "AdvertisingBtn\nadvance 1\ndump " +
-                               adv + "AdvertisingObj\ndump " + adv + "ViewButton\nadvance 60\ndump " + adv +
-                               "AdvertisingObj/CountdownText\nquit\n",
+                               adv + "AdvertisingObj\ndump " + adv + "ViewButton\nquit\n",
                            args);
   removeStore();
   ASSERT_EQ(second.code, 0) << second.err;
-  EXPECT_TRUE(Shows(second.out, "  AdvertisingObj : ")) << "the running contract is shown\n" << second.out;
-  EXPECT_TRUE(Shows(second.out, "ViewButton (inactive)")) << second.out;
-  std::vector<long> shown;
-  for (auto it = std::sregex_iterator(second.out.begin(), second.out.end(), countdown); it != std::sregex_iterator(); ++it)
-    shown.push_back(std::stol((*it)[1]) * 60 + std::stol((*it)[2]));
-  ASSERT_EQ(shown.size(), 2u) << second.out;
-  EXPECT_LE(shown[0], minutes * 60 - 180);
-  EXPECT_GE(shown[0], minutes * 60 - 180 - 10) << "it goes on from the last payout";
-  EXPECT_EQ(shown[0] - shown[1], 60);
+  EXPECT_TRUE(Shows(second.out, "AdvertisingObj (inactive) : ")) << "no running contract is shown\n" << second.out;
+  EXPECT_TRUE(Shows(second.out, "  ViewButton : ")) << second.out;
 }
 
 TEST(WalkthroughTest, SettingsSwitchMusicAndSoundCopyTheIdAndOpenTheAgreementAndPrivacyTexts) {

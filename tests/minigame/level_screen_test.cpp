@@ -322,3 +322,34 @@ TEST_F(MinigameTest, AFindDuringTheStripsRebuildCountsOnceAndLandsSafely) {
 }
 
 }  // namespace
+
+TEST_F(MinigameTest, TheHintListFromEitherButtonListsTheHintsThenTheFinds) {
+  ASSERT_TRUE(Enter("1003"));
+  Steps(4);
+  Press(ScreenOf(Prop(0)), 0);  // found
+  Steps(4);
+  ASSERT_TRUE(QS().levelProps[0]->isCollected);
+  auto tips = [] { return dynamic_cast<game::LevelTipPopup*>(game::UISystem::Instance().panelDic[game::PanelType::LevelTipPopup].get()); };
+  auto rows = [&] {
+    std::vector<game::LevelTipDetail*> out;
+    for (int i = 0; i < tips()->content->childCount(); ++i)
+      if (auto* r = tips()->content->GetChild(i)->gameObject()->GetComponent<game::LevelTipDetail>(); r && r->gameObject()->activeSelf())
+        out.push_back(r);
+    return out;
+  };
+  // "提示": the find.
+  Screen()->tipPopupBtn->Press();
+  ASSERT_TRUE(RunUntil([] { return Shown(game::PanelType::LevelTipPopup); }));
+  Steps(1);  // the rows come with their template, a frame after the list shows
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_TRUE(rows()[0]->greenHook->activeSelf());
+  tips()->closeBtn->Press();
+  // "看广告": a new hint first, then the find.
+  Screen()->adsTipBtn->Press();
+  ASSERT_TRUE(RunUntil([] { return Shown(game::PanelType::LevelTipPopup); }));
+  Steps(1);
+  ASSERT_EQ(rows().size(), 2u);
+  EXPECT_TRUE(rows()[0]->redHook->activeSelf());
+  EXPECT_EQ(rows()[0]->tipText->text, "<color=#C24929>" + QS().levelProps[1]->propTip + "</color>");
+  EXPECT_TRUE(rows()[1]->greenHook->activeSelf());
+}
