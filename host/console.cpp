@@ -20,6 +20,7 @@
 #include "app/game_setting.h"
 #include "app/host_api.h"
 #include "engine/engine.h"
+#include "engine/time.h"
 #include "host/line_editor.h"
 #include "host/guide_view.h"
 #include "host/paths.h"
@@ -232,6 +233,7 @@ void Console::Controls() {
   for (auto& c : all) {
     out_ << c.path << "  " << c.kind;
     if (!c.label.empty()) out_ << " \"" << c.label << "\"";
+    if (!c.where.empty()) out_ << " (" << c.where << ")";
     out_ << "\n";
   }
 }
@@ -280,9 +282,13 @@ void Console::Advance(double seconds) {
     shown = true;
   }
   if (shown) out_ << "\r\033[K";
+  // On a terminal the answer says where the game's clock stands now.
+  const std::string now = Seconds(eng::Time::unscaledTime());
   if (stopped())
     out_ << "stopped after " << Seconds(static_cast<double>(done) * dt) << " of " << Seconds(seconds)
-         << " s game time\n";
+         << " s game time (game time " << now << " s)\n";
+  else if (interactive_)
+    out_ << "advanced " << Seconds(seconds) << " s (game time " << now << " s)\n";
   out_ << std::flush;
 }
 
@@ -324,7 +330,7 @@ bool Console::Execute(const std::string& raw) {
   if (cmd == "help") {
     Help();
   } else if (cmd == "screens") {
-    auto names = game::OpenScreenNames();
+    auto names = ScreenNames();
     if (names.empty()) out_ << "(no open screens)\n";
     for (auto& n : names) out_ << n << "\n";
   } else if (cmd == "controls") {
