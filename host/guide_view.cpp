@@ -61,14 +61,14 @@ std::string GuideLines() {
     // place): the hand lies over what is shown under the tutorial's overlays there.
     eng::GameObject* over = target;
     const auto* rect = target->GetComponent<eng::RectTransform>();
-    if (rect && !Shown(target)) {
+    if (rect && !OnScreen(target)) {
       eng::Canvas::PlaceAll();
       const eng::Vec3 at = step->guideAni ? step->guideAni->position() : rect->WorldCenter();
       const std::vector<const eng::GameObject*> overlays = Overlays();
       if (eng::GameObject* shown = eng::EventSystem::ReceiverAt({at.x, at.y}, overlays)) over = shown;
     }
     out += "hand over " + ShortPath(over);
-    if (!Shown(over)) out += " (not shown)";
+    if (!OnScreen(over)) out += " (not shown)";
     out += "\n";
   }
   if (step->button) out += "tap " + TypedPath(step->button->gameObject()) + "\n";

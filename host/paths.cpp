@@ -27,7 +27,7 @@ std::vector<std::string> Split(const std::string& path) {
   return out;
 }
 
-bool Live(eng::GameObject* go, bool shownOnly) { return !go->destroyPending() && (!shownOnly || Shown(go)); }
+bool Live(eng::GameObject* go, bool shownOnly) { return !go->destroyPending() && (!shownOnly || OnScreen(go)); }
 
 // Visits every object below the roots, depth first, with the chain of objects down to it.
 struct Walk {
@@ -75,7 +75,7 @@ eng::GameObject* Pick(std::vector<eng::GameObject*>& found, bool shownOnly, Reso
   if (found.size() > 1 && !shownOnly) {
     std::vector<eng::GameObject*> shown;
     for (auto* go : found)
-      if (Shown(go)) shown.push_back(go);
+      if (OnScreen(go)) shown.push_back(go);
     if (!shown.empty()) found = shown;  // what is shown comes first
   }
   if (found.size() == 1) return r.object = found[0];
@@ -109,12 +109,12 @@ bool HiddenGroup(const eng::GameObject* go) {
 
 }  // namespace
 
-bool Shown(const eng::GameObject* go) {
+bool OnScreen(const eng::GameObject* go) {
   return go && !go->destroyPending() && go->activeInHierarchy() && eng::CanvasGroup::AlphaAt(go) > 0;
 }
 
 std::string HiddenReason(const eng::GameObject* go) {
-  if (Shown(go)) return {};
+  if (OnScreen(go)) return {};
   std::vector<const eng::GameObject*> chain;
   for (const eng::Transform* t = go->transform(); t; t = t->parent()) chain.push_back(t->gameObject());
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -248,7 +248,7 @@ std::vector<std::string> ShownPaths() {
   std::vector<std::string> out;
   Walk walk;
   walk.visit = [&](eng::GameObject* go) {
-    if (Shown(go)) out.push_back(ShortPath(go));
+    if (OnScreen(go)) out.push_back(ShortPath(go));
   };
   walk.All();
   return out;

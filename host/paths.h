@@ -16,7 +16,7 @@ struct Resolved {
 
 // Shown: active in the hierarchy and not under a canvas group whose alpha is 0 (a hidden panel
 // keeps its objects active). What is not shown cannot be tapped.
-bool Shown(const eng::GameObject* go);
+bool OnScreen(const eng::GameObject* go);
 // Why an object is not shown, naming the outermost object that hides it
 // ("GameController/Canvas/EmployeePopup is hidden"); empty when it is shown.
 std::string HiddenReason(const eng::GameObject* go);
