@@ -66,7 +66,7 @@ TEST(ShownWalkthroughTest, AfterMapOnesEightRowsTheDeviceScreenOfMapTwoShowsItsR
   ASSERT_TRUE(state.is_object()) << r.out;
   EXPECT_EQ(state["mapDatas"][1]["gateDatas"][0]["level"], 4) << r.out;
   EXPECT_EQ(state["missionData"]["currentID"], "1037") << r.out;
-  EXPECT_EQ(state["resouceData"]["bankNoteNum"], notes[6]) << "the counter's figure is the player's";
+  EXPECT_EQ(state["ResouceData"]["bankNoteNum"], notes[6]) << "the counter's figure is the player's";
 }
 
 TEST(ShownWalkthroughTest, APathToAHiddenScreenIsRefusedWithWhatHidesItAndAShortPathFitsTheShownObject) {
