@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/host_run.h"
+#include "ui/main_panel.h"
 
 using host_test::HostRun;
 using host_test::kEnter;
@@ -29,10 +30,30 @@ std::vector<long> Banknotes(const std::string& out) {
   return seen;
 }
 
+// The main screen's three counters, then the player data.
+const std::string kCounters = "dump BankNoteResourceFrame/BankNoteText\ndump DiamondText\ndump ScoreText\nstate\n";
+
 // Opens the device screen, buys the card by its short path and confirms.
 std::string Buy(const std::string& card) {
   return "tap " + kMain + "DeviceBtn\nadvance 1\ncontrols\ntap " + card + "/UpgradeButton\nadvance 0.5\n"
-         "tap UnlockButton\nadvance 1\nstatus\n";
+         "tap UnlockButton\nadvance 1\nstatus\n" + kCounters;
+}
+
+// Each time the counters were shown: whether they said what the player data said next.
+void ExpectCountersMatchThePlayerData(const std::string& out, size_t times) {
+  static const std::regex counters(
+      R"re(BankNoteText : RectTransform, Text\["([^"]*)"\][\s\S]*?DiamondText : RectTransform, Text\["([^"]*)"\][\s\S]*?ScoreText : RectTransform, Text\["(\d+)/)re");
+  size_t seen = 0;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), counters); it != std::sregex_iterator(); ++it, ++seen) {
+    const size_t from = out.find("\n{\n", static_cast<size_t>(it->position(0)));
+    ASSERT_NE(from, std::string::npos);
+    const auto data = nlohmann::json::parse(out.substr(from + 1, out.find("\n}\n", from) - from + 2));
+    const auto& res = data["ResouceData"];
+    EXPECT_EQ((*it)[1], game::MainPanel::FormatBankNote(res["bankNoteNum"].get<int32_t>())) << seen;
+    EXPECT_EQ((*it)[2], std::to_string(res["diamondNum"].get<long>())) << seen;
+    EXPECT_EQ((*it)[3], std::to_string(res["scoreNum"].get<long>())) << seen;
+  }
+  EXPECT_EQ(seen, times) << out;
 }
 
 }  // namespace
@@ -42,9 +63,9 @@ TEST(ShownWalkthroughTest, AfterMapOnesEightRowsTheDeviceScreenOfMapTwoShowsItsR
   // entered from the map screen and three of its devices are bought from its own screen.
   std::string script = std::string(kEnter) + "status\n" + Buy("DeviceChannel8/ScrollView/Viewport/Content/DeviceItem8");
   script += "tap " + kMain + "DeviceBtn\nadvance 1\ntap DevicePopup/CloseButton\nadvance 1\n";
-  script += "tap " + kMain + "ChildrenPlaygroundBtn\nadvance 1\ntap Scene02/SceneButton\nadvance 3\nstatus\n";
+  script += "tap " + kMain + "ChildrenPlaygroundBtn\nadvance 1\ntap Scene02/SceneButton\nadvance 3\nstatus\n" + kCounters;
   for (int device = 2; device <= 4; ++device) script += Buy("DeviceItem" + std::to_string(device));
-  script += host_test::kClaimMission + "state\n";
+  script += host_test::kClaimMission + kCounters;
   HostRun r = RunHost({"--player-state", host_test::PlayerStateFile("map_two.txt")}, script);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
@@ -66,7 +87,9 @@ TEST(ShownWalkthroughTest, AfterMapOnesEightRowsTheDeviceScreenOfMapTwoShowsItsR
   ASSERT_TRUE(state.is_object()) << r.out;
   EXPECT_EQ(state["mapDatas"][1]["gateDatas"][0]["level"], 4) << r.out;
   EXPECT_EQ(state["missionData"]["currentID"], "1037") << r.out;
-  EXPECT_EQ(state["ResouceData"]["bankNoteNum"], notes[6]) << "the counter's figure is the player's";
+  EXPECT_EQ(state["ResouceData"]["bankNoteNum"], notes[6]);
+  // The main screen's counters say what the player data says, on both maps.
+  ExpectCountersMatchThePlayerData(r.out, 6);
 }
 
 TEST(ShownWalkthroughTest, APathToAHiddenScreenIsRefusedWithWhatHidesItAndAShortPathFitsTheShownObject) {
