@@ -463,6 +463,42 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
   onValueChanged.Invoke(normalizedPosition());
 }
 
+void ScrollRect::LateUpdate() { ClampContent(); }
+
+void ScrollRect::ClampContent() {
+  RectTransform* v = ViewRect();
+  RectTransform* c = content.get();
+  if (!v || !c || (!horizontal && !vertical)) return;
+  // The bounds are those of the entries the content holds now: its layout goes first.
+  bool laidOut = false;
+  for (auto& comp : c->gameObject()->components())
+    if (auto* g = dynamic_cast<LayoutGroup*>(comp.get()); g && g->isActiveAndEnabled()) laidOut = g->RebuildIfChanged() || laidOut;
+  const uint64_t moved = std::max(c->transform()->ChainChangedAt(), v->transform()->ChainChangedAt());
+  if (clamped_ && !laidOut && moved <= seen_.clock && c->sizeDelta == seen_.contentSize && c->pivot == seen_.contentPivot &&
+      v->sizeDelta == seen_.viewSize && horizontal == seen_.horizontal && vertical == seen_.vertical)
+    return;
+  Rect view, cb;
+  if (!Bounds(view, cb)) return;
+  // Content no larger than the view counts as the view's size, grown away from its pivot.
+  auto offset = [](float cmin, float csize, float pivot, float vmin, float vsize) {
+    if (csize < vsize) {
+      cmin -= (vsize - csize) * pivot;
+      csize = vsize;
+    }
+    if (cmin > vmin + kScrollEps) return vmin - cmin;
+    if (cmin + csize < vmin + vsize - kScrollEps) return vmin + vsize - (cmin + csize);
+    return 0.0f;
+  };
+  const Vec2 d{horizontal ? offset(cb.x, cb.width, c->pivot.x, view.x, view.width) : 0.0f,
+               vertical ? offset(cb.y, cb.height, c->pivot.y, view.y, view.height) : 0.0f};
+  if (d.x != 0 || d.y != 0) {
+    MoveContent(d);
+    onValueChanged.Invoke(normalizedPosition());
+  }
+  clamped_ = true;
+  seen_ = {Transform::changeClock(), c->sizeDelta, c->pivot, v->sizeDelta, horizontal, vertical};
+}
+
 void Mask::Load(const nlohmann::json& j, LoadContext&) {
   showMaskGraphic = ser::Bool(j, "showMaskGraphic", showMaskGraphic);
 }

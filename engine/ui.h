@@ -284,7 +284,11 @@ class Toggle : public Component {
 // A scroll view. Normalised positions run 0..1 over the content's hidden length: horizontal 0
 // shows the content's left edge, vertical 1 its top. With content no larger than the viewport
 // on an axis, the position reads 0 or 1 and setting it does nothing. Dragging moves the content
-// on the enabled axes, clamped to its bounds (no inertia, no elastic overshoot).
+// on the enabled axes, clamped to its bounds (no inertia, no elastic overshoot). At the end of
+// every frame (LateUpdate, after the content's layout is brought up to date) the content is moved
+// back within its bounds on the enabled axes, so a list refilled with fewer entries never lies
+// outside the view: content larger than the view covers it, content no larger rests at the
+// edge its pivot names (a top pivot at the top, a centred one in the middle).
 // Template fields: "content": {"ref"}, "viewport": {"ref"}, "horizontal", "vertical".
 class ScrollRect : public Component {
  public:
@@ -308,6 +312,9 @@ class ScrollRect : public Component {
 
   bool WantsPointer() const override { return true; }
   void OnDrag(const PointerEventData& e) override;
+  void LateUpdate() override;
+  // Moves the content back within its bounds now (what LateUpdate does).
+  void ClampContent();
 
  private:
   RectTransform* ViewRect() const;
@@ -316,6 +323,13 @@ class ScrollRect : public Component {
   float Normalized(int axis) const;
   void SetNormalized(int axis, float v);
   void MoveContent(Vec2 viewLocalDelta);
+  // What the last clamp saw: while none of it moved, the content is still within its bounds.
+  struct Seen {
+    uint64_t clock = 0;
+    Vec2 contentSize{}, contentPivot{}, viewSize{};
+    bool horizontal = false, vertical = false;
+  } seen_;
+  bool clamped_ = false;
 };
 
 // Clips hits on its children to its own rect (a scroll view's viewport).
@@ -379,6 +393,9 @@ class LayoutGroup : public Component {
 
   // Lays the children out now (after the fitter's resize).
   void Rebuild();
+  // Rebuild when the children, their sizes or the settings changed since the last layout (what
+  // LateUpdate does); returns whether it laid out.
+  bool RebuildIfChanged();
   // The size that holds the children with padding and spacing.
   Vec2 PreferredSize() const;
   void MarkDirty() { signature_ = 0; }

@@ -23,6 +23,7 @@ struct CanvasKey {
 
 struct Raycast {
   Vec2 point;
+  std::span<const GameObject* const> leftOut;  // subtrees the test does not see
   int sequence = 0;
   int draw = 0;
   GameObject* best = nullptr;
@@ -53,6 +54,8 @@ bool Contains(const RectTransform* rt, Vec3 localPoint, Vec3 lossy) {
 
 void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, const Frame& up) {
   if (!go->activeSelf() || go->destroyPending()) return;
+  for (const GameObject* out : rc.leftOut)
+    if (out == go) return;
   const auto& comps = go->components();
   const uint8_t kinds = go->componentKinds();
   CanvasKey key;
@@ -215,17 +218,25 @@ void Guarded(Component* c, const char* what, F&& f) {
 
 }  // namespace
 
-GameObject* EventSystem::RaycastUI(Vec2 p) {
+namespace {
+GameObject* RaycastWithout(Vec2 p, std::span<const GameObject* const> leftOut) {
   Raycast rc;
   rc.point = p;
+  rc.leftOut = leftOut;
   const Frame world{{p.x, p.y, 0}, Vec3::One(), true};
   auto& roots = Scene::Get().roots();
   for (size_t i = 0; i < roots.size(); ++i)
     if (roots[i]->subtreeCount(GameObject::kPassCanvas) > 0) Visit(roots[i].get(), rc, nullptr, true, world);
   return rc.best;
 }
+}  // namespace
+
+GameObject* EventSystem::RaycastUI(Vec2 p) { return RaycastWithout(p, {}); }
 
 GameObject* EventSystem::ReceiverAt(Vec2 p) { return FindReceiver(RaycastUI(p)); }
+GameObject* EventSystem::ReceiverAt(Vec2 p, std::span<const GameObject* const> leftOut) {
+  return FindReceiver(RaycastWithout(p, leftOut));
+}
 
 const TapResult& EventSystem::lastRelease() { return Last().result; }
 int64_t EventSystem::lastReleaseFrame() { return Last().frame; }

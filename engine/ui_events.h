@@ -13,6 +13,7 @@
 // above the hit; once the pointer moves kDragThreshold pixels from the press, the drag begins,
 // its first OnDrag carries the whole movement since the press, and the click is cancelled.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,8 @@ class EventSystem {
   // The control a press at the point would reach (the dispatch rule above); null when the hit
   // graphic has no control above it or nothing is hit.
   static GameObject* ReceiverAt(Vec2 screenPoint);
+  // The same as if the subtrees of leftOut were not there: what lies under an overlay.
+  static GameObject* ReceiverAt(Vec2 screenPoint, std::span<const GameObject* const> leftOut);
   static bool IsPointerOverUI(Vec2 screenPoint);
   // At the current pointer position.
   static bool IsPointerOverUI();

@@ -144,9 +144,13 @@ void LayoutGroup::Rebuild() {
   signature_ = Signature();
 }
 
-void LayoutGroup::LateUpdate() {
-  if (Signature() != signature_) Rebuild();
+bool LayoutGroup::RebuildIfChanged() {
+  if (Signature() == signature_) return false;
+  Rebuild();
+  return true;
 }
+
+void LayoutGroup::LateUpdate() { RebuildIfChanged(); }
 
 // ---------------------------------------------------------------- Vertical / horizontal
 

@@ -239,10 +239,12 @@ bool StallBubbleEvent::PressAt(eng::Vec2 screen) {
   // first hit is the topmost collider under the point; the ignore-raycast layer is left out.
   const eng::Ray ray = camera->ScreenPointToRay(screen);
   eng::GameObject* hit = eng::Physics2D::PickGameObject({ray.origin.x, ray.origin.y}, eng::Physics2D::kDefaultRaycastLayers);
-  if (!hit || hit->name() != "BubbleAnimation") return false;
+  if (!Picks(hit)) return false;
   AStallsObject::PopAndCollect(hit);
   return true;
 }
+
+bool StallBubbleEvent::Picks(const eng::GameObject* hit) { return hit && hit->name() == "BubbleAnimation"; }
 
 // ------------------------------------------------------------------ registration
 

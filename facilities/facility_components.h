@@ -117,6 +117,8 @@ class StallBubbleEvent final : public eng::Component {
   void Update() override;
   // The pick and collection of a press at a screen point; false when it hit no bubble.
   static bool PressAt(eng::Vec2 screen);
+  // Whether a press that picks this scene object is taken as a bubble's.
+  static bool Picks(const eng::GameObject* hit);
 };
 
 void RegisterFacilityComponents();

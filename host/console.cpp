@@ -21,6 +21,7 @@
 #include "app/game_setting.h"
 #include "app/host_api.h"
 #include "engine/engine.h"
+#include "engine/time.h"
 #include "host/line_editor.h"
 #include "host/guide_view.h"
 #include "host/paths.h"
@@ -206,12 +207,13 @@ Console::Console(std::ostream& out, std::ostream& err, int fps) : out_(out), err
 
 void Console::Help() {
   out_ << "commands:\n"
-          "  screens           open panels, topmost first\n"
+          "  screens           open panels and the tutorial overlays that take taps, topmost first\n"
           "  controls          what a tap would press now: shown, enabled controls of the topmost\n"
-          "                    screens and touchable objects in the park, with their short paths\n"
+          "                    screens and the park objects a touch reaches (also outside the view),\n"
+          "                    with their short paths\n"
           "  dump [PATH]       an object's subtree (paths, active flags, texts, buttons, images);\n"
           "                    without PATH the scene's root objects\n"
-          "  tap PATH          press the object at PATH as a finger would: a control at its centre,\n"
+          "  tap PATH          press the shown object at PATH as a finger would: a control at its centre,\n"
           "                    a park object through the main camera (that takes a few frames)\n"
           "  press PATH... S   a finger down on the first PATH, moved through the others for S seconds, lifted\n"
           "  advance SECONDS   run game time (frames of 1/fps, physics at its fixed step); 0 to "
@@ -220,8 +222,8 @@ void Console::Help() {
           "                    on a terminal it shows its progress and Ctrl-C stops it\n"
           "  state             music, sound and clipboard, then the player data as JSON\n"
           "  status            one line: banknotes, diamonds, score, map, tourists, crossings, fps, queues\n"
-          "  guide             the tutorials' states; the running tutorial, its step, where its hand\n"
-          "                    points and the path to tap to follow it\n"
+          "  guide             the tutorials' states; the running tutorial, its step, the shown control its hand\n"
+          "                    lies over and the path to tap to follow it\n"
           "  help              this text\n"
           "  quit              leave\n"
           "PATH: from a root (GameController/Canvas/MainPanel/DeviceBtn), from the canvas\n"
@@ -262,6 +264,7 @@ void Console::Controls() {
   for (auto& c : all) {
     out_ << c.path << "  " << c.kind;
     if (!c.label.empty()) out_ << " \"" << c.label << "\"";
+    if (!c.where.empty()) out_ << " (" << c.where << ")";
     out_ << "\n";
   }
 }
@@ -312,9 +315,13 @@ void Console::Advance(double seconds) {
     shown = true;
   }
   if (shown) out_ << "\r\033[K";
+  // On a terminal the answer says where the game's clock stands now.
+  const std::string now = Seconds(eng::Time::unscaledTime());
   if (stopped())
     out_ << "stopped after " << Seconds(static_cast<double>(done) * dt) << " of " << Seconds(seconds)
-         << " s game time\n";
+         << " s game time (game time " << now << " s)\n";
+  else if (interactive_)
+    out_ << "advanced " << Seconds(seconds) << " s (game time " << now << " s)\n";
   out_ << std::flush;
 }
 
@@ -356,7 +363,7 @@ bool Console::Execute(const std::string& raw) {
   if (cmd == "help") {
     Help();
   } else if (cmd == "screens") {
-    auto names = game::OpenScreenNames();
+    auto names = ScreenNames();
     if (names.empty()) out_ << "(no open screens)\n";
     for (auto& n : names) out_ << n << "\n";
   } else if (cmd == "controls") {

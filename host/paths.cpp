@@ -1,12 +1,15 @@
 #include "host/paths.h"
 
+#include <cstdio>
 #include <functional>
 
 #include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/physics2d.h"
 #include "engine/ui.h"
 #include "engine/ui_events.h"
+#include "facilities/facility_components.h"
 
 namespace host {
 
@@ -24,9 +27,7 @@ std::vector<std::string> Split(const std::string& path) {
   return out;
 }
 
-bool Live(eng::GameObject* go, bool activeOnly) {
-  return !go->destroyPending() && (!activeOnly || go->activeInHierarchy());
-}
+bool Live(eng::GameObject* go, bool shownOnly) { return !go->destroyPending() && (!shownOnly || OnScreen(go)); }
 
 // Visits every object below the roots, depth first, with the chain of objects down to it.
 struct Walk {
@@ -70,12 +71,12 @@ std::vector<eng::GameObject*> RootCanvases() {
   return out;
 }
 
-eng::GameObject* Pick(std::vector<eng::GameObject*>& found, bool activeOnly, Resolved& r) {
-  if (found.size() > 1 && !activeOnly) {
-    std::vector<eng::GameObject*> active;
+eng::GameObject* Pick(std::vector<eng::GameObject*>& found, bool shownOnly, Resolved& r) {
+  if (found.size() > 1 && !shownOnly) {
+    std::vector<eng::GameObject*> shown;
     for (auto* go : found)
-      if (go->activeInHierarchy()) active.push_back(go);
-    if (!active.empty()) found = active;  // what is shown comes first
+      if (OnScreen(go)) shown.push_back(go);
+    if (!shown.empty()) found = shown;  // what is shown comes first
   }
   if (found.size() == 1) return r.object = found[0];
   for (auto* go : found) r.candidates.push_back(go->transform()->IndexedPath());
@@ -93,9 +94,37 @@ std::string Label(eng::GameObject* go) {
   return {};
 }
 
+std::string Point(eng::Vec3 p) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%.0f, %.0f)", static_cast<double>(p.x), static_cast<double>(p.y));
+  return buf;
+}
+
+// A hidden panel: an enabled canvas group at alpha 0.
+bool HiddenGroup(const eng::GameObject* go) {
+  for (auto& c : go->components())
+    if (auto* g = dynamic_cast<const eng::CanvasGroup*>(c.get()); g && g->enabled() && g->alpha <= 0) return true;
+  return false;
+}
+
 }  // namespace
 
-Resolved Resolve(const std::string& path, bool activeOnly) {
+bool OnScreen(const eng::GameObject* go) {
+  return go && !go->destroyPending() && go->activeInHierarchy() && eng::CanvasGroup::AlphaAt(go) > 0;
+}
+
+std::string HiddenReason(const eng::GameObject* go) {
+  if (OnScreen(go)) return {};
+  std::vector<const eng::GameObject*> chain;
+  for (const eng::Transform* t = go->transform(); t; t = t->parent()) chain.push_back(t->gameObject());
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!(*it)->activeSelf()) return (*it)->transform()->IndexedPath() + " is inactive";
+    if (HiddenGroup(*it)) return (*it)->transform()->IndexedPath() + " is hidden (its canvas group's alpha is 0)";
+  }
+  return go->transform()->IndexedPath() + " is hidden";
+}
+
+Resolved Resolve(const std::string& path, bool shownOnly) {
   Resolved r;
   const std::vector<std::string> want = Split(path);
   if (want.empty()) return r;
@@ -103,7 +132,7 @@ Resolved Resolve(const std::string& path, bool activeOnly) {
   std::string joined;
   for (auto& s : want) joined += (joined.empty() ? "" : "/") + s;
   const std::string rooted = want.size() == 1 ? joined + "/" : joined;
-  if (auto* go = activeOnly ? eng::GameObject::Find(rooted) : eng::GameObject::FindAny(rooted)) {
+  if (auto* go = eng::GameObject::FindAny(rooted); go && Live(go, shownOnly)) {
     r.object = go;
     return r;
   }
@@ -111,20 +140,41 @@ Resolved Resolve(const std::string& path, bool activeOnly) {
   std::vector<eng::GameObject*> found;
   for (auto* canvas : RootCanvases()) {
     eng::Transform* t = canvas->transform()->Find(joined);
-    if (t && Live(t->gameObject(), activeOnly)) found.push_back(t->gameObject());
+    if (t && Live(t->gameObject(), shownOnly)) found.push_back(t->gameObject());
   }
   if (!found.empty()) {
-    Pick(found, activeOnly, r);
+    Pick(found, shownOnly, r);
     return r;
   }
   // Any tail of the full paths.
   Walk w;
   w.visit = [&](eng::GameObject* go) {
-    if (Live(go, activeOnly) && w.EndsWith(want)) found.push_back(go);
+    if (Live(go, shownOnly) && w.EndsWith(want)) found.push_back(go);
   };
   w.All();
-  Pick(found, activeOnly, r);
+  Pick(found, shownOnly, r);
   return r;
+}
+
+eng::GameObject* ResolveShown(const std::string& path, std::string& error, bool quoted) {
+  const std::string named = quoted ? "'" + path + "'" : path;
+  const Resolved r = Resolve(path, true);
+  if (r.object) return r.object;
+  if (!r.candidates.empty()) {
+    error = "'" + path + "' fits " + std::to_string(r.candidates.size()) + " objects:";
+    for (auto& c : r.candidates) error += "\n  " + c;
+    return nullptr;
+  }
+  // Something fits but is not shown: a stale path, refused with what hides it.
+  const Resolved any = Resolve(path, false);
+  if (any.object) {
+    error = named + " is not shown: " + HiddenReason(any.object);
+  } else if (!any.candidates.empty()) {
+    error = "no shown object at " + named + " (the " + std::to_string(any.candidates.size()) + " objects it fits are hidden)";
+  } else {
+    error = "no active object at " + named;
+  }
+  return nullptr;
 }
 
 std::string ShortPath(eng::GameObject* go) {
@@ -153,6 +203,25 @@ std::vector<Control> ListControls() {
   eng::Canvas::PlaceAll();
   eng::Camera* cam = eng::Camera::main();
   const float w = static_cast<float>(eng::ScreenSize::width()), h = static_cast<float>(eng::ScreenSize::height());
+  // A scene object, touched through the main camera: one outside the view is listed with where it
+  // lies; one in the view when the touch there reaches it (a handler's object, or the collider game
+  // code picks, with no UI in front).
+  auto world = [&](eng::GameObject* go, bool picked) {
+    if (!cam) return;
+    const eng::Vec3 s = cam->WorldToScreenPoint(go->transform()->position());
+    if (s.x < 0 || s.y < 0 || s.x > w || s.y > h) {
+      out.push_back({go, TypedPath(go), "world", {}, "outside the view at " + Point(s)});
+      return;
+    }
+    if (picked) {
+      if (eng::EventSystem::RaycastUI({s.x, s.y})) return;
+      const eng::Ray ray = cam->ScreenPointToRay({s.x, s.y});
+      if (eng::Physics2D::PickGameObject({ray.origin.x, ray.origin.y}) != go) return;
+    } else if (eng::Input::SceneReceiverAt({s.x, s.y}) != go) {
+      return;
+    }
+    out.push_back({go, TypedPath(go), "world", {}, {}});
+  };
   Walk walk;
   walk.visit = [&](eng::GameObject* go) {
     if (!go->activeInHierarchy()) return;
@@ -162,19 +231,14 @@ std::vector<Control> ListControls() {
         taker = c.get();
         break;
       }
+    auto* rt = go->GetComponent<eng::RectTransform>();
+    if (!rt && game::StallBubbleEvent::Picks(go)) return world(go, !taker);
     if (!taker) return;
-    if (auto* rt = go->GetComponent<eng::RectTransform>()) {
-      const eng::Vec3 c = rt->WorldCenter();
-      if (eng::EventSystem::ReceiverAt({c.x, c.y}) != go) return;
-      const char* kind = go->GetComponent<eng::Button>() ? "button" : go->GetComponent<eng::Toggle>() ? "toggle" : "control";
-      out.push_back({go, TypedPath(go), kind, Label(go)});
-      return;
-    }
-    if (!cam) return;
-    const eng::Vec3 s = cam->WorldToScreenPoint(go->transform()->position());
-    if (s.x < 0 || s.y < 0 || s.x > w || s.y > h) return;
-    if (eng::Input::SceneReceiverAt({s.x, s.y}) != go) return;
-    out.push_back({go, TypedPath(go), "world", {}});
+    if (!rt) return world(go, false);
+    const eng::Vec3 c = rt->WorldCenter();
+    if (eng::EventSystem::ReceiverAt({c.x, c.y}) != go) return;
+    const char* kind = go->GetComponent<eng::Button>() ? "button" : go->GetComponent<eng::Toggle>() ? "toggle" : "control";
+    out.push_back({go, TypedPath(go), kind, Label(go), {}});
   };
   walk.All();
   return out;
@@ -184,7 +248,7 @@ std::vector<std::string> ShownPaths() {
   std::vector<std::string> out;
   Walk walk;
   walk.visit = [&](eng::GameObject* go) {
-    if (go->activeInHierarchy()) out.push_back(ShortPath(go));
+    if (OnScreen(go)) out.push_back(ShortPath(go));
   };
   walk.All();
   return out;

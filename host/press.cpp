@@ -17,13 +17,8 @@ namespace host {
 namespace {
 
 bool ScreenPoint(const std::string& path, eng::Vec2& out, std::string& error) {
-  const Resolved r = Resolve(path, true);
-  eng::GameObject* go = r.object;
-  if (!go) {
-    error = r.candidates.empty() ? "no active object at '" + path + "'"
-                                 : "'" + path + "' fits " + std::to_string(r.candidates.size()) + " objects";
-    return false;
-  }
+  eng::GameObject* go = ResolveShown(path, error, true);
+  if (!go) return false;
   if (auto* rt = go->GetComponent<eng::RectTransform>()) {
     eng::Canvas::PlaceAll();
     const eng::Vec3 c = rt->WorldCenter();

@@ -93,18 +93,10 @@ bool TapWorld(eng::GameObject* go, float frameDt, std::string& receiver, std::st
 }  // namespace
 
 bool TapAt(const std::string& path, float frameDt, std::string& receiver, std::string& error) {
-  Resolved r = Resolve(path, true);
-  if (!r.object) {
-    if (r.candidates.empty()) {
-      error = "no active object at " + path;
-    } else {
-      error = "'" + path + "' fits " + std::to_string(r.candidates.size()) + " objects:";
-      for (auto& c : r.candidates) error += "\n  " + c;
-    }
-    return false;
-  }
-  if (r.object->GetComponent<eng::RectTransform>()) return TapUi(r.object, path, receiver, error);
-  return TapWorld(r.object, frameDt, receiver, error);
+  eng::GameObject* go = ResolveShown(path, error);
+  if (!go) return false;
+  if (go->GetComponent<eng::RectTransform>()) return TapUi(go, path, receiver, error);
+  return TapWorld(go, frameDt, receiver, error);
 }
 
 }  // namespace host

@@ -396,6 +396,43 @@ TEST_F(UiTest, ScrollNormalizedPositionMapsToContentPosition) {
   EXPECT_FLOAT_EQ(content->anchoredPosition().y, -150);
 }
 
+TEST_F(UiTest, AListRefilledWithFewerRowsComesBackIntoTheViewAtTheNextFrame) {
+  // A vertical list as the screens build it: rows under a top-pivot content that fits them.
+  auto [scroll, content] = MakeScroll(canvas_->transform(), {400, 0});
+  scroll->horizontal = false;
+  content->pivot = {0.5f, 1};
+  content->SetAnchoredPosition({0, 300});
+  content->gameObject()->AddComponent<VerticalLayoutGroup>();
+  content->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  auto fill = [&](int rows) {
+    for (int i = content->transform()->childCount(); i-- > 0;) content->transform()->GetChild(i)->gameObject()->SetActive(false);
+    for (int i = 0; i < rows; ++i) Element("Row", content->transform(), {0, 0}, {400, 200});
+  };
+  auto frame = [] { Application::Get().Step(1.0f / 60); };
+  struct Case {
+    int before, after;
+    float scrolledTo;  // where the first list was scrolled
+    float top;         // the content's top edge in the view after the refill (the view spans -300..300)
+  } cases[] = {
+      {8, 1, 0, 300},     // scrolled to the bottom of eight rows, then one row: back at the top
+      {8, 4, 0, 500},     // four rows (800) are taller than the view: their bottom at the view's
+      {8, 8, 0.5f, 800},  // the same rows stay where they were scrolled to
+      {8, 2, 0.5f, 300},  // two rows from the middle of eight: at the top
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before * 10 + c.after);
+    fill(c.before);
+    frame();
+    scroll->SetVerticalNormalizedPosition(c.scrolledTo);
+    frame();
+    fill(c.after);
+    frame();
+    Vec3 corners[4];
+    content->GetWorldCorners(corners);
+    EXPECT_NEAR(corners[1].y - Screen({0, 0}).y, c.top, 1e-2f);
+  }
+}
+
 TEST_F(UiTest, DraggingScrollsContentAndCancelsTheClick) {
   auto [scroll, content] = MakeScroll(canvas_->transform(), {400, 1600});
   scroll->horizontal = false;

@@ -109,7 +109,10 @@ TEST(ConsoleTest, ShortPathsIndexedRowsAndTheControlListing) {
   EXPECT_TRUE(shows("\nReceiveBtn  button \"领取\"\nCloseBtn  button\n")) << "the popup covers the main screen: " << r.out;
   EXPECT_TRUE(shows("Content/AwardDetail[0]/ReceiveBtn\n  ReceiveBtn : ")) << "of eight, the one shown";
   EXPECT_TRUE(shows("Content/AwardDetail[1]/ReceiveBtn\n  ReceiveBtn (inactive) : "));
-  EXPECT_NE(r.err.find("error: no active object at AwardDetail[1]/ReceiveBtn\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("error: AwardDetail[1]/ReceiveBtn is not shown: GameController/Canvas/AwardPopup/ScrollView/"
+                       "Viewport/Content/AwardDetail[1]/ReceiveBtn is inactive\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_TRUE(shows("tapped GameController/Canvas/AwardPopup/ScrollView/Viewport/Content/AwardDetail[0]/ReceiveBtn\n"))
       << "hidden rows do not count: " << r.out;
   // An ambiguous path lists the shown objects it fits.

@@ -157,10 +157,10 @@ TEST(FacilityWalkthroughTest, AtScore100ANewPlayerSetsUpTheIceCreamStallUpgrades
                        "dump " + kMain + "BoothBtn\ndump " + stall + "\n";
   script += "tap " + kMain + "BoothBtn\nadvance 1\ndump " + row + "SetupButton\ntap " + row +
             "SetupButton\nadvance 1\nscreens\nstatus\ndump " + stall + "\n";
-  // No diamonds yet: the upgrade opens the diamonds-for-ads popup; one ad gives 20.
+  // No diamonds yet: the upgrade opens the diamonds-for-ads popup; one ad gives 20 and closes it.
   script += "tap " + kMain + "BoothBtn\nadvance 1\ndump " + row + "UpgradeButton\ntap " + row +
             "UpgradeButton\nadvance 1\nscreens\nstatus\ntap " + kCanvas + "DiamondGainPopup/ReceiveBtn\nadvance 1\n" +
-            "status\ntap " + kCanvas + "DiamondGainPopup/CloseBtn\nadvance 1\ndump " + row + "UpgradeButton\ntap " + row +
+            "screens\nstatus\nadvance 1\ndump " + row + "UpgradeButton\ntap " + row +
             "UpgradeButton\nadvance 1\nstatus\nstate\n";
   // The bubble comes 60 counted seconds after the set-up; it is tapped before the timer's 5 s.
   script += "advance 56\ndump " + stall + "/BubbleAnimation\nadvance 2\ndump " + stall + "/BubbleAnimation\ntap " + stall +
@@ -196,6 +196,9 @@ TEST(FacilityWalkthroughTest, AtScore100ANewPlayerSetsUpTheIceCreamStallUpgrades
   EXPECT_EQ(ScreensAfter(r.out, refused).front(), "DiamondGainPopup") << r.out;
   EXPECT_EQ(st[21].diamonds, 0);
   EXPECT_EQ(st[22].diamonds, 20) << "the ad's diamonds";
+  const size_t ad = r.out.find("tapped " + kCanvas + "DiamondGainPopup/ReceiveBtn");
+  ASSERT_FALSE(ScreensAfter(r.out, ad).empty()) << r.out;
+  EXPECT_EQ(ScreensAfter(r.out, ad).front(), "StallPopup") << "the ad closed its popup: " << r.out;
   // With them the price is white, and the upgrade costs the 10.
   EXPECT_TRUE(Shows(DumpOf(r.out, row + "UpgradeButton", refused + 1), "Text[\"<color=#ffffff>10</color>\"]")) << r.out;
   EXPECT_EQ(st[23].diamonds, 10);

@@ -117,6 +117,16 @@ TEST(GuideWalkthroughTest, ANewPlayerFollowsTheHandToTheFirstTouristAndMissionTh
   for (const char* at : {"hand over MainPanel/DeviceBtn", "DeviceItem2/UpgradeButton", "hand over DeviceUnlockPopup/UnlockButton",
                          "hand over MainPanel/CustomerBottomFrame/TouristBtn", "hand over TouristGetPopup/ConfirmBtn"})
     EXPECT_NE(said.find(at), std::string::npos) << at;
+  // Where a step points at a hidden control, the hand lies over the shown one at its place: the
+  // mission's claim button (steps 13 and 17) and the tourist card's upgrade button (step 19).
+  static const std::regex claim(R"(step FirstEnterGameGuide(13|17)[^\n]*\nhand over MainPanel/MissionArea/FinishButton\n)"),
+      upgrade(R"(step FirstEnterGameGuide19[^\n]*\nhand over \S+/UpgradeArea/UpgradeBtn\n)");
+  int claims = 0;
+  for (auto it = std::sregex_iterator(said.begin(), said.end(), claim); it != std::sregex_iterator(); ++it) ++claims;
+  EXPECT_GE(claims, 2) << said;
+  EXPECT_TRUE(std::regex_search(said, upgrade)) << said;
+  EXPECT_EQ(said.find("UnFinishButton"), std::string::npos) << said;
+  EXPECT_EQ(said.find("(not shown)"), std::string::npos) << said;
 
   // The first new tourist type and the first mission claimed: the player data says so.
   EXPECT_NE(said.find("states 3 1 1 1 1 1 1 1 1 1"), std::string::npos);

@@ -14,6 +14,13 @@ TEST(TerminalTest, ALongAdvanceShowsItsProgressAndStopsAtCtrlC) {
   ASSERT_TRUE(t.WaitFor("> ", 60)) << t.output();
   t.Send("tap StartGameButton\n");
   ASSERT_TRUE(t.WaitFor("tapped GameController/Canvas/LoginPanel/StartGameButton", 20)) << t.output();
+  // A finished advance says where the game's clock stands.
+  t.Send("advance 2\n");
+  ASSERT_TRUE(t.WaitFor("advanced 2.0 s (game time ", 30)) << t.output();
+  std::smatch reached;
+  const std::string soFar = t.output();
+  ASSERT_TRUE(std::regex_search(soFar, reached, std::regex(R"(advanced 2\.0 s \(game time ([\d.]+) s\))"))) << soFar;
+  EXPECT_GT(std::stod(reached[1]), 2.0) << "the start-up's frames and the two seconds";
   t.Send("advance 80000\n");
   ASSERT_TRUE(t.WaitFor(" s game time, ", 30)) << t.output();
   const size_t progress = t.output().rfind("advance: ");
