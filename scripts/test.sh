@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# No include may go up the layer order unless it is a listed exception.
+bash scripts/check_includes.sh
 build=${BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIDLEPARK_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
