@@ -7,6 +7,7 @@
 #include "engine/alive.h"
 #include "engine/countdown.h"
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "engine/listeners.h"
 #include "engine/log.h"
 #include "engine/subscription.h"
@@ -15,18 +16,7 @@
 using namespace eng;
 
 namespace {
-class HelpersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InitEngine();
-    ResetEngine();
-    Log::StartCapture();
-  }
-  void TearDown() override {
-    Log::StopCapture();
-    ResetEngine();
-  }
-};
+class HelpersTest : public EngineTest {};
 
 struct Counter : Component {
   ENG_COMPONENT(Counter)

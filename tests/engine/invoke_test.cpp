@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "engine/invoke.h"
 
 using namespace eng;
@@ -17,21 +18,12 @@ struct Door : Component {
   void Ring() { frames.push_back(Time::frameCount()); }
 };
 
-class InvokeTest : public ::testing::Test {
+class InvokeTest : public EngineTest {
  protected:
   void SetUp() override {
-    InitEngine();
-    ResetEngine();
-    Log::StartCapture();
+    EngineTest::SetUp();
     parent = GameObject::Create("Map");
     door = GameObject::Create("Door", parent->transform())->AddComponent<Door>();
-  }
-  void TearDown() override {
-    ResetEngine();
-    Log::StopCapture();
-  }
-  static void Frames(int n, float dt) {
-    for (int i = 0; i < n; ++i) Application::Get().Step(dt);
   }
   GameObject* parent = nullptr;
   Door* door = nullptr;

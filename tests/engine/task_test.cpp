@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "engine/task.h"
 
 using namespace eng;
@@ -125,20 +126,8 @@ Task<void> HideAfter(float seconds, GameObject* victim) {
   victim->SetActive(false);
 }
 
-class TaskTest : public ::testing::Test {
+class TaskTest : public EngineTest {
  protected:
-  void SetUp() override {
-    InitEngine();
-    ResetEngine();
-    Log::StartCapture();
-  }
-  void TearDown() override {
-    ResetEngine();
-    Log::StopCapture();
-  }
-  static void Frames(int n, float dt) {
-    for (int i = 0; i < n; ++i) Application::Get().Step(dt);
-  }
   static int ErrorCount() {
     int n = 0;
     for (auto& e : Log::Entries()) n += e.level == LogLevel::Error ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_fixture.h"
 #include "engine/tween.h"
 
 using namespace eng;
@@ -27,21 +28,7 @@ struct Opener : Component {
   }
 };
 
-class TweenTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    InitEngine();
-    ResetEngine();
-    Log::StartCapture();
-  }
-  void TearDown() override {
-    ResetEngine();
-    Log::StopCapture();
-  }
-  static void Frames(int n, float dt) {
-    for (int i = 0; i < n; ++i) Application::Get().Step(dt);
-  }
-};
+class TweenTest : public EngineTest {};
 
 constexpr float kTol = 1e-4f;
 
