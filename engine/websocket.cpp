@@ -11,6 +11,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 
 #include "engine/log.h"
@@ -40,6 +41,12 @@ struct Event {
   std::string stage, text;
 };
 constexpr int kAbnormalClose = 1006;
+
+std::string SecondsText(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", s);
+  return buf;
+}
 }  // namespace
 
 struct WebSocketClient::Impl {
@@ -86,6 +93,10 @@ struct WebSocketClient::Impl {
     if (state == WebSocketState::Closed) return;
     std::string text = ec.message();
     if (stage == "tls" && !verifyFailure.empty()) text = verifyFailure;
+    if (ec == beast::error::timeout && state == WebSocketState::Open)
+      text = "no frame or pong within " + SecondsText(options.idleTimeoutSeconds) + " s";
+    if (ec == websocket::error::message_too_big)
+      text = "a message over the " + std::to_string(options.maxMessageBytes) + "-byte limit was refused";
     state = WebSocketState::Closed;
     DropTransport();
     PushError(ec, stage, text);
@@ -145,7 +156,13 @@ struct WebSocketClient::Impl {
         if (state != WebSocketState::Connecting) return;
         if (ec) return Fail(ec, "tls");
         beast::get_lowest_layer(*stream).expires_never();
-        stream->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::client);
+        if (options.idleTimeoutSeconds > 0) {
+          timeouts.idle_timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+              std::chrono::duration<double>(options.idleTimeoutSeconds));
+          timeouts.keep_alive_pings = true;
+        }
+        stream->set_option(timeouts);
         stream->async_handshake(tls::HostHeader(parts.host, parts.port), parts.path, [this](const boost::system::error_code& ec) {
           if (state != WebSocketState::Connecting) return;
           if (ec) return Fail(ec, "handshake");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "net/my_socket_base.h"
 
 namespace game {
 
@@ -18,8 +19,8 @@ bool HandleManager::IsIncomingCommand(int32_t cmd) {
 
 void HandleManager::OnReceiveMessage(int32_t cmd, std::span<const uint8_t> body) {
   if (!IsIncomingCommand(cmd)) {
-    eng::Log::Warning("net: ignored message with unknown command " + std::to_string(cmd) + " (" +
-                      std::to_string(body.size()) + " body bytes)");
+    unknownCommands_.Write(NetLogHead() + "ignored message with unknown command " + std::to_string(cmd) + " (" +
+                           std::to_string(body.size()) + " body bytes)");
     return;
   }
   auto it = handlers_.find(cmd);

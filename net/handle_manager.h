@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 
+#include "engine/repeated_warning.h"
+
 #include "pb_cs_account.pb.h"
 #include "pb_cs_bag.pb.h"
 #include "pb_cs_level.pb.h"
@@ -63,6 +65,7 @@ class HandleManager {
   void Record(int32_t cmd, std::optional<Msg> HandleManager::*slot, std::function<void()> onEmpty, Set set);
 
   std::map<int32_t, Handler> handlers_;
+  eng::RepeatedWarning unknownCommands_;
 };
 
 }  // namespace game

@@ -135,6 +135,8 @@ TEST_F(RankingTest, PollsComeAt120And300SecondsStampedBeforeTheQuery) {
   EXPECT_EQ(Rs().likedPolls, 1);
   AdvanceTo(Rs().task2_lastHandleTime + 120.0);
   EXPECT_EQ(Rs().likedPolls, 2);
+  // The query answers in real time: stepping on at once could run out its 15-s limit first.
+  Drain();
   AdvanceTo(299.5);
   EXPECT_EQ(Rs().rankingPolls, 0);
   AdvanceTo(300.0);
