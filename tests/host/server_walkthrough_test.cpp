@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -119,6 +120,21 @@ std::string DumpStages() {
 // The login screen shows a moment (the connection opens), then the start button logs in.
 const std::string kLogIn = std::string("advance 2\n") + host_test::kEnter;
 
+// A start again on the same device (`args`): the login brings back the park as `left` had it,
+// gate 1 showing the stage of device `lastDevice`.
+void ExpectTheParkAsLeft(const std::vector<std::string>& args, const Status& left, int lastDevice) {
+  host_test::HostRun r = host_test::RunHost(args, kLogIn + "status\n" + DumpStages() + "quit\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+  auto again = StatusLines(r.out);
+  ASSERT_EQ(again.size(), 1u) << r.out;
+  EXPECT_EQ(again[0].banknotes, left.banknotes);
+  EXPECT_EQ(again[0].diamonds, left.diamonds);
+  EXPECT_EQ(again[0].score, left.score);
+  EXPECT_TRUE(StageShown(r.out, lastDevice)) << "the devices bought are back";
+  EXPECT_FALSE(StageShown(r.out, lastDevice + 1));
+}
+
 }  // namespace
 
 TEST(ServerWalkthroughTest, ThePlayerLogsInPlaysAndFindsTheParkAgainOnTheSameDevice) {
@@ -145,17 +161,7 @@ TEST(ServerWalkthroughTest, ThePlayerLogsInPlaysAndFindsTheParkAgainOnTheSameDev
     EXPECT_FALSE(StageShown(first.out, 4));
     const Status left = st.back();
 
-    host_test::HostRun second =
-        host_test::RunHost(server.ClientArgs(save), kLogIn + "status\n" + DumpStages() + "quit\n");
-    ASSERT_EQ(second.code, 0) << second.err;
-    EXPECT_EQ(second.err.find("error"), std::string::npos) << second.err;
-    auto again = StatusLines(second.out);
-    ASSERT_EQ(again.size(), 1u) << second.out;
-    EXPECT_EQ(again[0].banknotes, left.banknotes);
-    EXPECT_EQ(again[0].diamonds, left.diamonds);
-    EXPECT_EQ(again[0].score, left.score);
-    EXPECT_TRUE(StageShown(second.out, 3)) << "the devices bought are back";
-    EXPECT_FALSE(StageShown(second.out, 4));
+    ExpectTheParkAsLeft(server.ClientArgs(save), left, 3);
 
     // Another device is another player.
     host_test::HostRun other =
@@ -443,16 +449,23 @@ TEST(ServerWalkthroughTest, PlayThroughTwoServerCrashesEndsWithTheSameParkOnTheN
     EXPECT_TRUE(StageShown(play.out, 3));
     const Status left = st.back();
 
-    host_test::HostRun next = host_test::RunHost(args, kLogIn + "status\n" + DumpStages() + "quit\n");
-    ASSERT_EQ(next.code, 0) << next.err;
-    EXPECT_EQ(next.err.find("error"), std::string::npos) << next.err;
-    auto again = StatusLines(next.out);
-    ASSERT_EQ(again.size(), 1u) << next.out;
-    EXPECT_EQ(again[0].banknotes, left.banknotes);
-    EXPECT_EQ(again[0].diamonds, left.diamonds);
-    EXPECT_EQ(again[0].score, left.score);
-    EXPECT_TRUE(StageShown(next.out, 3)) << "the device bought while the server was down is back";
-    EXPECT_FALSE(StageShown(next.out, 4));
+    ExpectTheParkAsLeft(args, left, 3);  // with the device bought while the server was down
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(ServerWalkthroughTest, TheLoopbackServerListsItsOptions) {
+  for (const char* flag : {"--help", "-h"}) {
+    FILE* p = ::popen((std::string(IDLEPARK_LOOPBACK_SERVER) + " " + flag).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << flag;
+    EXPECT_EQ(text.rfind("usage: idle_loopback_server", 0), 0u) << text;
+    for (const char* option : {"--port", "--bind", "--cert", "--key", "--write-cert", "--log", "--http-port",
+                               "--new-player-state"})
+      EXPECT_NE(text.find(std::string("  ") + option + " "), std::string::npos) << option;
+  }
 }

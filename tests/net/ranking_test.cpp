@@ -595,6 +595,28 @@ TEST(AvatarLinks, OnlyHttpsFromTheConfiguredHosts) {
   game::GameSetting::Reset();
 }
 
+TEST(AvatarLinks, UnsetTheyFollowTheConfiguredWebServer) {
+  game::GameSetting::Reset();
+  const std::string tail = "/cdn/quillongrove/files/DefaultAvatar.png";
+  // Production by default.
+  EXPECT_EQ(game::NetSystem::DefaultAvatarLink(), "https://api.idlepark.cn" + tail);
+  EXPECT_TRUE(game::HttpService::AvatarAllowed("https://api.idlepark.cn/cdn/a.png"));
+  EXPECT_FALSE(game::HttpService::AvatarAllowed("https://127.0.0.1/cdn/a.png"));
+  // A test web server named on the command line.
+  game::GameSetting::socketEnvironment = game::SocketEnvironment::testingEnvironment;
+  game::GameSetting::httpTestHost = "https://127.0.0.1:9444";
+  EXPECT_EQ(game::NetSystem::DefaultAvatarLink(), "https://127.0.0.1:9444" + tail);
+  EXPECT_TRUE(game::HttpService::AvatarAllowed("https://127.0.0.1:9444" + tail));
+  EXPECT_FALSE(game::HttpService::AvatarAllowed("https://api.idlepark.cn/cdn/a.png"));
+  // Set, they are what they say.
+  game::GameSetting::defaultAvatarLink = "https://cdn.example.cn/me.png";
+  game::GameSetting::avatarHosts = "cdn.example.cn";
+  EXPECT_EQ(game::NetSystem::DefaultAvatarLink(), "https://cdn.example.cn/me.png");
+  EXPECT_TRUE(game::HttpService::AvatarAllowed("https://cdn.example.cn/me.png"));
+  EXPECT_FALSE(game::HttpService::AvatarAllowed("https://127.0.0.1:9444" + tail));
+  game::GameSetting::Reset();
+}
+
 }  // namespace
 
 namespace {

@@ -304,7 +304,11 @@ struct LoopbackServer::Impl {
         r.decoded = DecodeBody(r.cmd, r.body);
         char head[64];
         std::snprintf(head, sizeof head, "frame t=%.3f cmd=%d ", r.time, r.cmd);
-        server.Log("[device " + (device.empty() ? std::string("-") : device) + "] " + head + r.decoded);
+        // A login names its device on its own line already.
+        std::string who = device;
+        if (pb_cs_login::ReqLogin login; r.cmd == 100 && login.ParseFromArray(r.body.data(), static_cast<int>(r.body.size())))
+          who = login.user();
+        server.Log("[device " + (who.empty() ? std::string("-") : who) + "] " + head + r.decoded);
         server.frames.push_back(std::move(r));
         auto it = server.scripts.find(frame->cmd);
         if (it != server.scripts.end()) {
@@ -318,6 +322,11 @@ struct LoopbackServer::Impl {
         }
       }
       ++received;
+      // Outside the game state the session's device is the last login's.
+      if (!server.options.gameState && frame->cmd == 100) {
+        pb_cs_login::ReqLogin login;
+        if (login.ParseFromArray(frame->body.data(), static_cast<int>(frame->body.size()))) device = login.user();
+      }
       for (auto& a : answers) Queue(std::move(a), f.replyDelayMs);
       if (f.closeAfterFrames > 0 && received >= f.closeAfterFrames) Close();
     }
