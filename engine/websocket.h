@@ -24,8 +24,8 @@ struct WebSocketOptions {
   size_t maxMessageBytes = 4u << 20;
   // A link that carries nothing is noticed by websocket pings (control frames, unseen by the
   // handlers), in real seconds, as the peer answers in real time: after half of this without a
-  // received frame a ping goes out, and with nothing received (frame or pong) within the whole
-  // the connection fails at "read". 0: no pings, an idle link stays open for ever.
+  // received frame a ping goes out (from Poll), and with nothing received (frame or pong) within
+  // the whole the connection fails at "read". 0: no pings, an idle link stays open for ever.
   double idleTimeoutSeconds = 20;
 };
 

@@ -295,6 +295,7 @@ TEST_F(ServerSessionTest, ASilentServerIsNoticedAndTheReloginsResendCoversWhatWe
   const std::string device = game::PlayerPrefs::Instance().DeviceIdentifier();
   auto& net = game::NetSystem::Instance();
   ASSERT_TRUE(FramesUntil([&] { return server->OpenConnections() == 1; }, 1));
+  EXPECT_EQ(net.socketBase->connectCount, 1) << "an answering server's link held through the start-up";
   eng::Log::Clear();
 
   // The server holds the connection open and answers nothing: the upload goes nowhere.
@@ -307,7 +308,9 @@ TEST_F(ServerSessionTest, ASilentServerIsNoticedAndTheReloginsResendCoversWhatWe
   EXPECT_TRUE(eng::Log::Contains("failed at read: no frame or pong within 0.5 s")) << LogText();
 
   // Rebuilt as after any drop: the re-login, then the re-send carries the banknotes.
-  ASSERT_TRUE(FramesUntil([&] { return net.sendAllCount == 1 && !net.SendAllRunning(); }, 20));
+  const int resends = net.sendAllCount;
+  ASSERT_TRUE(FramesUntil([&] { return net.sendAllCount == resends + 1 && !net.SendAllRunning(); }, 20))
+      << LogText() << net.sendAllCount;
   RunFor(0.25);
   EXPECT_EQ(server->Connections(), 2);
   EXPECT_TRUE(eng::Log::Contains("reconnected to " + server->url() + ": logged in again (connection 2)")) << LogText();
