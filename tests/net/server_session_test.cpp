@@ -68,8 +68,8 @@ class ServerSessionTest : public parktest::ParkSceneTest {
     game::NetSetting::socketCaFile = nettest::CaFile();
   }
   // One frame of game time, in step with the server: its clock reads the frame's game time, and
-  // the frames sent in it have reached it before the next frame (the network's real time stops
-  // the game's).
+  // the frames sent in it have reached it, and its answers have left, before the next frame (the
+  // network's real time stops the game's).
   void Frame() {
     if (server) server->SetClock(gameTime);
     Steps(1);
@@ -80,7 +80,9 @@ class ServerSessionTest : public parktest::ParkSceneTest {
     const size_t fresh = static_cast<size_t>(std::max<int64_t>(0, sent - sentBefore));
     while (std::chrono::steady_clock::now() < end) {
       if (socket && socket->socket) socket->socket->Poll();
-      if (!(socket && socket->SendsPending()) && (!server || server->Frames().size() >= received + fresh)) break;
+      // The server's answers are on their way too, so a slow server thread cannot fall behind.
+      if (!(socket && socket->SendsPending()) && (!server || (server->Frames().size() >= received + fresh && server->Flushed())))
+        break;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(100));
