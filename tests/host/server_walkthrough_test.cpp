@@ -382,7 +382,8 @@ TEST(ServerWalkthroughTest, PlayThroughTwoServerCrashesEndsWithTheSameParkOnTheN
     ASSERT_TRUE(server->up()) << "the loopback server did not start";
     const std::string port = server->port();
     const std::vector<std::string> args = server->ClientArgs(save);
-    auto& net = game::NetSystem::Instance();
+    // The run makes its own game: the session is looked up as it runs.
+    auto net = [] () -> game::NetSystem& { return game::NetSystem::Instance(); };
 
     // Log in and buy a device; then twice: the server dies, the park plays on (a device bought,
     // tourists paying) and nothing of it reaches anyone, the server comes back empty on its port,
@@ -400,7 +401,7 @@ TEST(ServerWalkthroughTest, PlayThroughTwoServerCrashesEndsWithTheSameParkOnTheN
           return line;
         }
         if (++waits > 200) {
-          failure = "stuck in phase " + std::to_string(static_cast<int>(phase));
+          failure = "stuck in phase " + std::to_string(static_cast<int>(phase)) + " of round " + std::to_string(round);
           return std::string();
         }
         switch (phase) {
@@ -411,7 +412,7 @@ TEST(ServerWalkthroughTest, PlayThroughTwoServerCrashesEndsWithTheSameParkOnTheN
             waits = 0;
             break;
           case Phase::Down:
-            if (net.connectedFlag) return "advance 0.25\n";
+            if (net().connectedFlag) return "advance 0.25\n";
             queue = Lines(round == 1 ? host_test::BuyDevice(1, 3) : std::string("advance 3\n"));
             phase = Phase::Outage;
             break;
@@ -425,7 +426,7 @@ TEST(ServerWalkthroughTest, PlayThroughTwoServerCrashesEndsWithTheSameParkOnTheN
             waits = 0;
             break;
           case Phase::Up:
-            if (net.sendAllCount < round || net.SendAllRunning()) return "advance 0.5\n";
+            if (net().sendAllCount < round || net().SendAllRunning()) return "advance 0.5\n";
             queue = Lines("advance 0.5\nstatus\n");  // the last step's upload reaches the server
             phase = round < 2 ? Phase::Play : Phase::End;
             break;
@@ -440,7 +441,7 @@ TEST(ServerWalkthroughTest, PlayThroughTwoServerCrashesEndsWithTheSameParkOnTheN
     });
     std::istream in(&typist);
     host_test::HostRun play = host_test::RunHostOn(args, in);
-    ASSERT_EQ(failure, "");
+    ASSERT_EQ(failure, "") << testing::PrintToString(play.log);
     ASSERT_EQ(play.code, 0) << play.err;
     EXPECT_TRUE(Logged(play, "reconnected to ")) << testing::PrintToString(play.log);
     auto st = StatusLines(play.out);
