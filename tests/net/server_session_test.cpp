@@ -68,8 +68,8 @@ class ServerSessionTest : public parktest::ParkSceneTest {
     game::NetSetting::socketCaFile = nettest::CaFile();
   }
   // One frame of game time, in step with the server: its clock reads the frame's game time, and
-  // the frames sent in it have reached it, and its answers have left, before the next frame (the
-  // network's real time stops the game's).
+  // the frames sent in it have reached it before the next frame (the network's real time stops
+  // the game's).
   void Frame() {
     if (server) server->SetClock(gameTime);
     Steps(1);
@@ -80,9 +80,7 @@ class ServerSessionTest : public parktest::ParkSceneTest {
     const size_t fresh = static_cast<size_t>(std::max<int64_t>(0, sent - sentBefore));
     while (std::chrono::steady_clock::now() < end) {
       if (socket && socket->socket) socket->socket->Poll();
-      // The server's answers are on their way too, so a slow server thread cannot fall behind.
-      if (!(socket && socket->SendsPending()) && (!server || (server->Frames().size() >= received + fresh && server->Flushed())))
-        break;
+      if (!(socket && socket->SendsPending()) && (!server || server->Frames().size() >= received + fresh)) break;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -306,7 +304,13 @@ TEST_F(ServerSessionTest, ASilentServerIsNoticedAndTheReloginsResendCoversWhatWe
   MM().AddBankNoteNum(77);
   RunFor(0.1);
   EXPECT_TRUE(FramesOf({1411}, mark).empty());
-  ASSERT_TRUE(FramesUntil([&] { return !net.connectedFlag; }, 5));
+  // Found in real time: frames a millisecond apart until then.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (net.connectedFlag && std::chrono::steady_clock::now() < end) {
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(net.connectedFlag);
   EXPECT_TRUE(eng::Log::Contains("failed at read: no frame or pong within 0.5 s")) << LogText();
 
   // Rebuilt as after any drop: the re-login, then the re-send carries the banknotes.

@@ -524,18 +524,3 @@ int LoopbackServer::OpenConnections() const {
 }
 
 }  // namespace loopback
-
-namespace loopback {
-
-bool LoopbackServer::Flushed() const {
-  std::promise<bool> p;
-  auto f = p.get_future();
-  asio::post(impl_->ioc, [this, &p] {
-    bool idle = true;
-    for (auto& s : impl_->sessions) idle = idle && (s->silent || !s->open || (!s->writing && s->outbox.empty()));
-    p.set_value(idle);
-  });
-  return f.get();
-}
-
-}  // namespace loopback

@@ -93,8 +93,6 @@ class LoopbackServer {
   int Connections() const;                     // websocket sessions accepted so far
   int Attempts() const;                        // TCP connections accepted so far
   int OpenConnections() const;
-  // Every answer queued so far has been handed to the network (no connection has one waiting).
-  bool Flushed() const;
   std::vector<std::string> Errors() const;     // TLS and handshake failures seen by the server
 
  private:
