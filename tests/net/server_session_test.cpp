@@ -110,6 +110,8 @@ class ServerSessionTest : public parktest::ParkSceneTest {
     const int entries = MM().EnterGameCount();
     dynamic_cast<game::LoginPanel*>(game::UISystem::Instance().GetDicPanel(PanelType::LoginPanel))
         ->startGameButton->Press();
+    // The download in real time: stepped on, game time could reach the login mask's retry first.
+    ASSERT_TRUE(nettest::WaitFor([&] { net.socketBase->Update(0); }, [&] { return net.loginFlag; }));
     ASSERT_TRUE(FramesUntil([&] { return net.loginFlag && MM().EnterGameCount() > entries && MapOrNull(); }));
     Quiet();  // no tourists: the only uploads are the ones the test causes
   }
