@@ -19,7 +19,8 @@ void GameSetting::Reset() {
   httpTestHost = "https://test-api.idlepark.cn:8443";
   httpProdHost = "https://api.idlepark.cn";
   versionSignKey = "3f9c1a7e5b2d4c8e9a0b6d1f7e3c5a92";
-  avatarHosts = "127.0.0.1";
+  avatarHosts.clear();
+  defaultAvatarLink.clear();
   mapIndex = 0;
   openGuide = true;
   openIconUnlock = true;
@@ -80,7 +81,10 @@ const std::vector<Setter>& Setters() {
       StringSetter("http-test-host", "test web server origin", GameSetting::httpTestHost),
       StringSetter("http-prod-host", "production web server origin", GameSetting::httpProdHost),
       StringSetter("version-sign-key", "key of the version check's signature", GameSetting::versionSignKey),
-      StringSetter("avatar-hosts", "hosts avatar images may come from, comma-separated", GameSetting::avatarHosts),
+      StringSetter("avatar-hosts", "hosts avatar images may come from, comma-separated (default: the web server's)",
+                   GameSetting::avatarHosts),
+      StringSetter("default-avatar-link", "avatar link of the user-info upload (default: on the web server)",
+                   GameSetting::defaultAvatarLink),
       {"map-index", "0..3: a new player's start map (list position)",
        [](std::string_view v) {
          int x;

@@ -32,8 +32,12 @@ struct GameSetting {
   static inline std::string httpProdHost = "https://api.idlepark.cn";
   // The key the version check's signature shares with the web server (32 lower-case hex digits).
   static inline std::string versionSignKey = "3f9c1a7e5b2d4c8e9a0b6d1f7e3c5a92";
-  // The hosts avatar images may come from, separated by commas (https only).
-  static inline std::string avatarHosts = "127.0.0.1";
+  // The hosts avatar images may come from, separated by commas (https only); empty: the host of
+  // the configured web server.
+  static inline std::string avatarHosts;
+  // The avatar link the user-info upload names; empty: "/cdn/.../DefaultAvatar.png" on the
+  // configured web server.
+  static inline std::string defaultAvatarLink;
   static inline int32_t mapIndex = 0;
   static inline bool openGuide = true;
   static inline bool openIconUnlock = true;

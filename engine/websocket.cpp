@@ -11,7 +11,9 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
+#include <cstdio>
 #include <deque>
+#include <optional>
 
 #include "engine/log.h"
 #include "engine/tls_internal.h"
@@ -40,6 +42,12 @@ struct Event {
   std::string stage, text;
 };
 constexpr int kAbnormalClose = 1006;
+
+std::string SecondsText(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", s);
+  return buf;
+}
 }  // namespace
 
 struct WebSocketClient::Impl {
@@ -64,6 +72,10 @@ struct WebSocketClient::Impl {
   std::string verifyFailure;
   std::deque<Event> events;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  // The keep-alive, in real time: the peer answers in real time.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastHeard;
+  std::optional<Clock::time_point> pingAt;  // the unanswered ping's time
 
   void Push(Event e) {
     if (!shuttingDown) events.push_back(std::move(e));
@@ -82,9 +94,9 @@ struct WebSocketClient::Impl {
     if (stream) beast::get_lowest_layer(*stream).socket().close(ignored);
   }
   // A failure of the attempt or of the open connection: error, then close.
-  void Fail(const boost::system::error_code& ec, const std::string& stage) {
+  void Fail(const boost::system::error_code& ec, const std::string& stage, std::string text = {}) {
     if (state == WebSocketState::Closed) return;
-    std::string text = ec.message();
+    if (text.empty()) text = ec.message();
     if (stage == "tls" && !verifyFailure.empty()) text = verifyFailure;
     state = WebSocketState::Closed;
     DropTransport();
@@ -112,7 +124,9 @@ struct WebSocketClient::Impl {
     }
     if (!PrepareTls()) return;
     stream = std::make_unique<Stream>(ioc, ctx);
-    stream->read_message_max(options.maxMessageBytes);
+    // The size limit is checked here as the message comes in (see Read): beast's own check ends
+    // in a close handshake whose outcome hides why.
+    stream->read_message_max(0);
     stream->binary(true);
     boost::system::error_code addrEc;
     asio::ip::address address = asio::ip::make_address(parts.host, addrEc);
@@ -146,10 +160,13 @@ struct WebSocketClient::Impl {
         if (ec) return Fail(ec, "tls");
         beast::get_lowest_layer(*stream).expires_never();
         stream->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        // A pong (or any control frame) counts as hearing from the peer.
+        stream->control_callback([this](websocket::frame_type, beast::string_view) { lastHeard = Clock::now(); });
         stream->async_handshake(tls::HostHeader(parts.host, parts.port), parts.path, [this](const boost::system::error_code& ec) {
           if (state != WebSocketState::Connecting) return;
           if (ec) return Fail(ec, "handshake");
           state = WebSocketState::Open;
+          lastHeard = Clock::now();
           Push(Event{Event::Kind::Open, {}, 0, {}, {}, {}});
           Read();
         });
@@ -158,7 +175,8 @@ struct WebSocketClient::Impl {
   }
 
   void Read() {
-    stream->async_read(readBuffer, [this](const boost::system::error_code& ec, size_t) {
+    constexpr size_t kChunk = 64 * 1024;
+    stream->async_read_some(readBuffer, kChunk, [this](const boost::system::error_code& ec, size_t) {
       if (ec == websocket::error::closed) {
         if (state == WebSocketState::Closed) return;
         state = WebSocketState::Closed;
@@ -173,6 +191,13 @@ struct WebSocketClient::Impl {
         return Fail(ec, "read");
       }
       if (state != WebSocketState::Open) return;
+      lastHeard = Clock::now();
+      if (readBuffer.size() > options.maxMessageBytes) {
+        readBuffer.consume(readBuffer.size());
+        return Fail(websocket::error::message_too_big, "read",
+                    "a message over the " + std::to_string(options.maxMessageBytes) + "-byte limit was refused");
+      }
+      if (!stream->is_message_done()) return Read();
       auto data = readBuffer.data();
       const auto* p = static_cast<const uint8_t*>(data.data());
       Event e{Event::Kind::Message, std::vector<uint8_t>(p, p + data.size()), 0, {}, {}, {}};
@@ -194,6 +219,24 @@ struct WebSocketClient::Impl {
       outbox.pop_front();
       if (!outbox.empty() && state == WebSocketState::Open) Write();
     });
+  }
+
+  // Run after the ready network work, so a pong that came while the caller was busy counts: a
+  // ping after half the bound of silence, a failure when the whole bound passes unheard.
+  void KeepAlive() {
+    if (state != WebSocketState::Open || options.idleTimeoutSeconds <= 0) return;
+    const auto now = Clock::now();
+    const auto half = std::chrono::duration<double>(options.idleTimeoutSeconds / 2);
+    if (pingAt && lastHeard >= *pingAt) pingAt.reset();
+    if (!pingAt) {
+      if (now - lastHeard < half) return;
+      pingAt = now;
+      // A failed write shows on the read.
+      stream->async_ping({}, [](const boost::system::error_code&) {});
+      return;
+    }
+    if (now - *pingAt >= half)
+      Fail(beast::error::timeout, "read", "no frame or pong within " + SecondsText(options.idleTimeoutSeconds) + " s");
   }
 
   void BeginClose() {
@@ -264,6 +307,7 @@ void WebSocketClient::Poll() {
   Impl& m = *impl_;
   if (m.ioc.stopped()) m.ioc.restart();
   m.ioc.poll();
+  m.KeepAlive();
   std::shared_ptr<bool> alive = m.alive;
   while (*alive && !m.events.empty()) {
     Event e = std::move(m.events.front());

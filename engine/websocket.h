@@ -22,6 +22,11 @@ struct WebSocketOptions {
   std::string caPem;
   // Largest message accepted; a bigger one fails the connection.
   size_t maxMessageBytes = 4u << 20;
+  // A link that carries nothing is noticed by websocket pings (control frames, unseen by the
+  // handlers), in real seconds, as the peer answers in real time: after half of this without a
+  // received frame a ping goes out (from Poll), and with nothing received (frame or pong) within
+  // the whole the connection fails at "read". 0: no pings, an idle link stays open for ever.
+  double idleTimeoutSeconds = 20;
 };
 
 // The parts of a "wss://host[:port]/path" URL; false for anything else.

@@ -8,12 +8,15 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <set>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -109,6 +112,87 @@ class InterruptScope {
 
  private:
   struct sigaction old_ {};
+};
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A frame of a run kept in step with the clock: frame `done` (from 0) ends no sooner than
+// (done + 1) frame times after `start`.
+void PaceFrame(SteadyClock::time_point start, int64_t done, float dt) {
+  std::this_thread::sleep_until(start + std::chrono::duration_cast<SteadyClock::duration>(
+                                            std::chrono::duration<double>(static_cast<double>(done + 1) * dt)));
+}
+
+// A game server answers in real time: in a server login mode frames keep pace with the clock.
+bool ServerPaced() { return game::GameSetting::loginType != game::LoginType::local; }
+
+// The connection's network work and events, with no frame run.
+void PollConnection() {
+  auto& base = game::NetSystem::Instance().socketBase;
+  if (base && base->socket) base->socket->Poll();
+}
+
+// Hands out a stream's lines one at a time, each read on its own thread when asked for, so the
+// caller may do other work while a slow stream makes it wait.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in) : in_(in), thread_([this] { Run(); }) {}
+  ~LineReader() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  // The next line, or none at the end of the stream; `idle` runs while it is awaited.
+  std::optional<std::string> Next(const std::function<void()>& idle) {
+    std::unique_lock lock(mu_);
+    if (!ended_) {
+      wanted_ = true;
+      cv_.notify_all();
+    }
+    while (wanted_ && !ended_) {
+      lock.unlock();
+      idle();
+      lock.lock();
+      cv_.wait_for(lock, std::chrono::milliseconds(2), [&] { return !wanted_ || ended_; });
+    }
+    if (ready_) {
+      ready_ = false;
+      return std::move(line_);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      cv_.wait(lock, [&] { return wanted_ || stop_; });
+      if (stop_) return;
+      lock.unlock();
+      std::string line;
+      const bool got = static_cast<bool>(std::getline(in_, line));
+      lock.lock();
+      if (got) {
+        line_ = std::move(line);
+        ready_ = true;
+      } else {
+        ended_ = true;
+      }
+      wanted_ = false;
+      cv_.notify_all();
+      if (ended_) return;
+    }
+  }
+
+  std::istream& in_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::string line_;
+  bool wanted_ = false, ready_ = false, ended_ = false, stop_ = false;
+  std::thread thread_;
 };
 
 std::string Seconds(double s) {
@@ -282,16 +366,15 @@ void Console::Tap(const std::string& path) {
 
 void Console::Advance(double seconds) {
   const float dt = 1.0f / static_cast<float>(fps_);
-  // A game server answers in real time: in a server login mode the frames keep pace with the
-  // clock, so a login, its download and the uploads take the game time they would take.
-  const bool paced = game::GameSetting::loginType != game::LoginType::local;
+  // A login, its download and the uploads take the game time they would take.
+  const bool paced = ServerPaced();
   if (!interactive_ && !paced) {
     eng::Application::Get().Advance(seconds, dt);
     return;
   }
   // Frames are counted as Application::Advance counts them, so a terminal runs the same frames.
   const auto frames = static_cast<int64_t>(seconds / dt + 0.5);
-  using clock = std::chrono::steady_clock;
+  using clock = SteadyClock;
   const auto start = clock::now();
   auto nextShow = start + std::chrono::milliseconds(250);
   bool shown = false;
@@ -301,9 +384,7 @@ void Console::Advance(double seconds) {
   int64_t done = 0;
   for (; done < frames && !stopped(); ++done) {
     eng::Application::Get().Step(dt);
-    if (paced)
-      std::this_thread::sleep_until(start + std::chrono::duration_cast<clock::duration>(
-                                                std::chrono::duration<double>(static_cast<double>(done + 1) * dt)));
+    if (paced) PaceFrame(start, done, dt);
     if (!interactive_ || (done & 63) != 0) continue;
     const auto now = clock::now();
     if (now < nextShow) continue;
@@ -405,8 +486,17 @@ bool Console::Execute(const std::string& raw) {
 }
 
 void Console::RunScript(std::istream& in) {
-  std::string line;
-  while (!quit_ && std::getline(in, line)) Execute(line);
+  if (!ServerPaced()) {
+    std::string line;
+    while (!quit_ && std::getline(in, line)) Execute(line);
+    return;
+  }
+  LineReader reader(in);
+  while (!quit_) {
+    std::optional<std::string> line = reader.Next(PollConnection);
+    if (!line) break;
+    Execute(*line);
+  }
 }
 
 void Console::RunInteractive() {
@@ -517,15 +607,25 @@ int Main(const std::vector<std::string>& args, std::istream& in, std::ostream& o
   eng::Application::Get().targetFrameRate = opt.fps;
   game::CreateStartScene(opt.assets);
 
-  // Start-up runs on the first frames; give it up to a minute of game time.
+  // Start-up runs on the first frames; give it up to a minute of game time. In a server login mode
+  // they keep pace with the clock: the version check's web server answers in real time.
   const float dt = 1.0f / static_cast<float>(opt.fps);
-  for (int i = 0; i < opt.fps * 60 && game::GetStartupState() == game::StartupState::Running; ++i)
+  const bool paced = ServerPaced();
+  const auto start = SteadyClock::now();
+  int64_t frames = 0;
+  for (int i = 0; i < opt.fps * 60 && game::GetStartupState() == game::StartupState::Running; ++i) {
     eng::Application::Get().Step(dt);
+    if (paced) PaceFrame(start, frames, dt);
+    ++frames;
+  }
   // The login screen opens on the frames after the start-up: let it show before the first command.
   for (int i = 0; i < opt.fps * 5 && game::GetStartupState() == game::StartupState::Done &&
                   game::OpenScreenNames().empty();
-       ++i)
+       ++i) {
     eng::Application::Get().Step(dt);
+    if (paced) PaceFrame(start, frames, dt);
+    ++frames;
+  }
   if (game::GetStartupState() != game::StartupState::Done) {
     err << "error: start-up failed: "
         << (game::GetStartupState() == game::StartupState::Failed ? game::StartupError() : "it did not finish")

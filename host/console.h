@@ -40,7 +40,8 @@ class Console {
   Console(std::ostream& out, std::ostream& err, int fps);
   // Runs one command line; returns false when the line asks to quit.
   bool Execute(const std::string& line);
-  // Runs every line of a stream as a script.
+  // Runs every line of a stream as a script. In a server login mode the connection is polled
+  // while the next line is awaited (no game time passes), so a slow pipe does not starve it.
   void RunScript(std::istream& in);
   // Reads commands from the terminal while frames run in real time.
   void RunInteractive();

@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "net/net_system.h"
+#include "net/my_socket_base.h"
 
 namespace game {
 
@@ -42,8 +43,8 @@ std::string HandleManager::DownloadReport() const {
 
 void HandleManager::OnReceiveMessage(int32_t cmd, std::span<const uint8_t> body) {
   if (!IsIncomingCommand(cmd)) {
-    eng::Log::Warning("net: ignored message with unknown command " + std::to_string(cmd) + " (" +
-                      std::to_string(body.size()) + " body bytes)");
+    unknownCommands_.Write(NetLogHead() + "ignored message with unknown command " + std::to_string(cmd) + " (" +
+                           std::to_string(body.size()) + " body bytes)");
     return;
   }
   // Before the login reply the records would belong to no known user (and 104 would enter the

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/task.h"
+#include "engine/repeated_warning.h"
+
 #include "pb_cs_account.pb.h"
 #include "pb_cs_bag.pb.h"
 #include "pb_cs_level.pb.h"
@@ -81,6 +83,7 @@ class HandleManager {
   bool loginReplied_ = false;
   std::vector<int32_t> downloaded_;  // commands since the last 205, each once, in order of arrival
   int32_t droppedBeforeLogin_ = 0;
+  eng::RepeatedWarning unknownCommands_;
 };
 
 }  // namespace game

@@ -31,6 +31,10 @@ bool HttpService::AvatarAllowed(const std::string& url) {
   eng::HttpsUrl parts;
   if (!eng::ParseHttpsUrl(url, parts)) return false;
   const std::string_view host = parts.host;
+  if (GameSetting::avatarHosts.empty()) {
+    eng::HttpsUrl web;
+    return eng::ParseHttpsUrl(ConfiguredOrigin(), web) && web.host == host;
+  }
   std::string_view list = GameSetting::avatarHosts;
   while (!list.empty()) {
     size_t comma = list.find(',');

@@ -22,7 +22,7 @@ class HttpService : public Singleton<HttpService> {
 
   eng::Task<eng::HttpsReply> Get(std::string url);
   // An avatar download; a link that is not https or names a host outside GameSetting::avatarHosts
-  // fails without a request.
+  // (unset: the configured web server's host) fails without a request.
   eng::Task<eng::TextureReply> GetTexture(std::string url);
   static bool AvatarAllowed(const std::string& url);
 

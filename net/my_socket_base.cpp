@@ -1,6 +1,7 @@
 #include "net/my_socket_base.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/common_manager.h"
 #include "app/game_setting.h"
@@ -8,10 +9,17 @@
 #include "app/ui_system.h"
 #include "engine/crypto.h"
 #include "engine/log.h"
+#include "engine/time.h"
 #include "net/net_setting.h"
 #include "net/net_system.h"
 
 namespace game {
+
+std::string NetLogHead() {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "net [t=%.1f s]: ", eng::Time::unscaledTime());
+  return buf;
+}
 
 MySocketBase::MySocketBase() : pingTime(5.0f), awaitTime(10.0f) {}
 
@@ -28,6 +36,7 @@ void MySocketBase::init() {
                                                                                   : GameSetting::socketProductionIP;
   eng::WebSocketOptions options;
   options.caFile = NetSetting::socketCaFile;
+  options.idleTimeoutSeconds = NetSetting::socketIdleTimeoutSeconds;
   socket = std::make_unique<eng::WebSocketClient>(wsUrl, options);
   socket->onOpen = [this] { OnOpen(); };
   socket->onClose = [this](int code, const std::string& reason) { OnClose(code, reason); };
@@ -102,7 +111,7 @@ void MySocketBase::Decode(const std::vector<uint8_t>& message) {
   std::string error;
   auto frame = FrameCodec::Decode(message, error);
   if (!frame) {
-    eng::Log::Error("net: dropped a received frame: " + error);
+    badFrames_.Write(NetLogHead() + "dropped a received frame: " + error);
     return;
   }
   cmdNum = frame->cmd;
@@ -121,7 +130,7 @@ void MySocketBase::OnOpen() {
 
 void MySocketBase::OnClose(int code, const std::string& reason) {
   if (socket && socket->state() == eng::WebSocketState::Open) socket->Close();
-  eng::Log::Info("net: game server connection closed (code " + std::to_string(code) +
+  eng::Log::Info(NetLogHead() + "game server connection closed (code " + std::to_string(code) +
                  (reason.empty() ? std::string() : ", " + reason) + ")");
   isClosed = true;
   NetSystem::Instance().connectedFlag = false;
@@ -129,7 +138,7 @@ void MySocketBase::OnClose(int code, const std::string& reason) {
 
 void MySocketBase::OnError(std::error_code, const std::string& stage, const std::string& message) {
   if (socket && socket->state() == eng::WebSocketState::Open) socket->Close();
-  eng::Log::Error("net: game server connection to " + wsUrl + " failed at " + stage + ": " + message);
+  eng::Log::Error(NetLogHead() + "game server connection to " + wsUrl + " failed at " + stage + ": " + message);
   isError = true;
   NetSystem::Instance().connectedFlag = false;
 }

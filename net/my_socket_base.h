@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/repeated_warning.h"
 #include "engine/websocket.h"
 #include "net/frame_codec.h"
 #include "net/handle_manager.h"
 
 namespace game {
+
+// The head of the client's log lines about the connection: "net [t=12.3 s]: ", in unscaled game time.
+std::string NetLogHead();
 
 class MySocketBase {
  public:
@@ -63,6 +67,8 @@ class MySocketBase {
   void OnMessage(const std::vector<uint8_t>& message);
   void SendReLogin();
   void Rebuild();
+
+  eng::RepeatedWarning badFrames_;
 };
 
 }  // namespace game

@@ -142,6 +142,10 @@ void NetSystem::SetLikedData(const pb_cs_account::RepPushLikeList& m) {
   std::vector<int32_t> list;
   for (const auto& u : m.likeuserlist())
     if (std::find(list.begin(), list.end(), Bits(u.sid())) == list.end()) list.push_back(Bits(u.sid()));
+  // Likes given here that the server may not have taken yet stay given.
+  for (const auto* own : {&heldLikes_, &likesSentAfterLogin_})
+    for (int32_t sid : *own)
+      if (std::find(list.begin(), list.end(), sid) == list.end()) list.push_back(sid);
   RankingSystem::Instance().likedSidList = std::move(list);
 }
 

@@ -8,6 +8,7 @@ namespace game {
 
 void NetSetting::Reset() {
   socketCaFile.clear();
+  socketIdleTimeoutSeconds = 20;
   webServerNamed = false;
 }
 

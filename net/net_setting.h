@@ -9,6 +9,9 @@ namespace game {
 struct NetSetting {
   // PEM file of the authorities trusted for the game server; empty: the system trust store.
   static inline std::string socketCaFile;
+  // Real seconds of a silent link before the game-server connection counts as lost (a ping goes
+  // out after half of it); 0: never.
+  static inline double socketIdleTimeoutSeconds = 20;
   // Whether "web-server" named the HTTP host; "server" then leaves it, in whatever order they came.
   static inline bool webServerNamed = false;
 

@@ -1,5 +1,7 @@
 #include "net/net_system.h"
 
+#include <algorithm>
+
 #include "app/event_service.h"
 #include "app/events.h"
 #include "app/game_controller.h"
@@ -12,6 +14,7 @@
 #include "facilities/game_event_system.h"
 #include "facilities/game_gain_event_system.h"
 #include "engine/time.h"
+#include "net/http_service.h"
 #include "net/my_socket_base.h"
 #include "pb_cs_login.pb.h"
 
@@ -28,6 +31,10 @@ void NetSystem::InitSystem() {
   initialised = true;
   subscriptions_.clear();
   sendAllStep_ = -1;
+  heldLikes_.clear();
+  likesSentAfterLogin_.clear();
+  heldUserInfo_ = false;
+  wasConnected_ = false;
   if (GameSetting::loginType == LoginType::local) return;
   // The connection starts here, before the login screen: a login pressed while it still
   // connects is dropped, and the login mask's retry sends it again.
@@ -64,7 +71,31 @@ void NetSystem::OnUpdate() {
   if (GameSetting::loginType == LoginType::local) return;
   const float dt = eng::Time::deltaTime();
   if (socketBase) socketBase->Update(dt);
+  if (connectedFlag && !wasConnected_) AfterLogin();
+  if (!connectedFlag) likesSentAfterLogin_.clear();
+  wasConnected_ = connectedFlag;
   AdvanceSendAll(dt);
+}
+
+bool NetSystem::LinkReady() const {
+  if (sender.sink) return true;
+  return connectedFlag && socketBase && socketBase->socket && socketBase->socket->state() == eng::WebSocketState::Open;
+}
+
+void NetSystem::AfterLogin() {
+  if (socketBase && socketBase->loginCount >= 2)
+    eng::Log::Warning(NetLogHead() + "reconnected to " + socketBase->wsUrl + ": logged in again (connection " +
+                      std::to_string(socketBase->connectCount) + ")");
+  if (!LinkReady()) return;
+  std::vector<int32_t> likes;
+  likes.swap(heldLikes_);
+  for (int32_t sid : likes) sender.ReqUpdateLikeInfo(sid);
+  likesSentAfterLogin_ = likes;
+  if (heldUserInfo_) {
+    heldUserInfo_ = false;
+    SendUpdateUserInfo();
+  }
+  if (!likes.empty()) eng::Log::Info(NetLogHead() + std::to_string(likes.size()) + " held like(s) sent after the login");
 }
 
 bool NetSystem::GuideAllows(int32_t GuideData::*field, int guideType) {
@@ -155,7 +186,14 @@ void NetSystem::SendHospitalityInfo(int32_t mapIndex) {
 void NetSystem::SendLevelInfo() {
   if (auto* pd = Player()) sender.ReqLevelInfo(pd->quickSpotLevelDatas);
 }
-void NetSystem::SendReqUpdateLikeInfo(int32_t targetSid) { sender.ReqUpdateLikeInfo(targetSid); }
+void NetSystem::SendReqUpdateLikeInfo(int32_t targetSid) {
+  if (LinkReady()) {
+    sender.ReqUpdateLikeInfo(targetSid);
+    return;
+  }
+  if (std::find(heldLikes_.begin(), heldLikes_.end(), targetSid) == heldLikes_.end()) heldLikes_.push_back(targetSid);
+  eng::Log::Warning(NetLogHead() + "like for " + std::to_string(targetSid) + " held until the next login");
+}
 void NetSystem::SendADBegin(const std::string& randomID, int32_t adType) { sender.ReqAdBegin(randomID, adType); }
 void NetSystem::SendADEnd(const std::string& randomID, int32_t adType, int32_t adStatus) {
   sender.ReqAdEnd(randomID, adType, adStatus);
@@ -206,10 +244,16 @@ void NetSystem::SendLogin(const std::string& user, uint32_t platform, const std:
 }
 
 std::string NetSystem::DefaultAvatarLink() {
-  return std::string("https://") + kDefaultAvatarHost + "/cdn/quillongrove/files/DefaultAvatar.png";
+  if (!GameSetting::defaultAvatarLink.empty()) return GameSetting::defaultAvatarLink;
+  return HttpService::ConfiguredOrigin() + "/cdn/quillongrove/files/DefaultAvatar.png";
 }
 
 void NetSystem::SendUpdateUserInfo() {
+  if (!LinkReady()) {
+    if (!heldUserInfo_) eng::Log::Warning(NetLogHead() + "user record held until the next login");
+    heldUserInfo_ = true;
+    return;
+  }
   const auto& pd = DataManager::Instance().playerData;
   // The user id travels as its unsigned 32 bits, the way the server gave it.
   sender.ReqUpdateUserInfo(std::to_string(static_cast<uint32_t>(pd ? pd->userId : 0)), DefaultAvatarLink());

@@ -23,9 +23,6 @@ class MySocketBase;
 // connection (`socketBase`), which the frame loop drives.
 class NetSystem : public Singleton<NetSystem> {
  public:
-  // The host of the default avatar named in the user-info upload.
-  static constexpr const char* kDefaultAvatarHost = "127.0.0.1";
-
   NetSystem();
   ~NetSystem();
   // In a server login mode: starts the connection, clears the session flags and turns every
@@ -58,6 +55,8 @@ class NetSystem : public Singleton<NetSystem> {
   void SendStallInfo(int32_t mapIndex);
   void SendHospitalityInfo(int32_t mapIndex);
   void SendLevelInfo();
+  // A like (222) or the user record (203) given while no login holds (the line down, or up and
+  // not logged in yet) is kept and sent once after the next login; a like held twice goes once.
   void SendReqUpdateLikeInfo(int32_t targetSid);
   // The ad begin and end reports (commands 320 and 321). The rewarded-ad service grants without
   // reporting to the server, so nothing in the game sends them.
@@ -68,6 +67,7 @@ class NetSystem : public Singleton<NetSystem> {
                  const std::string& anonymousCode, uint32_t isReconnect);
   // Command 203: the name is the user id in decimal, the avatar the default one.
   void SendUpdateUserInfo();
+  // GameSetting::defaultAvatarLink, else the default avatar on the configured web server.
   static std::string DefaultAvatarLink();
 
   // The download of a login has ended: the incident and wave lists are made anew, `loginFlag`
@@ -116,6 +116,8 @@ class NetSystem : public Singleton<NetSystem> {
   // Downloads ended and re-sends started so far.
   int32_t finishCount = 0;
   int32_t sendAllCount = 0;
+  // Likes and user records waiting for the next login.
+  size_t heldCount() const { return heldLikes_.size() + (heldUserInfo_ ? 1 : 0); }
   // Entering the game at the end of a download; unset: MainManager.EnterGame. Sessions without
   // a scene (unit tests) set their own.
   std::function<void()> onFinishReceiveData;
@@ -129,9 +131,19 @@ class NetSystem : public Singleton<NetSystem> {
   // The map record of a per-map event, or null (logged).
   static MapData* EventMap(int32_t mapIndex, const char* what);
   void RunSendAllStep(int step);
+  // Frames may go to the server: a test's sink, or an open connection with its login answered.
+  bool LinkReady() const;
+  // After a login: "reconnected" for a re-login, then what was held.
+  void AfterLogin();
 
   std::vector<eng::Subscription> subscriptions_;
   int sendAllStep_ = -1;  // the next step, -1 when no re-send runs
+  std::vector<int32_t> heldLikes_;
+  // Held likes sent after this login: a download of this login may have been made before the server
+  // took them, so its liked list keeps them.
+  std::vector<int32_t> likesSentAfterLogin_;
+  bool heldUserInfo_ = false;
+  bool wasConnected_ = false;  // connectedFlag at the last frame
   float sendAllWait_ = 0;
 };
 

@@ -36,9 +36,9 @@ struct HostRun {
   std::vector<std::string> log;  // the warnings and errors the game logged, in order
 };
 
-inline HostRun RunHost(std::vector<std::string> args, const std::string& script) {
+// Runs the console on the script `in` (a Typist's lines, say), as RunHost does.
+inline HostRun RunHostOn(std::vector<std::string> args, std::istream& in) {
   game::ResetGameForTests();
-  std::istringstream in(script);
   std::ostringstream out, err;
   std::vector<std::string> log;
   eng::Log::SetSink([&log](const eng::LogEntry& e) { log.push_back(e.text); });
@@ -51,6 +51,11 @@ inline HostRun RunHost(std::vector<std::string> args, const std::string& script)
   game::ResetGameForTests();
   eng::Log::SetSink(nullptr);
   return {code, out.str(), err.str(), std::move(log)};
+}
+
+inline HostRun RunHost(std::vector<std::string> args, const std::string& script) {
+  std::istringstream in(script);
+  return RunHostOn(std::move(args), in);
 }
 
 // Input that asks for its next line only when the console wants one, so the line can depend on

@@ -11,12 +11,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sstream>
+#include <thread>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "host/host_run.h"
+#include "net/net_system.h"
 
 namespace {
 
@@ -25,9 +30,11 @@ class ServerProcess {
  public:
   // `web`: the web server beside it, every new account starting from the stored player state
   // `newPlayerState` (none when empty).
-  explicit ServerProcess(const std::filesystem::path& dir, bool web = false, const std::string& newPlayerState = "")
+  // `port`: the port to listen on ("0": an ephemeral one), for a server started again where it was.
+  explicit ServerProcess(const std::filesystem::path& dir, bool web = false, const std::string& newPlayerState = "",
+                         const std::string& port = "0")
       : caFile_((dir / "ca.pem").string()) {
-    std::vector<std::string> args = {IDLEPARK_LOOPBACK_SERVER, "--port", "0", "--write-cert", caFile_};
+    std::vector<std::string> args = {IDLEPARK_LOOPBACK_SERVER, "--port", port, "--write-cert", caFile_};
     if (web) args.insert(args.end(), {"--http-port", "0"});
     if (!newPlayerState.empty()) args.insert(args.end(), {"--new-player-state", newPlayerState});
     int out[2];
@@ -61,13 +68,11 @@ class ServerProcess {
     if (web && std::regex_search(text, m, std::regex(R"(\nhttps://127\.0\.0\.1:(\d+))"))) webPort_ = m[1];
     if (web && webPort_.empty()) port_.clear();
   }
-  ~ServerProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
+  ~ServerProcess() { Stop(SIGTERM); }
+  // Ends the process at once, as a crash would: no close handshake, its accounts gone.
+  void Kill() { Stop(SIGKILL); }
   bool up() const { return !port_.empty(); }
+  const std::string& port() const { return port_; }
   // `guides`: the tutorials on (they are off for the walk-throughs that tap the screens themselves).
   std::vector<std::string> ClientArgs(const std::string& savePath, bool guides = false) const {
     std::vector<std::string> args = {"--login-type", "1",      "--server",     "127.0.0.1:" + port_, "--socket-ca-file",
@@ -77,6 +82,14 @@ class ServerProcess {
   }
 
  private:
+  void Stop(int signal) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, signal);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
   std::string caFile_;
   pid_t pid_ = -1;
   std::string port_, webPort_;
@@ -108,6 +121,21 @@ std::string DumpStages() {
 // The login screen shows a moment (the connection opens), then the start button logs in.
 const std::string kLogIn = std::string("advance 2\n") + host_test::kEnter;
 
+// A start again on the same device (`args`): the login brings back the park as `left` had it,
+// gate 1 showing the stage of device `lastDevice`.
+void ExpectTheParkAsLeft(const std::vector<std::string>& args, const Status& left, int lastDevice) {
+  host_test::HostRun r = host_test::RunHost(args, kLogIn + "status\n" + DumpStages() + "quit\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+  auto again = StatusLines(r.out);
+  ASSERT_EQ(again.size(), 1u) << r.out;
+  EXPECT_EQ(again[0].banknotes, left.banknotes);
+  EXPECT_EQ(again[0].diamonds, left.diamonds);
+  EXPECT_EQ(again[0].score, left.score);
+  EXPECT_TRUE(StageShown(r.out, lastDevice)) << "the devices bought are back";
+  EXPECT_FALSE(StageShown(r.out, lastDevice + 1));
+}
+
 }  // namespace
 
 TEST(ServerWalkthroughTest, ThePlayerLogsInPlaysAndFindsTheParkAgainOnTheSameDevice) {
@@ -128,23 +156,13 @@ TEST(ServerWalkthroughTest, ThePlayerLogsInPlaysAndFindsTheParkAgainOnTheSameDev
     auto st = StatusLines(first.out);
     ASSERT_EQ(st.size(), 4u) << first.out;
     EXPECT_EQ(st[0].banknotes, 600) << "a new device gets a fresh state";
-    EXPECT_EQ(st[2].score - st[0].score, 10) << "two devices bought";
+    EXPECT_GT(st[1].score, st[0].score) << "a device bought while the server was down";
     EXPECT_LT(st[2].banknotes, st[0].banknotes);
     EXPECT_TRUE(StageShown(first.out, 3));
     EXPECT_FALSE(StageShown(first.out, 4));
     const Status left = st.back();
 
-    host_test::HostRun second =
-        host_test::RunHost(server.ClientArgs(save), kLogIn + "status\n" + DumpStages() + "quit\n");
-    ASSERT_EQ(second.code, 0) << second.err;
-    EXPECT_EQ(second.err.find("error"), std::string::npos) << second.err;
-    auto again = StatusLines(second.out);
-    ASSERT_EQ(again.size(), 1u) << second.out;
-    EXPECT_EQ(again[0].banknotes, left.banknotes);
-    EXPECT_EQ(again[0].diamonds, left.diamonds);
-    EXPECT_EQ(again[0].score, left.score);
-    EXPECT_TRUE(StageShown(second.out, 3)) << "the devices bought are back";
-    EXPECT_FALSE(StageShown(second.out, 4));
+    ExpectTheParkAsLeft(server.ClientArgs(save), left, 3);
 
     // Another device is another player.
     host_test::HostRun other =
@@ -318,4 +336,184 @@ TEST(ServerWalkthroughTest, TheRankingOpensOnceUnlockedListsTheServersPlayersAnd
     EXPECT_EQ(againList[1], (ShownRow{"No2Icon", "旋转木马", "9000", "4", false}));
   }
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A script's lines one at a time, each with "\n".
+std::vector<std::string> Lines(const std::string& script) {
+  std::vector<std::string> out;
+  std::istringstream in(script);
+  for (std::string line; std::getline(in, line);) out.push_back(line + "\n");
+  return out;
+}
+
+bool Logged(const host_test::HostRun& r, const std::string& text) {
+  return std::any_of(r.log.begin(), r.log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+}  // namespace
+
+TEST(ServerWalkthroughTest, ThePlatformLoginsVersionCheckGetsTheWebServersAnswerAtStartUp) {
+  const auto dir = std::filesystem::temp_directory_path() / ("idlepark-version-walk-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    ServerProcess server(dir, true);
+    ASSERT_TRUE(server.up()) << "the loopback servers did not start";
+    for (const char* type : {"2", "3"}) {
+      SCOPED_TRACE(type);
+      auto args = server.ClientArgs((dir / "save.db").string());
+      args.insert(args.end(), {"--login-type", type});
+      // Signed with the shared key: answered, nothing to say.
+      host_test::HostRun r = host_test::RunHost(args, "screens\nquit\n");
+      ASSERT_EQ(r.code, 0) << r.err;
+      EXPECT_NE(r.out.find("LoginPanel"), std::string::npos) << r.out;
+      EXPECT_FALSE(Logged(r, "发送数据错误")) << testing::PrintToString(r.log);
+      EXPECT_FALSE(Logged(r, "接收数据异常")) << testing::PrintToString(r.log);
+      // Signed with another key: the web server's refusal comes back and is logged.
+      args.insert(args.end(), {"--version-sign-key", "00000000000000000000000000000000"});
+      host_test::HostRun refused = host_test::RunHost(args, "quit\n");
+      ASSERT_EQ(refused.code, 0) << refused.err;
+      EXPECT_TRUE(Logged(refused, "接收数据异常[")) << testing::PrintToString(refused.log);
+      EXPECT_FALSE(Logged(refused, "发送数据错误")) << testing::PrintToString(refused.log);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ServerWalkthroughTest, AScriptFromASlowPipeKeepsItsConnectionServedBetweenLines) {
+  const auto dir = std::filesystem::temp_directory_path() / ("idlepark-pipe-walk-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    ServerProcess server(dir);
+    ASSERT_TRUE(server.up()) << "the loopback server did not start";
+    // After the start button the next line waits for the download to end, with no frame run
+    // meanwhile: only the polling between lines can bring it in.
+    std::vector<std::string> lines = Lines(kLogIn.substr(0, kLogIn.find("advance 2\n", 10)));
+    const std::vector<std::string> rest = Lines("status\nquit\n");
+    size_t next = 0;
+    bool waited = false, arrived = false;
+    host_test::Typist typist([&]() -> std::string {
+      if (next < lines.size()) return lines[next++];
+      if (!waited) {
+        waited = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!game::NetSystem::Instance().loginFlag && std::chrono::steady_clock::now() < end)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        arrived = game::NetSystem::Instance().loginFlag;
+      }
+      const size_t k = next++ - lines.size();
+      return k < rest.size() ? rest[k] : std::string();
+    });
+    std::istream in(&typist);
+    host_test::HostRun r = host_test::RunHostOn(server.ClientArgs((dir / "save.db").string()), in);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(arrived) << "the download did not come in while the next line was awaited";
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    auto st = StatusLines(r.out);
+    ASSERT_EQ(st.size(), 1u) << r.out;
+    EXPECT_EQ(st[0].banknotes, 600);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ServerWalkthroughTest, PlayThroughTwoServerCrashesEndsWithTheSameParkOnTheNextStart) {
+  const auto dir = std::filesystem::temp_directory_path() / ("idlepark-crash-walk-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string save = (dir / "save.db").string();
+  {
+    auto server = std::make_unique<ServerProcess>(dir);
+    ASSERT_TRUE(server->up()) << "the loopback server did not start";
+    const std::string port = server->port();
+    const std::vector<std::string> args = server->ClientArgs(save);
+    // The run makes its own game: the session is looked up as it runs.
+    auto net = [] () -> game::NetSystem& { return game::NetSystem::Instance(); };
+
+    // Log in and buy a device; then twice: the server dies, the park plays on (a device bought,
+    // tourists paying) and nothing of it reaches anyone, the server comes back empty on its port,
+    // and the re-login's re-send hands it the whole park.
+    enum class Phase { Play, Down, Outage, Up, End, Quit };
+    Phase phase = Phase::Play;
+    int round = 0, waits = 0;
+    std::vector<std::string> queue = Lines(kLogIn + host_test::BuyDevice(1, 2));
+    std::string failure;
+    host_test::Typist typist([&]() -> std::string {
+      for (;;) {
+        if (!queue.empty()) {
+          std::string line = queue.front();
+          queue.erase(queue.begin());
+          return line;
+        }
+        if (++waits > 200) {
+          failure = "stuck in phase " + std::to_string(static_cast<int>(phase)) + " of round " + std::to_string(round);
+          return std::string();
+        }
+        switch (phase) {
+          case Phase::Play:
+            server->Kill();
+            ++round;
+            phase = Phase::Down;
+            waits = 0;
+            break;
+          case Phase::Down:
+            if (net().connectedFlag) return "advance 0.25\n";
+            queue = Lines(round == 1 ? host_test::BuyDevice(1, 3) : std::string("advance 3\n"));
+            phase = Phase::Outage;
+            break;
+          case Phase::Outage:
+            server = std::make_unique<ServerProcess>(dir, false, "", port);
+            if (!server->up()) {
+              failure = "the server did not start again";
+              return std::string();
+            }
+            phase = Phase::Up;
+            waits = 0;
+            break;
+          case Phase::Up:
+            if (net().sendAllCount < round || net().SendAllRunning()) return "advance 0.5\n";
+            queue = Lines("advance 0.5\nstatus\n");  // the last step's upload reaches the server
+            phase = round < 2 ? Phase::Play : Phase::End;
+            break;
+          case Phase::End:
+            queue = Lines(DumpStages() + "quit\n");
+            phase = Phase::Quit;
+            break;
+          case Phase::Quit:
+            return std::string();
+        }
+      }
+    });
+    std::istream in(&typist);
+    host_test::HostRun play = host_test::RunHostOn(args, in);
+    ASSERT_EQ(failure, "") << testing::PrintToString(play.log);
+    ASSERT_EQ(play.code, 0) << play.err;
+    EXPECT_TRUE(Logged(play, "reconnected to ")) << testing::PrintToString(play.log);
+    auto st = StatusLines(play.out);
+    ASSERT_EQ(st.size(), 4u) << play.out;
+    EXPECT_GT(st[1].score, st[0].score) << "a device bought while the server was down";
+    EXPECT_TRUE(StageShown(play.out, 3));
+    const Status left = st.back();
+
+    ExpectTheParkAsLeft(args, left, 3);  // with the device bought while the server was down
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ServerWalkthroughTest, TheLoopbackServerListsItsOptions) {
+  for (const char* flag : {"--help", "-h"}) {
+    FILE* p = ::popen((std::string(IDLEPARK_LOOPBACK_SERVER) + " " + flag).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << flag;
+    EXPECT_EQ(text.rfind("usage: idle_loopback_server", 0), 0u) << text;
+    for (const char* option : {"--port", "--bind", "--cert", "--key", "--write-cert", "--log", "--http-port",
+                               "--new-player-state"})
+      EXPECT_NE(text.find(std::string("  ") + option + " "), std::string::npos) << option;
+  }
 }

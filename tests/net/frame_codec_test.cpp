@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/time.h"
 #include "net/handle_manager.h"
 #include "net/my_socket_base.h"
 
@@ -110,6 +111,7 @@ TEST(FrameCodec, SocketDecodeDispatchesOrDropsWithALogLine) {
 
   socket.Decode(Message(20, 1401, 30));
   socket.Decode(Message(40, 1401, 30));  // promises too much
+  eng::Time::state().unscaledTime += 1;  // a second later: written again
   socket.Decode(std::vector<uint8_t>(5, 0));
   socket.Decode(FrameCodec::Encode(9999, {}));  // not a command the server sends
   socket.Decode(FrameCodec::Encode(104, {}));

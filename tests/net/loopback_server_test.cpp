@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/websocket.h"
 #include "net_test_util.h"
+#include "pb_cs_login.pb.h"
 
 using loopback::Frame;
 using nettest::WaitFor;
@@ -51,6 +53,11 @@ TEST(LoopbackServer, ParsesStrictlyAndLogsEveryFrame) {
   c.Send(loopback::WithLengthField(Frame(221, "\x08\x01"), -20));    // negative
   c.Send(Frame(221, "\x08\x03\x10\x01"));
   ASSERT_TRUE(WaitFor([&] { c.Poll(); }, [&] { return server.Frames().size() == 1; }));
+  pb_cs_login::ReqLogin login;
+  login.set_user("dev-7");
+  c.Send(Frame(100, login.SerializeAsString()));
+  c.Send(Frame(311, ""));
+  ASSERT_TRUE(WaitFor([&] { c.Poll(); }, [&] { return server.Frames().size() == 3; }));
   EXPECT_EQ(server.Rejected().size(), 4u);
   auto f = server.Frames()[0];
   EXPECT_EQ(f.cmd, 221);
@@ -63,7 +70,12 @@ TEST(LoopbackServer, ParsesStrictlyAndLogsEveryFrame) {
   std::ifstream in(log);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_NE(text.str().find("frame t=12.500 cmd=221 FinishStatusOne: 3"), std::string::npos) << text.str();
+  // Each line starts with the local time; a frame line names the connection's device ("-" before a login).
+  EXPECT_TRUE(std::regex_search(text.str(), std::regex(R"((^|\n)\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3} \[device -\] )"
+                                                       R"(frame t=12\.500 cmd=221 FinishStatusOne: 3)")))
+      << text.str();
+  EXPECT_NE(text.str().find("[device dev-7] frame t=12.500 cmd=100 User: \"dev-7\""), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("[device dev-7] frame t=12.500 cmd=311"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("rejected frame of 6 bytes"), std::string::npos) << text.str();
   std::filesystem::remove(log);
 }

@@ -137,6 +137,8 @@ TEST_F(RankingTest, PollsComeAt120And300SecondsStampedBeforeTheQuery) {
   EXPECT_EQ(Rs().likedPolls, 1);
   AdvanceTo(Rs().task2_lastHandleTime + 120.0);
   EXPECT_EQ(Rs().likedPolls, 2);
+  // The query answers in real time: stepping on at once could run out its 15-s limit first.
+  Drain();
   AdvanceTo(299.5);
   EXPECT_EQ(Rs().rankingPolls, 0);
   AdvanceTo(300.0);
@@ -623,6 +625,28 @@ TEST(AvatarLinks, OnlyHttpsFromTheConfiguredHosts) {
       {"", false},
   };
   for (const auto& [url, ok] : cases) EXPECT_EQ(game::HttpService::AvatarAllowed(url), ok) << url;
+  game::GameSetting::Reset();
+}
+
+TEST(AvatarLinks, UnsetTheyFollowTheConfiguredWebServer) {
+  game::GameSetting::Reset();
+  const std::string tail = "/cdn/quillongrove/files/DefaultAvatar.png";
+  // Production by default.
+  EXPECT_EQ(game::NetSystem::DefaultAvatarLink(), "https://api.idlepark.cn" + tail);
+  EXPECT_TRUE(game::HttpService::AvatarAllowed("https://api.idlepark.cn/cdn/a.png"));
+  EXPECT_FALSE(game::HttpService::AvatarAllowed("https://127.0.0.1/cdn/a.png"));
+  // A test web server named on the command line.
+  game::GameSetting::socketEnvironment = game::SocketEnvironment::testingEnvironment;
+  game::GameSetting::httpTestHost = "https://127.0.0.1:9444";
+  EXPECT_EQ(game::NetSystem::DefaultAvatarLink(), "https://127.0.0.1:9444" + tail);
+  EXPECT_TRUE(game::HttpService::AvatarAllowed("https://127.0.0.1:9444" + tail));
+  EXPECT_FALSE(game::HttpService::AvatarAllowed("https://api.idlepark.cn/cdn/a.png"));
+  // Set, they are what they say.
+  game::GameSetting::defaultAvatarLink = "https://cdn.example.cn/me.png";
+  game::GameSetting::avatarHosts = "cdn.example.cn";
+  EXPECT_EQ(game::NetSystem::DefaultAvatarLink(), "https://cdn.example.cn/me.png");
+  EXPECT_TRUE(game::HttpService::AvatarAllowed("https://cdn.example.cn/me.png"));
+  EXPECT_FALSE(game::HttpService::AvatarAllowed("https://127.0.0.1:9444" + tail));
   game::GameSetting::Reset();
 }
 

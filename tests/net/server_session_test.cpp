@@ -13,6 +13,7 @@
 #include "app/event_service.h"
 #include "app/events.h"
 #include "app/player_prefs.h"
+#include "engine/log.h"
 #include "net/login_panel.h"
 #include "net/my_socket_base.h"
 #include "net/net_setting.h"
@@ -29,6 +30,12 @@ using game::PanelType;
 using parktest::kStep;
 
 namespace {
+
+std::string LogText() {
+  std::string all;
+  for (const auto& e : eng::Log::Entries()) all += e.text + "\n";
+  return all;
+}
 
 // Every upload the state re-send makes, by command, in the order sent.
 using Snapshot = std::map<int32_t, std::vector<std::string>>;
@@ -64,7 +71,7 @@ class ServerSessionTest : public parktest::ParkSceneTest {
   // the frames sent in it have reached it before the next frame (the network's real time stops
   // the game's).
   void Frame() {
-    server->SetClock(gameTime);
+    if (server) server->SetClock(gameTime);
     Steps(1);
     gameTime += kStep;
     auto& socket = game::NetSystem::Instance().socketBase;
@@ -73,13 +80,13 @@ class ServerSessionTest : public parktest::ParkSceneTest {
     const size_t fresh = static_cast<size_t>(std::max<int64_t>(0, sent - sentBefore));
     while (std::chrono::steady_clock::now() < end) {
       if (socket && socket->socket) socket->socket->Poll();
-      if (!(socket && socket->SendsPending()) && server->Frames().size() >= received + fresh) break;
+      if (!(socket && socket->SendsPending()) && (!server || server->Frames().size() >= received + fresh)) break;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(100));
-    received = server->Frames().size();
+    received = server ? server->Frames().size() : 0;  // a server gone and back counts afresh
     sentBefore = socket ? socket->sentFrames : 0;
-    server->SetClock(gameTime);  // what the test sends before the next frame goes at that frame's time
+    if (server) server->SetClock(gameTime);  // what the test sends before the next frame goes at that frame's time
   }
   bool FramesUntil(const std::function<bool()>& cond, double maxSeconds = 30) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -424,6 +431,80 @@ TEST_F(ServerSessionTest, ADownloadBeforeTheLoginReplyOrWithoutItsEndIsReportedW
     EXPECT_EQ(LogLines(c.line), 1) << c.line;
     if (!c.dropped.empty()) EXPECT_TRUE(eng::Log::Contains(c.dropped));
   }
+
+TEST_F(ServerSessionTest, ASilentServerIsNoticedAndTheReloginsResendCoversWhatWentNowhere) {
+  game::NetSetting::socketIdleTimeoutSeconds = 0.5;
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  Player().guideData->firstEnterGameGuide = 3;  // no tutorial holds the bank upload back
+  const std::string device = game::PlayerPrefs::Instance().DeviceIdentifier();
+  auto& net = game::NetSystem::Instance();
+  ASSERT_TRUE(FramesUntil([&] { return server->OpenConnections() == 1; }, 1));
+  EXPECT_EQ(net.socketBase->connectCount, 1) << "an answering server's link held through the start-up";
+  eng::Log::Clear();
+
+  // The server holds the connection open and answers nothing: the upload goes nowhere.
+  server->Silence();
+  const size_t mark = server->Frames().size();
+  MM().AddBankNoteNum(77);
+  RunFor(0.1);
+  EXPECT_TRUE(FramesOf({1411}, mark).empty());
+  // Found in real time: frames a millisecond apart until then.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (net.connectedFlag && std::chrono::steady_clock::now() < end) {
+    Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(net.connectedFlag);
+  EXPECT_TRUE(eng::Log::Contains("failed at read: no frame or pong within 0.5 s")) << LogText();
+
+  // Rebuilt as after any drop: the re-login, then the re-send carries the banknotes.
+  const int resends = net.sendAllCount;
+  ASSERT_TRUE(FramesUntil([&] { return net.sendAllCount == resends + 1 && !net.SendAllRunning(); }, 20))
+      << LogText() << net.sendAllCount;
+  RunFor(0.25);
+  EXPECT_EQ(server->Connections(), 2);
+  EXPECT_TRUE(eng::Log::Contains("reconnected to " + server->url() + ": logged in again (connection 2)")) << LogText();
+  const auto bags = FramesOf({1411}, mark);
+  ASSERT_FALSE(bags.empty());
+  EXPECT_EQ(Bag(bags.back()).banknotenum(), static_cast<uint32_t>(Banknotes()));
+  const auto account = server->AccountOf(device);
+  ASSERT_TRUE(account && account->records.count(1411));
+  EXPECT_EQ(account->records.at(1411), std::string(bags.back().body.begin(), bags.back().body.end()));
+}
+
+TEST_F(ServerSessionTest, ALikeAndTheUserRecordGivenDuringAnOutageReachTheRestartedServerOnce) {
+  ASSERT_NO_FATAL_FAILURE(LogIn());
+  auto& net = game::NetSystem::Instance();
+  const uint16_t port = server->port();
+  const auto sid = static_cast<int32_t>(server->AccountOf(game::PlayerPrefs::Instance().DeviceIdentifier())->sid);
+
+  // The server goes away; what is given meanwhile is held, the like given twice held once.
+  server.reset();
+  ASSERT_TRUE(FramesUntil([&] { return !net.connectedFlag; }, 2));
+  net.SendReqUpdateLikeInfo(sid);
+  net.SendReqUpdateLikeInfo(sid);
+  net.SendUpdateUserInfo();
+  EXPECT_EQ(net.heldCount(), 2u);
+  RunFor(3);
+
+  // Back on the same port, empty: the re-login creates the account again, then the held two go.
+  loopback::ServerOptions o = nettest::Options();
+  o.gameState = true;
+  o.port = port;
+  server = std::make_unique<loopback::LoopbackServer>(o);
+  ASSERT_TRUE(FramesUntil([&] { return net.connectedFlag; }, 10));
+  ASSERT_TRUE(FramesUntil([&] { return !FramesOf({222}).empty() && !FramesOf({203}).empty(); }, 2));
+  RunFor(1);
+  const auto frames = server->Frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames[0].cmd, 100);
+  const auto likes = FramesOf({222}), users = FramesOf({203});
+  ASSERT_EQ(likes.size(), 1u);
+  EXPECT_EQ(likes[0].decoded, "LikeSid: " + std::to_string(sid));
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_NE(users[0].decoded.find("UserName: \"" + std::to_string(sid) + "\""), std::string::npos) << users[0].decoded;
+  EXPECT_EQ(net.heldCount(), 0u);
+  EXPECT_EQ(server->AccountOf(game::PlayerPrefs::Instance().DeviceIdentifier())->likeNumber, 1u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/player_prefs.h"
 #include "engine/crypto.h"
 #include "engine/log.h"
+#include "engine/time.h"
 #include "net/my_socket_base.h"
 #include "net/net_setting.h"
 #include "net/net_system.h"
@@ -105,16 +106,42 @@ TEST_F(SocketBaseTest, FramesGoOutAndComeInThroughTheHandleManager) {
   EXPECT_EQ(server->Frames()[0].body, (std::vector<uint8_t>{0x08, 0x03}));
 
   // Malformed frames from the server are dropped; the connection stays and the next one arrives.
+  // A burst is written once a second of game time at most, the next line counting the rest.
   server->Push({0, 0, 0, 5});
   server->Push(loopback::WithLengthField(loopback::Frame(205, "\x08\x09"), 99));
   server->Push(loopback::WithLengthField(loopback::Frame(205, "\x08\x09"), 3));
+  server->Push(loopback::Frame(4243, ""));
+  server->Push(loopback::Frame(4244, ""));
   server->Push(loopback::Frame(205, ""));
   ASSERT_TRUE(Settle([&] { return got.size() == 2; }));
   EXPECT_EQ(got[1], "205/0");
   EXPECT_TRUE(eng::Log::Contains("frame of 4 bytes is shorter"));
-  EXPECT_TRUE(eng::Log::Contains("frame length field 99 promises more"));
-  EXPECT_TRUE(eng::Log::Contains("frame length field 3 is below the header size"));
+  EXPECT_FALSE(eng::Log::Contains("frame length field 99 promises more"));
+  EXPECT_FALSE(eng::Log::Contains("unknown command 4243"));
+  eng::Time::state().unscaledTime += 1.0;
+  server->Push(loopback::WithLengthField(loopback::Frame(205, "\x08\x09"), 3));
+  server->Push(loopback::Frame(4245, ""));
+  server->Push(loopback::Frame(205, ""));
+  ASSERT_TRUE(Settle([&] { return got.size() == 3; }));
+  EXPECT_TRUE(eng::Log::Contains("net [t=1.0 s]: dropped a received frame: frame length field 3 is below the header size "
+                                 "on a message of 20 bytes (command 205) (2 more like it left out since the last one)"));
+  EXPECT_TRUE(eng::Log::Contains("net [t=1.0 s]: ignored message with unknown command 4245 (0 body bytes) (2 more like it "
+                                 "left out since the last one)"));
   EXPECT_FALSE(Sock()->isClosed || Sock()->isError);
+}
+
+TEST_F(SocketBaseTest, ASilentServerIsFoundByPingsAndTheConnectionRebuilt) {
+  game::NetSetting::socketIdleTimeoutSeconds = 0.4;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(WaitFor([] {}, [&] { return server->OpenConnections() == 1; }));
+  eng::Time::state().unscaledTime = 12.5;
+  server->Silence();
+  ASSERT_TRUE(Settle([&] { return Sock()->isClosed && Sock()->isError; }));
+  EXPECT_TRUE(eng::Log::Contains("net [t=12.5 s]: game server connection to " + server->url() +
+                                 " failed at read: no frame or pong within 0.4 s"));
+  EXPECT_FALSE(game::NetSystem::Instance().connectedFlag);
+  EXPECT_EQ(StepsUntilRebuild(), 40);  // 2.5 s, as after any lost connection
+  ASSERT_TRUE(Settle([&] { return server->Connections() == 2 && Sock()->socket->state() == eng::WebSocketState::Open; }));
 }
 
 TEST_F(SocketBaseTest, RebuildsFiveSecondsAfterAClose) {
@@ -250,7 +277,7 @@ TEST_F(SocketBaseTest, RefusesAnUntrustedOrMisnamedServerWithAClearLogLine) {
   Sock() = std::make_unique<game::MySocketBase>();
   Sock()->OnInit();
   ASSERT_TRUE(Settle([&] { return Sock()->isError && Sock()->isClosed; }));
-  EXPECT_TRUE(eng::Log::Contains("net: game server connection to " + server->url() +
+  EXPECT_TRUE(eng::Log::Contains("net [t=0.0 s]: game server connection to " + server->url() +
                                  " failed at tls: certificate verify failed: self-signed certificate"));
   EXPECT_FALSE(Sock()->isConnected);
 

@@ -1,6 +1,7 @@
 // The engine's websocket client against the loopback server: real TLS on 127.0.0.1 only.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -243,7 +244,7 @@ TEST_F(WebSocketClientTest, ALostConnectionAndAnOversizedMessageRaiseErrorThenCl
     ASSERT_TRUE(WaitFor([] {}, [&] { return server->OpenConnections() == 1; }));
     server->Push(Frame(1402, std::string(2000, 'x')));
     ASSERT_TRUE(WaitFor([&] { c.Poll(); }, [&] { return r.Has("close"); }));
-    EXPECT_TRUE(r.Has("error read: "));
+    EXPECT_TRUE(r.Has("error read: a message over the 1000-byte limit was refused")) << r.events[1];
     EXPECT_TRUE(r.messages.empty());
   }
   {
@@ -257,6 +258,28 @@ TEST_F(WebSocketClientTest, ALostConnectionAndAnOversizedMessageRaiseErrorThenCl
     EXPECT_EQ(r.events.back(), "close 1000");
     EXPECT_FALSE(r.Has("error"));
   }
+}
+
+TEST_F(WebSocketClientTest, ASilentPeerIsFoundByPingsWhileAnAnsweringOneStaysOpen) {
+  eng::WebSocketOptions o = Trusting();
+  o.idleTimeoutSeconds = 0.4;
+  eng::WebSocketClient c(server->url(), o);
+  Recorder r;
+  ASSERT_NO_FATAL_FAILURE(Open(c, r));
+  // Three bounds of an idle link: the peer's pongs keep it open, and no message arrives.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+  WaitFor([&] { c.Poll(); }, [&] { return std::chrono::steady_clock::now() > end; });
+  EXPECT_EQ(c.state(), eng::WebSocketState::Open);
+  EXPECT_EQ(r.events, std::vector<std::string>{"open"});
+
+  // The peer goes on holding the TCP connection but answers nothing.
+  ASSERT_TRUE(WaitFor([] {}, [&] { return server->OpenConnections() == 1; }));
+  server->Silence();
+  ASSERT_TRUE(WaitFor([&] { c.Poll(); }, [&] { return r.Has("close"); }, 5000));
+  ASSERT_EQ(r.events.size(), 3u);
+  EXPECT_EQ(r.events[1], "error read: no frame or pong within 0.4 s");
+  EXPECT_EQ(r.events[2], "close 1006");
+  EXPECT_EQ(c.state(), eng::WebSocketState::Closed);
 }
 
 TEST_F(WebSocketClientTest, DestroyingAClientMidConnectionRunsNoHandler) {

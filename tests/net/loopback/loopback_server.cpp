@@ -147,8 +147,18 @@ struct LoopbackServer::Impl {
 
   Impl(LoopbackServer& o, ServerOptions opts) : owner(o), options(std::move(opts)) {}
 
+  // Every line starts with the machine's local time, to the millisecond.
   void Log(const std::string& line) {
-    if (logFile.is_open()) logFile << line << std::endl;
+    if (!logFile.is_open()) return;
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[96];
+    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d.%03d ", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    logFile << stamp << line << std::endl;
   }
   // Under mu.
   std::string Now() const {
@@ -173,6 +183,8 @@ struct LoopbackServer::Impl {
     http::request<http::string_body> request;
     std::deque<std::vector<uint8_t>> outbox;
     bool writing = false, open = false, closing = false;
+    // Silenced: reads and answers nothing (no pong either), the TCP connection left open.
+    bool silent = false;
     int received = 0;
     std::string device;  // set by the session's login, for the game state
     asio::steady_timer delay;
@@ -254,6 +266,7 @@ struct LoopbackServer::Impl {
       auto self = shared_from_this();
       buffer.clear();
       ws.async_read(buffer, [self](beast::error_code ec, size_t) {
+        if (self->silent) return;
         if (ec) {
           self->server.Log("closed: " + ec.message());
           return self->End();
@@ -291,7 +304,11 @@ struct LoopbackServer::Impl {
         r.decoded = DecodeBody(r.cmd, r.body);
         char head[64];
         std::snprintf(head, sizeof head, "frame t=%.3f cmd=%d ", r.time, r.cmd);
-        server.Log(head + r.decoded);
+        // A login names its device on its own line already.
+        std::string who = device;
+        if (pb_cs_login::ReqLogin login; r.cmd == 100 && login.ParseFromArray(r.body.data(), static_cast<int>(r.body.size())))
+          who = login.user();
+        server.Log("[device " + (who.empty() ? std::string("-") : who) + "] " + head + r.decoded);
         server.frames.push_back(std::move(r));
         auto it = server.scripts.find(frame->cmd);
         if (it != server.scripts.end()) {
@@ -305,6 +322,11 @@ struct LoopbackServer::Impl {
         }
       }
       ++received;
+      // Outside the game state the session's device is the last login's.
+      if (!server.options.gameState && frame->cmd == 100) {
+        pb_cs_login::ReqLogin login;
+        if (login.ParseFromArray(frame->body.data(), static_cast<int>(frame->body.size()))) device = login.user();
+      }
       for (auto& a : answers) Queue(std::move(a), f.replyDelayMs);
       if (f.closeAfterFrames > 0 && received >= f.closeAfterFrames) Close();
     }
@@ -323,11 +345,12 @@ struct LoopbackServer::Impl {
     }
 
     void Write() {
-      if (!open || outbox.empty()) return;
+      if (!open || silent || outbox.empty()) return;
       writing = true;
       auto self = shared_from_this();
       ws.async_write(asio::buffer(outbox.front()), [self](beast::error_code ec, size_t) {
         self->writing = false;
+        if (self->silent) return;
         if (ec) return self->End();
         self->outbox.pop_front();
         self->Write();
@@ -422,6 +445,19 @@ void LoopbackServer::DropAll() {
   asio::post(impl_->ioc, [this] {
     auto sessions = impl_->sessions;
     for (auto& s : sessions) s->End();
+  });
+}
+
+void LoopbackServer::Silence() {
+  asio::post(impl_->ioc, [this] {
+    for (auto& s : impl_->sessions) {
+      if (!s->open || s->silent) continue;
+      s->silent = true;
+      s->outbox.clear();
+      // The pending read would answer pings; cancelled, it leaves the socket open and unread.
+      beast::get_lowest_layer(s->ws).cancel();
+      impl_->Log("silenced a connection");
+    }
   });
 }
 

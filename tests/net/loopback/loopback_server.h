@@ -74,6 +74,9 @@ class LoopbackServer {
   void CloseAll();
   // Drops every open connection without a close handshake.
   void DropAll();
+  // A peer gone without a close: every open connection stays open but reads, answers and pongs
+  // nothing from now on. Later connections are served as usual.
+  void Silence();
   void SetFaults(Faults faults);
   void SetClock(double time) { clock_ = time; }
   // The date-time text of "now" for the game state (offline starts, days of likes); empty: the

@@ -1,11 +1,11 @@
 // The loopback game server by hand: idle_loopback_server --port P [--cert FILE --key FILE]
-// [--write-cert FILE] [--log FILE] [--http-port P] [--new-player-state FILE]. Without --cert it
+// [--write-cert FILE] [--log FILE] [--http-port P] [--new-player-state FILE] (--help lists them). Without --cert it
 // makes a certificate for localhost and 127.0.0.1 and writes it (the CA file for --socket-ca-file)
 // to --write-cert. It plays the game server: accounts by device, downloads, stored uploads (in
 // memory, for the process's life); with --new-player-state every new account starts with that
 // stored player state. With --http-port the loopback web server runs beside it (0: an ephemeral
 // port) and shares the game state: every account is in its ranking beside a few neighbours, a
-// like over the websocket counts there, and avatar links point at it.
+// like over the websocket counts there. The avatar links are served as the clients uploaded them.
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -21,6 +21,20 @@
 #include "loopback/loopback_server.h"
 
 namespace {
+constexpr const char* kUsage =
+    "usage: idle_loopback_server [options]\n"
+    "  --port P               websocket port on the bind address (0: an ephemeral one; default 0)\n"
+    "  --bind ADDRESS         a loopback address to listen on (default 127.0.0.1)\n"
+    "  --cert FILE            PEM certificate chain to serve (default: one made for localhost and 127.0.0.1)\n"
+    "  --key FILE             PEM private key of --cert (default: the --cert file)\n"
+    "  --write-cert FILE      write the made certificate there (the client's --socket-ca-file)\n"
+    "  --log FILE             append a line per connection event and received frame\n"
+    "  --http-port P          run the loopback web server beside it on port P (0: an ephemeral one)\n"
+    "  --new-player-state F   every new account starts from the stored player state in F\n"
+    "  --help                 this text\n"
+    "It prints the websocket URL, then (with --http-port) the web server's origin, and serves until\n"
+    "SIGINT or SIGTERM.\n";
+
 volatile std::sig_atomic_t stop = 0;
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,12 +51,12 @@ std::vector<loopback::HttpPlayer> Neighbours(const loopback::HttpLoopbackServer&
           {503, "", web.AvatarUrl("neighbour503"), 0, 300}};
 }
 
-// An account as the web server ranks it: its stored banknotes, its avatar served by the web server.
-loopback::HttpPlayer RankedAccount(const loopback::Account& a, const std::string& origin) {
+// An account as the web server ranks it: its stored banknotes and the avatar link it uploaded.
+loopback::HttpPlayer RankedAccount(const loopback::Account& a) {
   loopback::HttpPlayer p;
   p.sid = static_cast<int32_t>(a.sid);
   p.userName = a.userName;
-  p.avatarLink = loopback::AvatarFrom(origin, a.avatarLink);
+  p.avatarLink = a.avatarLink;
   if (auto it = a.records.find(1411); it != a.records.end()) {
     pb_cs_bag::ReqUpdateBagInfo bag;
     if (bag.ParseFromString(it->second)) p.bankNoteNum = bag.banknotenum();
@@ -56,9 +70,19 @@ int main(int argc, char** argv) {
   options.gameState = true;  // by hand it plays the game server
   std::string certFile, keyFile, writeCert, newPlayerState;
   int httpPort = -1;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
   try {
-    for (int i = 1; i + 1 < argc; i += 2) {
-      std::string flag = argv[i], value = argv[i + 1];
+    for (int i = 1; i < argc; i += 2) {
+      std::string flag = argv[i];
+      if (i + 1 >= argc) {
+        std::cerr << "option " << flag << " needs a value\n" << kUsage;
+        return 2;
+      }
+      std::string value = argv[i + 1];
       if (flag == "--port") {
         int p = std::stoi(value);
         if (p < 0 || p > 65535) throw std::runtime_error("bad port " + value);
@@ -74,7 +98,7 @@ int main(int argc, char** argv) {
         if (httpPort < 0 || httpPort > 65535) throw std::runtime_error("bad port " + value);
       }
       else {
-        std::cerr << "unknown option " << flag << "\n";
+        std::cerr << "unknown option " << flag << "\n" << kUsage;
         return 2;
       }
     }
@@ -107,11 +131,10 @@ int main(int argc, char** argv) {
       if (!accounts.SetNewAccountState(state, stateError)) return;
       if (!web) return;
       loopback::HttpLoopbackServer* w = web.get();
-      accounts.avatarOrigin = w->origin();
       accounts.likeStore = [w](uint32_t liker, uint32_t target, const std::string& day) {
         return w->Like(static_cast<int32_t>(liker), static_cast<int32_t>(target), loopback::DayNumber(day));
       };
-      accounts.changed = [w](const loopback::Account& a) { w->UpsertPlayer(RankedAccount(a, w->origin())); };
+      accounts.changed = [w](const loopback::Account& a) { w->UpsertPlayer(RankedAccount(a)); };
     };
     loopback::LoopbackServer server(options);
     if (!stateError.empty()) throw std::runtime_error(newPlayerState + ": " + stateError);
