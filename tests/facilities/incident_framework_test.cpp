@@ -276,7 +276,9 @@ TEST_F(IncidentFrameworkTest, OverAnHourEachIncidentComesOneHundredEightySeconds
   for (size_t i = 0; i < seen.size(); ++i) {
     SCOPED_TRACE(i);
     const Occurrence& o = seen[i];
-    if (i > 0) EXPECT_NEAR(o.begun - seen[i - 1].ended, 180, kFrame) << "counted only while none runs";
+    if (i > 0) {
+      EXPECT_NEAR(o.begun - seen[i - 1].ended, 180, kFrame) << "counted only while none runs";
+    }
     if (o.ended < 0) break;
     ASSERT_GE(o.staged, o.begun);
     EXPECT_LT(o.staged - o.begun, 1.0) << "the gate is found at once";

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/log.h"
 #include "loopback/loopback_server.h"
 
 namespace nettest {
@@ -50,6 +51,13 @@ inline bool WaitFor(const std::function<void()>& pump, const std::function<bool(
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// The log so far, a line an entry, for failure messages.
+inline std::string LogText() {
+  std::string all;
+  for (const auto& e : eng::Log::Entries()) all += e.text + "\n";
+  return all;
 }
 
 }  // namespace nettest

@@ -39,11 +39,7 @@ namespace {
 
 constexpr int32_t kSelf = 77;
 
-std::string LogText() {
-  std::string all;
-  for (const auto& e : eng::Log::Entries()) all += e.text + "\n";
-  return all;
-}
+using nettest::LogText;
 // 2027-03-10 12:00:00 UTC, with the local zone at UTC.
 constexpr int64_t kNoon = 1804680000000;
 

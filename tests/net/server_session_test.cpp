@@ -31,11 +31,7 @@ using parktest::kStep;
 
 namespace {
 
-std::string LogText() {
-  std::string all;
-  for (const auto& e : eng::Log::Entries()) all += e.text + "\n";
-  return all;
-}
+using nettest::LogText;
 
 // Every upload the state re-send makes, by command, in the order sent.
 using Snapshot = std::map<int32_t, std::vector<std::string>>;
@@ -64,6 +60,8 @@ class ServerSessionTest : public parktest::ParkSceneTest {
     game::GameSetting::openGuide = true;  // the first-entry tutorial holds its uploads back
     game::GameSetting::socketEnvironment = game::SocketEnvironment::testingEnvironment;
     game::GameSetting::socketTestIP = server->url();
+    // No web server here: the ranking queries go to a loopback port that nothing serves.
+    game::GameSetting::httpTestHost = "https://127.0.0.1:1";
     game::GameSetting::savePath = savePath.string();
     game::NetSetting::socketCaFile = nettest::CaFile();
   }
@@ -377,7 +375,9 @@ TEST_F(ServerSessionTest, ADownloadWithoutOneUsableCurrentMapOrWithHugeCountsOpe
     const auto& r = *Player().ResouceData;
     for (auto [have, sent] : {std::pair{r.bankNoteNum, c.banknotes}, {r.diamondNum, c.diamonds}, {r.scoreNum, c.score}}) {
       EXPECT_GE(have, 0);
-      if (sent > INT32_MAX) EXPECT_EQ(have, INT32_MAX);
+      if (sent > INT32_MAX) {
+        EXPECT_EQ(have, INT32_MAX);
+      }
     }
     EXPECT_EQ(eng::Log::Contains("net: banknotes 2147483648 out of range: clamped to 2147483647"),
               c.banknotes > INT32_MAX);
@@ -429,7 +429,9 @@ TEST_F(ServerSessionTest, ADownloadBeforeTheLoginReplyOrWithoutItsEndIsReportedW
     EXPECT_FALSE(FramesOf({100}, mark).empty());
     EXPECT_TRUE(FramesOf({203}, mark).empty()) << "no user to name";
     EXPECT_EQ(LogLines(c.line), 1) << c.line;
-    if (!c.dropped.empty()) EXPECT_TRUE(eng::Log::Contains(c.dropped));
+    if (!c.dropped.empty()) {
+      EXPECT_TRUE(eng::Log::Contains(c.dropped));
+    }
   }
 
 TEST_F(ServerSessionTest, ASilentServerIsNoticedAndTheReloginsResendCoversWhatWentNowhere) {
