@@ -368,6 +368,11 @@ TEST_F(HandleManagerTest, AchievementsAndPlainRecords) {
   likes.add_likeuserlist()->set_sid(9);
   Send(223, likes);
   EXPECT_EQ(game::RankingSystem::Instance().likedSidList, (std::vector<int32_t>{9, static_cast<int32_t>(4000000000u)}));
+  // A like held while no link can take it stays given when a list that does not name it yet comes.
+  game::NetSystem::Instance().SendReqUpdateLikeInfo(12);
+  Send(223, likes);
+  EXPECT_EQ(game::RankingSystem::Instance().likedSidList,
+            (std::vector<int32_t>{9, static_cast<int32_t>(4000000000u), 12}));
 
   pb_cs_bag::RepSponsorInfo sponsor;
   sponsor.set_coolingstarttime("0");

@@ -433,6 +433,7 @@ TEST_F(ServerSessionTest, ADownloadBeforeTheLoginReplyOrWithoutItsEndIsReportedW
       EXPECT_TRUE(eng::Log::Contains(c.dropped));
     }
   }
+}
 
 TEST_F(ServerSessionTest, ASilentServerIsNoticedAndTheReloginsResendCoversWhatWentNowhere) {
   game::NetSetting::socketIdleTimeoutSeconds = 0.5;
@@ -483,6 +484,7 @@ TEST_F(ServerSessionTest, ALikeAndTheUserRecordGivenDuringAnOutageReachTheRestar
   // The server goes away; what is given meanwhile is held, the like given twice held once.
   server.reset();
   ASSERT_TRUE(FramesUntil([&] { return !net.connectedFlag; }, 2));
+  game::RankingSystem::Instance().likedSidList.push_back(sid);  // as the row does when it is liked
   net.SendReqUpdateLikeInfo(sid);
   net.SendReqUpdateLikeInfo(sid);
   net.SendUpdateUserInfo();
@@ -507,6 +509,9 @@ TEST_F(ServerSessionTest, ALikeAndTheUserRecordGivenDuringAnOutageReachTheRestar
   EXPECT_NE(users[0].decoded.find("UserName: \"" + std::to_string(sid) + "\""), std::string::npos) << users[0].decoded;
   EXPECT_EQ(net.heldCount(), 0u);
   EXPECT_EQ(server->AccountOf(game::PlayerPrefs::Instance().DeviceIdentifier())->likeNumber, 1u);
+  // The restarted server's liked list came before it took the like: the like still shows as given.
+  const auto& liked = game::RankingSystem::Instance().likedSidList;
+  EXPECT_NE(std::find(liked.begin(), liked.end(), sid), liked.end());
 }
 
 }  // namespace
