@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/log.h"
-#include "net/net_system.h"
 #include "net/my_socket_base.h"
 
 namespace game {
@@ -49,7 +48,7 @@ void HandleManager::OnReceiveMessage(int32_t cmd, std::span<const uint8_t> body)
   }
   // Before the login reply the records would belong to no known user (and 104 would enter the
   // game as user 0).
-  if (cmd != 205 && loginFirst && !NetSystem::Instance().connectedFlag) {
+  if (cmd != 205 && loginFirst && !LoginAnswered()) {
     ++droppedBeforeLogin_;
     eng::Log::Warning("net: message " + std::to_string(cmd) + " before the login reply: dropped");
     return;

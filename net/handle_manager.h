@@ -69,6 +69,8 @@ class HandleManager {
   std::optional<pb_cs_level::RepLevelInfo> repLevelInfo;
 
  private:
+  // The server has answered a login on this connection (NetSystem.connectedFlag).
+  bool LoginAnswered() const;
   // The end of a download: the game is entered, the place is asked for, the name and avatar sent.
   void OnReceiveFinish();
   // The place without a notice; once it is in, the main screen is told (onRankingScoreChange).

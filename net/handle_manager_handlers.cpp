@@ -165,4 +165,6 @@ eng::Task<void> HandleManager::HandleRankingData() {
 
 void HandleManager::HandleUpdateUserInfo() { NetSystem::Instance().SendUpdateUserInfo(); }
 
+bool HandleManager::LoginAnswered() const { return NetSystem::Instance().connectedFlag; }
+
 }  // namespace game

@@ -1,7 +1,6 @@
 #include "net/my_socket_base.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/common_manager.h"
 #include "app/game_setting.h"
@@ -14,12 +13,6 @@
 #include "net/net_system.h"
 
 namespace game {
-
-std::string NetLogHead() {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "net [t=%.1f s]: ", eng::Time::unscaledTime());
-  return buf;
-}
 
 MySocketBase::MySocketBase() : pingTime(5.0f), awaitTime(10.0f) {}
 

@@ -234,7 +234,8 @@ TEST_F(EmployeeTest, SingleRecordsCountsAndTheNextIdFollowTheTable) {
     auto e = ES().UnlockEmployeeData("1010", hired);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(ES().employeeConfigData, &EmployeeRow("1010"));
-    const auto& listed = *ES().CreateEmployeeDataList(2).at(1);
+    const auto mapTwo = ES().CreateEmployeeDataList(2);
+    const auto& listed = *mapTwo.at(1);
     EXPECT_EQ(e->id, listed.id);
     EXPECT_EQ(e->mapIndex, listed.mapIndex);
     EXPECT_EQ(e->passagewayIndex, listed.passagewayIndex);

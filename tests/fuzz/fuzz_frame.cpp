@@ -42,6 +42,10 @@ game::HandleManager& Dispatch() {
 }
 }  // namespace
 
+// The login state lives in the network system, which this target does not link; with `loginFirst`
+// off nothing asks for it.
+bool game::HandleManager::LoginAnswered() const { return true; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = [] {
     eng::Log::StartCapture();

@@ -247,9 +247,10 @@ TEST_F(HandleManagerTest, MapRecordsAreCheckedAgainstTheTables) {
   EXPECT_EQ(gates[2]->level, static_cast<int32_t>(gates[2]->deviceItemDatas.size()));
   EXPECT_EQ(gates[0]->level, 0);
   // Above 2^31 a level is still above the top, not negative: every device.
+  const auto devices = static_cast<int32_t>(gates[2]->deviceItemDatas.size());  // the records go with the next list
   huge->set_level(4000000000u);
   Send(1402, m);
-  EXPECT_EQ(P().mapDatas[0]->gateDatas[2]->level, static_cast<int32_t>(gates[2]->deviceItemDatas.size()));
+  EXPECT_EQ(P().mapDatas[0]->gateDatas[2]->level, devices);
   EXPECT_GE(Count("gate position 99"), 1);
   EXPECT_GE(Count("map 99"), 1);
 }
