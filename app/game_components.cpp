@@ -33,7 +33,7 @@
 #include "ui/debug_tools.h"
 #include "ui/main_panel_mission_area.h"
 #include "ui/mask_popup.h"
-#include "ui/scene_tab.h"
+#include "park/scene_tab.h"
 #include "ui/setting_popup.h"
 #include "ui/tips.h"
 

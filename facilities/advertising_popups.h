@@ -14,7 +14,7 @@
 #include "engine/ui.h"
 #include "facilities/advertising_contract_system.h"
 #include "facilities/advertising_system.h"
-#include "ui/scene_tab.h"
+#include "park/scene_tab.h"
 
 namespace game {
 

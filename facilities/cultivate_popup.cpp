@@ -15,7 +15,7 @@
 #include "facilities/employee_popup.h"
 #include "facilities/employee_system.h"
 #include "park/map_system.h"
-#include "ui/map_list_screen.h"
+#include "park/map_list_screen.h"
 
 namespace game {
 

@@ -14,8 +14,8 @@
 #include "engine/registry.h"
 #include "engine/task.h"
 #include "engine/ui.h"
-#include "ui/map_list_screen.h"
-#include "ui/scene_tab.h"
+#include "park/map_list_screen.h"
+#include "park/scene_tab.h"
 
 namespace game {
 

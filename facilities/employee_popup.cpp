@@ -21,7 +21,7 @@
 #include "park/map_system.h"
 #include "park/tourist_chart_popup.h"
 #include "tutorial/guide_system.h"
-#include "ui/map_list_screen.h"
+#include "park/map_list_screen.h"
 
 namespace game {
 

@@ -14,7 +14,7 @@
 #include "engine/tween.h"
 #include "engine/ui.h"
 #include "park/device_unlock_popup.h"
-#include "ui/scene_tab.h"
+#include "park/scene_tab.h"
 
 namespace game {
 

@@ -10,7 +10,7 @@
 #include "facilities/cultivate_popup.h"
 #include "facilities/employee_system.h"
 #include "park/popup_fixture.h"
-#include "ui/scene_tab.h"
+#include "park/scene_tab.h"
 
 using game::CultivateDetail;
 using game::CultivatePopup;

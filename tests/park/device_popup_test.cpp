@@ -8,7 +8,7 @@
 #include "park/device_unlock_popup.h"
 #include "park/popup_fixture.h"
 #include "tutorial/guide_system.h"
-#include "ui/scene_tab.h"
+#include "park/scene_tab.h"
 
 using game::DeviceChannel;
 using game::DeviceItem;

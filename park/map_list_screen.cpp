@@ -1,4 +1,4 @@
-#include "ui/map_list_screen.h"
+#include "park/map_list_screen.h"
 
 #include "app/audio_service.h"
 #include "economy/data_manager.h"

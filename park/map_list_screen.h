@@ -16,7 +16,7 @@
 #include "engine/task.h"
 #include "engine/template.h"
 #include "engine/ui.h"
-#include "ui/scene_tab.h"
+#include "park/scene_tab.h"
 
 namespace game {
 

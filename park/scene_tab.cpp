@@ -1,4 +1,4 @@
-#include "ui/scene_tab.h"
+#include "park/scene_tab.h"
 
 #include "app/asset_service.h"
 #include "app/audio_service.h"
@@ -8,7 +8,7 @@
 #include "economy/data_manager.h"
 #include "engine/alive.h"
 #include "engine/log.h"
-#include "ui/main_panel_red_dots.h"
+#include "park/map_red_dots.h"
 
 namespace game {
 
