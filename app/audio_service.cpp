@@ -2,12 +2,11 @@
 
 #include "app/asset_service.h"
 #include "app/game_hooks.h"
-#include "config/config_service.h"
 #include "engine/time.h"
 
 namespace game {
 
-void AudioService::InitSystem() {
+void AudioService::InitSystem(std::vector<AudioRow> rows) {
   owner = eng::GameObject::FindAny("AudioObject");
   if (!owner) throw std::runtime_error("the start scene has no AudioObject");
   owner->AddComponent<eng::AudioListener>();
@@ -16,8 +15,10 @@ void AudioService::InitSystem() {
   intervalCounterDic.clear();
   rowCounters_.clear();
   mulitAudioDic.clear();
-  auto& cfg = ConfigService::Instance();
-  configList = cfg.audioConfig ? &cfg.audioConfig->GetDataList() : nullptr;
+  rowById_.clear();
+  rows_ = std::move(rows);
+  for (const AudioRow& row : rows_) rowById_.insert_or_assign(row.id, &row);
+  configList = &rows_;
   InitIntervalCounterDic();
   InitMulitAudio();
   bgmAudioSource = owner->AddComponent<eng::AudioSource>();
@@ -54,9 +55,9 @@ void AudioService::InitMusicAndEffectIsWork() {
   effectIsWork = sound == 1 || sound == 0;
 }
 
-const config::AudioConfigData* AudioService::Row(const std::string& id) const {
-  auto& cfg = ConfigService::Instance();
-  return cfg.audioConfig ? cfg.audioConfig->GetDataByID(id) : nullptr;
+const AudioRow* AudioService::Row(const std::string& id) const {
+  auto it = rowById_.find(id);
+  return it == rowById_.end() ? nullptr : it->second;
 }
 
 eng::Task<eng::AudioSource*> AudioService::Play(std::string id) {

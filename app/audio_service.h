@@ -1,13 +1,15 @@
 #pragma once
 // Plays the game's sounds by audio id: music on one looping source, one-shot effects on a shared
 // source, and throttled effects on a pool of sources per id.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/singleton.h"
-#include "config/tables.h"
 #include "engine/audio.h"
 #include "engine/task.h"
 
@@ -15,9 +17,21 @@ namespace game {
 
 enum class AudioType : int32_t { BGM = 0, SingleAudio = 1, MulitAduio = 2 };
 
+// One row of the sound table, as the start-up hands it over (the audio table's columns).
+struct AudioRow {
+  std::string id;
+  std::string path;
+  int32_t volume = 0;  // percent
+  int32_t type = 0;    // AudioType
+  int32_t isLoop = 0;
+  int32_t MaxNum = 0;   // pooled sources
+  float Interval = 0;   // seconds between two pooled starts
+};
+
 class AudioService : public Singleton<AudioService> {
  public:
-  void InitSystem();
+  // The sound table's rows come from the start-up; no rows (no table) plays nothing.
+  void InitSystem(std::vector<AudioRow> rows);
   // The source that started, or null when nothing did.
   eng::Task<eng::AudioSource*> Play(std::string id);
   // Starts a sound without waiting for it.
@@ -36,7 +50,7 @@ class AudioService : public Singleton<AudioService> {
   std::map<std::string, std::shared_ptr<eng::AudioClip>> audioClipDic;
   std::map<std::string, float> intervalCounterDic;
   std::map<std::string, std::vector<eng::AudioSource*>> mulitAudioDic;
-  const std::vector<config::AudioConfigData>* configList = nullptr;
+  const std::vector<AudioRow>* configList = nullptr;  // the rows handed over at start-up
   float lastBgmAudioNum = 0;
   bool effectIsWork = false;
   bool musicIsWork = false;
@@ -44,7 +58,10 @@ class AudioService : public Singleton<AudioService> {
  private:
   // Each table row's counter in intervalCounterDic, in row order: the frame's count finds no key.
   std::vector<float*> rowCounters_;
-  const config::AudioConfigData* Row(const std::string& id) const;
+  std::vector<AudioRow> rows_;
+  // Row by id; a repeated id finds its last row, as the table's lookup does.
+  std::unordered_map<std::string_view, const AudioRow*> rowById_;
+  const AudioRow* Row(const std::string& id) const;
   eng::Task<std::shared_ptr<eng::AudioClip>> GetAudioClip(std::string id);
   eng::Task<eng::AudioSource*> PlayBGM(std::string id);
   eng::Task<eng::AudioSource*> PlaySingleAudio(std::string id);

@@ -1,8 +1,11 @@
 #pragma once
-// What the services of app/ (and the uploads of net/) ask of the game above them. The start-up
-// sets every hook (InstallGameHooks); an unset hook answers as a game with no login yet, no
-// settings record, no tutorial mask and no tutorial set aside.
+// What the services of app/ (and the uploads of net/, the game entry of economy/) ask of the game
+// above them. The start-up sets every hook (InstallGameHooks, host/startup/game_controller.h); an
+// unset hook answers as a game with no login yet, no settings record, no tutorial mask, no
+// tutorial set aside and no controller keeping the login time.
 #include <functional>
+
+#include "engine/clock.h"
 
 namespace game {
 
@@ -18,6 +21,9 @@ struct GameHooks {
   // The tutorial of this type (its GuideType number) could not go on in this run: it stays
   // pending for the next start, but holds back no uploads meanwhile.
   static inline std::function<bool(int guideType)> guideSetAside;
+  // The controller's login time (GameController::loginTime): the game entry sets it, the offline
+  // income counts up to it; null without a controller.
+  static inline std::function<eng::DateTime*()> loginTime;
 
   static bool LoginDone() { return loginDone && loginDone(); }
   static bool SoundSettings(int& musicStatus, int& soundStatus) {
@@ -28,6 +34,7 @@ struct GameHooks {
     if (panelShown) panelShown(delta);
   }
   static bool GuideSetAside(int guideType) { return guideSetAside && guideSetAside(guideType); }
+  static eng::DateTime* LoginTime() { return loginTime ? loginTime() : nullptr; }
   // Test-only: back to the unset hooks.
   static void Reset() {
     loginDone = nullptr;
@@ -35,10 +42,8 @@ struct GameHooks {
     guideMaskWanted = nullptr;
     panelShown = nullptr;
     guideSetAside = nullptr;
+    loginTime = nullptr;
   }
 };
-
-// Sets every hook to the system above that answers it; the start-up calls it first.
-void InstallGameHooks();
 
 }  // namespace game

@@ -1,8 +1,8 @@
 // Loading every configuration table from the bundled CSV texts.
 #include <benchmark/benchmark.h>
 
-#include "app/host_api.h"
 #include "config/config_service.h"
+#include "host/startup/host_api.h"
 
 namespace {
 void BM_LoadAllTables(benchmark::State& state) {

@@ -1,9 +1,9 @@
 // Cost of one frame of the started game (the login screen up, every service driven).
 #include <benchmark/benchmark.h>
 
-#include "app/host_api.h"
 #include "app/game_setting.h"
 #include "engine/engine.h"
+#include "host/startup/host_api.h"
 
 namespace {
 void BM_GameFrame(benchmark::State& state) {

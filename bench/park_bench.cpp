@@ -18,13 +18,13 @@
 #include <unistd.h>
 
 #include "app/event_service.h"
-#include "app/game_controller.h"
 #include "app/game_setting.h"
-#include "app/host_api.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/engine.h"
 #include "engine/physics2d.h"
+#include "host/startup/game_controller.h"
+#include "host/startup/host_api.h"
 #include "park/gate_system.h"
 #include "park/map_controller.h"
 #include "park/park_stats.h"

@@ -4,7 +4,7 @@
 
 #include "app/audio_service.h"
 #include "app/event_service.h"
-#include "app/game_controller.h"
+#include "app/game_hooks.h"
 #include "app/game_setting.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
@@ -141,7 +141,7 @@ eng::Task<void> MainManager::EnterGameSteps() {
   for (PanelType t : {PanelType::LoginPanel, PanelType::MaskPopup, PanelType::LoginMaskPopup})
     if (ui.panelDic.find(t) != ui.panelDic.end()) ui.ClosePanel(t);
   eng::DateTime loginTime = eng::Clock::LocalNow();
-  if (GameController* gc = GameController::Instance()) gc->loginTime = loginTime;
+  if (eng::DateTime* kept = GameHooks::LoginTime()) *kept = loginTime;
   if (ShouldOfferOfflineRevenue(loginTime)) co_await ui.OpenPanel(PanelType::OfflineRevenuePopup, nullptr);
   AudioService& audio = AudioService::Instance();
   audio.InitMusicAndEffectIsWork();

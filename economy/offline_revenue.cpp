@@ -7,7 +7,7 @@
 #include "app/audio_service.h"
 #include "app/common_manager.h"
 #include "app/event_service.h"
-#include "app/game_controller.h"
+#include "app/game_hooks.h"
 #include "config/config_service.h"
 #include "economy/ad_system.h"
 #include "economy/award_system.h"
@@ -74,7 +74,8 @@ void OfflineRevenuePopup::UpdateShow() {
   if (!pd) return;
   const int32_t cap = pd->offlineMaxTime;
   if (limitTimeText) limitTimeText->text = "上限" + std::to_string(cap) + "分钟";
-  const eng::DateTime login = GameController::Instance() ? GameController::Instance()->loginTime : eng::Clock::LocalNow();
+  const eng::DateTime* kept = GameHooks::LoginTime();
+  const eng::DateTime login = kept ? *kept : eng::Clock::LocalNow();
   const int64_t spanMs = eng::Clock::SpanMs(AwardSystem::ConvertStringToDateTime(pd->offlineStartTime), login);
   time = ClampToInt32(spanMs / 60000);
   timeSecond = ClampToInt32(spanMs / 1000);

@@ -22,14 +22,14 @@
 #include <thread>
 
 #include "app/game_setting.h"
-#include "app/host_api.h"
 #include "engine/engine.h"
 #include "engine/time.h"
-#include "host/line_editor.h"
 #include "host/guide_view.h"
+#include "host/line_editor.h"
 #include "host/paths.h"
 #include "host/player_state.h"
 #include "host/press.h"
+#include "host/startup/host_api.h"
 #include "host/tap.h"
 #include "net/my_socket_base.h"
 #include "net/net_setting.h"

@@ -4,7 +4,6 @@
 
 #include "app/event_service.h"
 #include "app/events.h"
-#include "app/game_controller.h"
 #include "app/game_hooks.h"
 #include "app/game_setting.h"
 #include "engine/countdown.h"

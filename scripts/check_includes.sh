@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 layers=(engine app config economy park facilities minigame net ui tutorial host)
 # The start-up's fan-out over every system: the one place that may include every folder.
-fan_out=(app/game_controller.h app/game_controller.cpp app/game_components.h app/game_components.cpp
-         app/host_api.h app/host_api.cpp)
+fan_out=(host/startup/game_controller.h host/startup/game_controller.cpp host/startup/game_components.h
+         host/startup/game_components.cpp host/startup/host_api.h host/startup/host_api.cpp)
 exceptions=scripts/include_exceptions.txt
 list=0
 [ "${1:-}" = "--list" ] && list=1

@@ -9,11 +9,12 @@
 
 #include "app/alt_asset_loaders.h"
 #include "app/game_hooks.h"
-#include "app/host_api.h"
 #include "app/loading_panel.h"
 #include "economy/main_manager.h"
 #include "engine/crypto.h"
 #include "engine/engine.h"
+#include "host/startup/game_controller.h"
+#include "host/startup/host_api.h"
 
 using namespace game;
 namespace fs = std::filesystem;

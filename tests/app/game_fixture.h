@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "app/host_api.h"
 #include "engine/engine.h"
+#include "host/startup/host_api.h"
 
 class GameTest : public ::testing::Test {
  protected:

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/game_components.h"
-#include "app/host_api.h"
 #include "app/my_image.h"
 #include "engine/engine.h"
+#include "host/startup/game_components.h"
+#include "host/startup/host_api.h"
 
 // The image's touch area is its collider, in screen pixels.
 TEST(MyImageTest, OnlyPointsInsideItsColliderHit) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/host_api.h"
 #include "app/pool_service.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "host/startup/host_api.h"
 
 using namespace eng;
 using game::PoolService;

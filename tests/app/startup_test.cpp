@@ -1,11 +1,11 @@
 #include <stdexcept>
 
-#include "app/game_controller.h"
 #include "app/game_setting.h"
 #include "app/ui_system.h"
 #include "economy/main_manager.h"
 #include "engine/log.h"
 #include "game_fixture.h"
+#include "host/startup/game_controller.h"
 
 using game::GameController;
 

@@ -1,12 +1,12 @@
 #include <stdexcept>
 
 #include "app/common_manager.h"
-#include "app/game_components.h"
 #include "app/ui_system.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/tween.h"
 #include "game_fixture.h"
+#include "host/startup/game_components.h"
 #include "tutorial/guide_system.h"
 
 using game::BasePanel;

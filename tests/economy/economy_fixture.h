@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "app/event_service.h"
-#include "app/game_setting.h"
 #include "app/game_fixture.h"
-#include "app/host_api.h"
+#include "app/game_setting.h"
 #include "app/singleton.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
 #include "engine/engine.h"
+#include "host/startup/host_api.h"
 
 namespace econ_test {
 

@@ -2,12 +2,12 @@
 #include <string>
 
 #include "app/common_manager.h"
-#include "app/game_controller.h"
 #include "config/config_service.h"
 #include "economy/ad_system.h"
 #include "economy/notice_system.h"
 #include "economy/offline_revenue.h"
 #include "economy/sponsor_system.h"
+#include "host/startup/game_controller.h"
 #include "park/touris_system.h"
 #include "progress_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/common_manager.h"
-#include "app/game_components.h"
 #include "economy/ad_system.h"
 #include "engine/camera.h"
+#include "host/startup/game_components.h"
 #include "incident_fixture.h"
 
 using namespace game;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/host_api.h"
 #include "host/console.h"
 #include "host/host_run.h"
+#include "host/startup/host_api.h"
 
 namespace {
 

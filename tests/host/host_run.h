@@ -24,9 +24,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/host_api.h"
 #include "engine/log.h"
 #include "host/console.h"
+#include "host/startup/host_api.h"
 
 namespace host_test {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/game_setting.h"
-#include "app/host_api.h"
 #include "app/player_prefs.h"
 #include "engine/crypto.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "host/startup/host_api.h"
 #include "net/my_socket_base.h"
 #include "net/net_setting.h"
 #include "net/net_system.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/game_components.h"
 #include "app/game_setting.h"
-#include "app/host_api.h"
 #include "engine/engine.h"
+#include "host/startup/game_components.h"
+#include "host/startup/host_api.h"
 #include "minigame/level_controller.h"
 #include "park/start_cameras_fixture.h"
 

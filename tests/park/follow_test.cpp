@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_components.h"
-#include "app/host_api.h"
 #include "engine/engine.h"
+#include "host/startup/game_components.h"
+#include "host/startup/host_api.h"
 #include "minigame/level_controller.h"
 #include "park/start_cameras_fixture.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/game_components.h"
-#include "app/host_api.h"
 #include "engine/engine.h"
+#include "host/startup/game_components.h"
+#include "host/startup/host_api.h"
 #include "park/camera_control.h"
 #include "park/gate_system.h"
 #include "park/park_components.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/game_components.h"
-#include "app/host_api.h"
 #include "engine/engine.h"
 #include "facilities/facility_components.h"
+#include "host/startup/game_components.h"
+#include "host/startup/host_api.h"
 #include "park/camera_control.h"
 #include "park/park_components.h"
 

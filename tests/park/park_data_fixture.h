@@ -15,10 +15,10 @@
 
 #include "app/event_service.h"
 #include "app/game_setting.h"
-#include "app/host_api.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
 #include "engine/engine.h"
+#include "host/startup/host_api.h"
 #include "park/gate_system.h"
 #include "park/map_system.h"
 #include "park/touris_system.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/game_setting.h"
-#include "app/host_api.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/engine.h"
+#include "host/startup/host_api.h"
 #include "park/map_controller.h"
 #include "park/park_components.h"
 #include "park/touris_system.h"

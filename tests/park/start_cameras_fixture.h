@@ -2,9 +2,9 @@
 // The start scene's two cameras for the park camera tests, in a fresh game.
 #include <gtest/gtest.h>
 
-#include "app/game_components.h"
-#include "app/host_api.h"
 #include "engine/engine.h"
+#include "host/startup/game_components.h"
+#include "host/startup/host_api.h"
 
 namespace camera_test {
 

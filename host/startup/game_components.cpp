@@ -1,10 +1,9 @@
-#include "app/game_components.h"
+#include "host/startup/game_components.h"
 
 #include <set>
 #include <string>
 
 #include "app/base_panel.h"
-#include "app/game_controller.h"
 #include "app/loading_panel.h"
 #include "app/my_image.h"
 #include "app/panel_type.h"
@@ -21,19 +20,20 @@
 #include "economy/welfare_system.h"
 #include "engine/registry.h"
 #include "facilities/facility_components.h"
+#include "host/startup/game_controller.h"
 #include "minigame/minigame_components.h"
 #include "net/login_panel.h"
 #include "net/ranking_popup.h"
 #include "park/device_popup.h"
 #include "park/map_popup.h"
 #include "park/park_components.h"
+#include "park/scene_tab.h"
 #include "park/tourist_chart_popup.h"
 #include "tutorial/guide_panel.h"
-#include "ui/main_panel.h"
 #include "ui/debug_tools.h"
+#include "ui/main_panel.h"
 #include "ui/main_panel_mission_area.h"
 #include "ui/mask_popup.h"
-#include "park/scene_tab.h"
 #include "ui/setting_popup.h"
 #include "ui/tips.h"
 

@@ -1,4 +1,4 @@
-#include "app/game_controller.h"
+#include "host/startup/game_controller.h"
 
 #include "app/asset_service.h"
 #include "app/audio_service.h"
@@ -7,6 +7,7 @@
 #include "app/panel_type.h"
 #include "app/ui_system.h"
 #include "config/config_loader.h"
+#include "config/config_service.h"
 #include "economy/achievement_system.h"
 #include "economy/ad_system.h"
 #include "economy/award_system.h"
@@ -86,6 +87,17 @@ void CheckStartupTemplates() {
     if (n.build) eng::TrialBuild(*t, n.usable);
   }
 }
+
+// The audio table's rows for the audio service, which knows no tables.
+std::vector<AudioRow> SoundTable() {
+  std::vector<AudioRow> rows;
+  const auto& table = ConfigService::Instance().audioConfig;
+  if (!table) return rows;
+  rows.reserve(table->GetDataList().size());
+  for (const config::AudioConfigData& r : table->GetDataList())
+    rows.push_back({r.id, r.path, r.volume, r.type, r.isLoop, r.MaxNum, r.Interval});
+  return rows;
+}
 }  // namespace
 
 void InstallGameHooks() {
@@ -94,6 +106,10 @@ void InstallGameHooks() {
   GameHooks::guideMaskWanted = [] { return GuideSystem::Instance().guideMaskFlag; };
   GameHooks::panelShown = [](int delta) { MainManager::Instance().followFlagCount += delta; };
   GameHooks::guideSetAside = [](int type) { return GuideSystem::Instance().SetAside(GuideType(type)); };
+  GameHooks::loginTime = []() -> eng::DateTime* {
+    GameController* gc = GameController::Instance();
+    return gc ? &gc->loginTime : nullptr;
+  };
 }
 
 void GameController::Start() {
@@ -155,7 +171,7 @@ eng::Task<void> GameController::InitGame() {
       {"SupervisionSystem", [] { SupervisionSystem::Instance().InitSystem(); }},
       {"RankingSystem", [] { RankingSystem::Instance().InitSystem(); }},
       {"NoticeSystem", [] { NoticeSystem::Instance().InitSystem(); }},
-      {"AudioService", [] { AudioService::Instance().InitSystem(); }},
+      {"AudioService", [] { AudioService::Instance().InitSystem(SoundTable()); }},
       {"ScoreUnlockSystem", [] { ScoreUnlockSystem::Instance().InitSystem(); }},
       {"QuickSpotSystem", [] { QuickSpotSystem::Instance().InitSystem(); }},
       {"GuideSystem", [] { GuideSystem::Instance().InitSystem(); }},

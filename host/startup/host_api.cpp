@@ -1,12 +1,10 @@
-#include "app/host_api.h"
+#include "host/startup/host_api.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/audio_service.h"
-#include "app/game_components.h"
-#include "app/game_controller.h"
 #include "app/game_hooks.h"
 #include "app/game_setting.h"
 #include "app/singleton.h"
@@ -16,6 +14,8 @@
 #include "engine/assets.h"
 #include "engine/crypto.h"
 #include "engine/engine.h"
+#include "host/startup/game_components.h"
+#include "host/startup/game_controller.h"
 #include "net/net_setting.h"
 #include "park/line_obj.h"
 #include "park/map_controller.h"
