@@ -6,6 +6,7 @@
 #include "app/audio_service.h"
 #include "app/common_manager.h"
 #include "app/event_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "config/config_service.h"
@@ -15,7 +16,6 @@
 #include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/time.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -118,26 +118,18 @@ void WelfarePopup::ShowPanel(const PanelParameterPtr& param) {
   WelfareGuideShow();
 }
 
-bool WelfarePopup::TutorialPending(bool handOffFlag) {
-  PlayerData* pd = progress::Player();
-  return handOffFlag && pd && pd->guideData && pd->guideData->welfareSystemGuide == 2;
-}
-
-void WelfarePopup::WelfareGuideShow() {
-  ReceiveGuideStep(&GuideData::welfareSystemGuide, {{&GuideSystem::Instance().welfareGuide2Flag, kGuide2Prefab}}, true,
-                   false, "WelfarePopup.WelfareGuideShow");
-}
+void WelfarePopup::WelfareGuideShow() { GuideHooks::Tell(GuideCue::WelfareShown); }
 
 void WelfarePopup::GateAccelerateGudie() {
   WelfarePopupData* r = Record();
   if (!r) return;
   AudioService::Instance().PlayDetached("BUFF");
-  GuideSystem::Instance().welfareGuideFlag = false;
+  GuideHooks::Tell(GuideCue::WelfareBoostTaken);
   r->adsRewardCount = progress::SaturatingAdd(r->adsRewardCount, 1);
   r->gateAccelerateSecond = progress::SaturatingAdd(r->gateAccelerateSecond, WelfareSystem::kSecondsPerAd);
   HidePanel();
   Raise(Events::onWelfareInfoChange);
-  eng::FireAndForget(SpawnGuideStep(kGuide3Prefab, true), "WelfarePopup.GateAccelerateGudie");
+  GuideHooks::Tell(GuideCue::WelfareBoostGranted);
 }
 
 void WelfarePopup::UpdateShow() {
@@ -190,7 +182,7 @@ void WelfarePopup::UpdateMilestones() {
 
 void WelfarePopup::OnIncomeDoubleAdsBtnBeClick() { Ad(true); }
 void WelfarePopup::OnGateAccelerateAdsBtnBeClick() {
-  if (TutorialPending(GuideSystem::Instance().welfareGuideFlag)) {
+  if (GuideHooks::Ask(GuideCue::WelfareBoostWaits)) {
     AudioService::Instance().PlayDetached("UIButtonClick");
     GateAccelerateGudie();
     return;

@@ -86,7 +86,6 @@ class WelfarePopup : public BasePanel {
   void AdFailed(bool income);
   void RefreshMilestone(int i);
   void TakeMilestone(int i);
-  static bool TutorialPending(bool handOffFlag);
 };
 
 }  // namespace game

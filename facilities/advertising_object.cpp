@@ -2,6 +2,7 @@
 
 #include "app/asset_service.h"
 #include "app/event_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
@@ -15,19 +16,8 @@
 #include "engine/tween.h"
 #include "facilities/advertising_system.h"
 #include "facilities/facility_common.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
-
-namespace {
-
-// Step 4 of the advertising tutorial, once the camera has reached the new board; the guide mask
-// goes once it is bound.
-eng::Task<void> SpawnAdvertisingGuideFour() {
-  return SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/AdvertisingGuide/AdvertisingGuide4.prefab", true);
-}
-
-}  // namespace
 
 void AdvertisingObject::Awake() {
   virtualCamera = eng::GameObject::Find("VirtualCamera");
@@ -108,13 +98,7 @@ void AdvertisingObject::PlayAnimation() {
   if (virtualCamera && advertisingBoard) {
     eng::Transform* cam = virtualCamera->transform();
     const eng::Vec3 board = advertisingBoard->transform()->position();
-    eng::Tweens::Move(cam, {board.x, board.y, cam->position().z}, kCameraFlight).OnComplete([] {
-      const auto& pd = DataManager::Instance().playerData;
-      auto& guide = GuideSystem::Instance();
-      if (!pd || !pd->guideData || pd->guideData->advertisingSystemGuide != 2 || !guide.advertisingGuideFlag) return;
-      guide.advertisingGuideFlag = false;
-      eng::FireAndForget(SpawnAdvertisingGuideFour(), "advertising tutorial step 4");
-    });
+    eng::Tweens::Move(cam, {board.x, board.y, cam->position().z}, kCameraFlight).OnComplete([] { GuideHooks::Tell(GuideCue::AdvertisingBoardReached); });
   }
   PlayStar(leftAnimation);
   PlayStar(rightAnimation);

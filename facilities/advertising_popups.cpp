@@ -6,6 +6,7 @@
 #include "app/audio_service.h"
 #include "app/common_manager.h"
 #include "app/event_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/ad_system.h"
@@ -15,33 +16,16 @@
 #include "engine/template.h"
 #include "facilities/advertising_object.h"
 #include "park/device_popup.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
 namespace {
-
-constexpr const char* kGuideFolder = "Assets/HotUpdate/Prefabs/Popup/GuidPopups/AdvertisingGuide/";
 
 void Click() { AudioService::Instance().PlayDetached("UIButtonClick"); }
 
 int32_t Score() {
   const auto& pd = DataManager::Instance().playerData;
   return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
-}
-
-bool AdvertisingTutorialPending() {
-  const auto& pd = DataManager::Instance().playerData;
-  return pd && pd->guideData && pd->guideData->advertisingSystemGuide == 2;
-}
-
-// A pending hand-off of the advertising tutorial: clears the flags and spawns the step.
-bool ReceiveAdvertisingStep(bool& flag, const char* step, bool clearMask = true) {
-  if (!AdvertisingTutorialPending() || !flag) return false;
-  if (clearMask) GuideSystem::Instance().guideMaskFlag = false;
-  flag = false;
-  eng::FireAndForget(SpawnGuideStep(std::string(kGuideFolder) + step + ".prefab"), step);
-  return true;
 }
 
 BasePanel* CreatedPanel(PanelType type) {
@@ -263,11 +247,7 @@ void AdvertisingPopup::OnCloseButtonBeClick() {
   HidePanel();
 }
 
-void AdvertisingPopup::AdvertisingGuideShow() {
-  auto& guide = GuideSystem::Instance();
-  if (!ReceiveAdvertisingStep(guide.advertisingGuide2Flag, "AdvertisingGuide2"))
-    ReceiveAdvertisingStep(guide.advertisingGuide5Flag, "AdvertisingGuide5");
-}
+void AdvertisingPopup::AdvertisingGuideShow() { GuideHooks::Tell(GuideCue::AdvertisingShown); }
 
 // ------------------------------------------------------------------ AdvertisingUnlockPopup
 
@@ -292,9 +272,7 @@ void AdvertisingUnlockPopup::OnConfirmButtonBeClick() {
   HidePanel();
 }
 
-void AdvertisingUnlockPopup::AdvertisingGuideShow() {
-  ReceiveAdvertisingStep(GuideSystem::Instance().advertisingGuide3Flag, "AdvertisingGuide3");
-}
+void AdvertisingUnlockPopup::AdvertisingGuideShow() { GuideHooks::Tell(GuideCue::AdvertisingUnlockShown); }
 
 // ------------------------------------------------------------------ AdvertisingInvestmentItem
 
@@ -369,7 +347,7 @@ eng::Task<void> AdvertisingInvestmentPopup::Show(eng::Ref<AdvertisingInvestmentP
   self->AdvertisingGuideShow();
 }
 
-bool AdvertisingInvestmentPopup::TutorialAt(const bool& flag) const { return AdvertisingTutorialPending() && flag; }
+bool AdvertisingInvestmentPopup::TutorialAt() const { return GuideHooks::Ask(GuideCue::AdvertisingContractWaits); }
 
 void AdvertisingInvestmentPopup::ClearData() { PoolService::Instance().DespawnChildren(content); }
 
@@ -378,12 +356,11 @@ eng::Task<void> AdvertisingInvestmentPopup::SetData() { return Fill(eng::Ref<Adv
 eng::Task<void> AdvertisingInvestmentPopup::Fill(eng::Ref<AdvertisingInvestmentPopup> self, int generation) {
   self->ClearData();
   auto& contracts = AdvertisingContractSystem::Instance();
-  auto& guide = GuideSystem::Instance();
   const int32_t map = self->mapIndex;
   auto& page = contracts.pageData[map + 1];
   if (page.empty()) {
-    const bool tutorial = self->TutorialAt(guide.advertisingGuideFlag);
-    if (tutorial) guide.advertisingGuideFlag = false;
+    const bool tutorial = self->TutorialAt();
+    if (tutorial) GuideHooks::Tell(GuideCue::AdvertisingContractTaken);
     page = contracts.GetNormalInvestmentDataList(map, tutorial);
   }
   // The tip's term is drawn anew at every fill; without an ad contract there is nothing to tell.
@@ -407,12 +384,12 @@ eng::Task<void> AdvertisingInvestmentPopup::Fill(eng::Ref<AdvertisingInvestmentP
     go->SetName("AdvertisingInvestmentItem" + std::to_string(++n));
     if (auto* row = go->GetComponent<AdvertisingInvestmentItem>()) row->SetData(offer);
   }
-  ReceiveAdvertisingStep(guide.advertisingGuide7Flag, "AdvertisingGuide7", false);
+  GuideHooks::Tell(GuideCue::AdvertisingOffersFilled);
 }
 
 void AdvertisingInvestmentPopup::OnAdButtonBeClick() {
   Click();
-  if (TutorialAt(GuideSystem::Instance().advertisingGuideFlag)) {
+  if (TutorialAt()) {
     eng::FireAndForget(GuideFinish(), "AdvertisingInvestmentPopup.GuideFinish");
     return;
   }
@@ -429,7 +406,7 @@ void AdvertisingInvestmentPopup::AdFinish() {
 }
 
 eng::Task<void> AdvertisingInvestmentPopup::GuideFinish() {
-  GuideSystem::Instance().advertisingGuideFlag = false;
+  GuideHooks::Tell(GuideCue::AdvertisingContractTaken);
   ClearData();
   AdvertisingContractSystem::Instance().pageData[mapIndex + 1] =
       AdvertisingContractSystem::Instance().GetAdInvestmentDataList(mapIndex, true);
@@ -441,9 +418,7 @@ void AdvertisingInvestmentPopup::OnCloseButtonBeClick() {
   HidePanel();
 }
 
-void AdvertisingInvestmentPopup::AdvertisingGuideShow() {
-  ReceiveAdvertisingStep(GuideSystem::Instance().advertisingGuide6Flag, "AdvertisingGuide6");
-}
+void AdvertisingInvestmentPopup::AdvertisingGuideShow() { GuideHooks::Tell(GuideCue::AdvertisingOffersShown); }
 
 // ------------------------------------------------------------------ registration
 

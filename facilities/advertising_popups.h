@@ -151,7 +151,8 @@ class AdvertisingInvestmentPopup : public BasePanel {
  private:
   static eng::Task<void> Fill(eng::Ref<AdvertisingInvestmentPopup> self, int generation);
   static eng::Task<void> Show(eng::Ref<AdvertisingInvestmentPopup> self, PanelParameterPtr param);
-  bool TutorialAt(const bool& flag) const;
+  // The advertising tutorial waits for this screen's next offer.
+  bool TutorialAt() const;
   int generation_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/event_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
@@ -11,7 +12,6 @@
 #include "park/device_popup.h"
 #include "park/map_system.h"
 #include "park/tourist_chart_popup.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -27,20 +27,6 @@ AmbiencePopup* EnvironmentScreen() {
   auto& panels = UISystem::Instance().panelDic;
   auto it = panels.find(PanelType::AmbiencePopup);
   return it == panels.end() ? nullptr : dynamic_cast<AmbiencePopup*>(it->second.get());
-}
-
-std::string StepPath(int step) {
-  return "Assets/HotUpdate/Prefabs/Popup/GuidPopups/AmbienceGuide/AmbienceGuide" + std::to_string(step) + ".prefab";
-}
-
-// The environment tutorial's receivers: while it is pending and the flag is set, clears the
-// flag (and the mask flag when asked) and spawns the step.
-void ReceiveAmbienceStep(bool& flag, bool clearMask, int step, const char* where) {
-  PlayerData* pd = Player();
-  if (!pd || !pd->guideData || pd->guideData->ambienceSystemGuide != 2 || !flag) return;
-  flag = false;
-  if (clearMask) GuideSystem::Instance().guideMaskFlag = false;
-  eng::FireAndForget(SpawnGuideStep(StepPath(step)), where);
 }
 
 }  // namespace
@@ -203,18 +189,14 @@ eng::Task<bool> AmbiencePopup::SpawnMapRows(const MapData* shown, std::function<
       [](AmbienceItem& row, const std::shared_ptr<AmbienceData>& item) { row.SetData(item); }, std::move(current));
 }
 
-void AmbiencePopup::AfterBuild() {
-  ReceiveAmbienceStep(GuideSystem::Instance().ambienceGuide4Flag, false, 4, "AmbiencePopup.SetData");
-}
+void AmbiencePopup::AfterBuild() { GuideHooks::Tell(GuideCue::AmbienceListBuilt); }
 
 void AmbiencePopup::UpdateItemColor() {
   const auto rows = Rows();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) (*it)->UpdateConsumeTextColor();
 }
 
-void AmbiencePopup::AmbienceGuideShow() {
-  ReceiveAmbienceStep(GuideSystem::Instance().ambienceGuide2Flag, true, 2, "AmbiencePopup.AmbienceGuideShow");
-}
+void AmbiencePopup::AmbienceGuideShow() { GuideHooks::Tell(GuideCue::AmbienceShown); }
 
 // ------------------------------------------------------------------ AmbienceUnlockPopup
 
@@ -267,9 +249,7 @@ eng::Task<void> AmbienceUnlockPopup::Confirm(eng::Ref<AmbienceUnlockPopup> self)
   self->HidePanel();
 }
 
-void AmbienceUnlockPopup::AmbienceGuideShow() {
-  ReceiveAmbienceStep(GuideSystem::Instance().ambienceGuide3Flag, true, 3, "AmbienceUnlockPopup.AmbienceGuideShow");
-}
+void AmbienceUnlockPopup::AmbienceGuideShow() { GuideHooks::Tell(GuideCue::AmbienceUnlockShown); }
 
 void RegisterAmbienceScreens() {
   using eng::ComponentRegistry;

@@ -7,6 +7,7 @@
 #include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/event_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "config/config_service.h"
@@ -20,7 +21,6 @@
 #include "park/device_popup.h"
 #include "park/map_system.h"
 #include "park/tourist_chart_popup.h"
-#include "tutorial/guide_system.h"
 #include "park/map_list_screen.h"
 
 namespace game {
@@ -50,21 +50,6 @@ std::optional<long long> NumericId(const std::string& id) {
   auto [p, ec] = std::from_chars(id.data(), end, v);
   if (id.empty() || ec != std::errc() || p != end) return std::nullopt;
   return v;
-}
-
-bool EmployeeTutorialWaits() {
-  PlayerData* pd = Player();
-  return pd && pd->guideData && pd->guideData->employeeSystemGuide == 2 && GuideSystem::Instance().employeeGuideFlag;
-}
-
-void ReceiveEmployeeStep(int step, const char* where) {
-  if (!EmployeeTutorialWaits()) return;
-  auto& guide = GuideSystem::Instance();
-  guide.guideMaskFlag = false;
-  guide.employeeGuideFlag = false;
-  eng::FireAndForget(SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/EmployeeGuide/EmployeeGuide" +
-                                    std::to_string(step) + ".prefab"),
-                     where);
 }
 
 }  // namespace
@@ -249,7 +234,7 @@ void EmployeePopup::UpdateItemColor() {
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) (*it)->UpdateNeedDiamondTextColor();
 }
 
-void EmployeePopup::EmploeyyGuideShow() { ReceiveEmployeeStep(2, "EmployeePopup.EmploeyyGuideShow"); }
+void EmployeePopup::EmploeyyGuideShow() { GuideHooks::Tell(GuideCue::EmployeeShown, 2); }
 
 // ------------------------------------------------------------------ EmployeeGetPopup
 
@@ -325,7 +310,7 @@ void EmployeeGetPopup::PlayAnimation() {
   // The end of the glide plays nothing: the gate's own star animation started with the hire.
 }
 
-void EmployeeGetPopup::EmploeyyGuideShow() { ReceiveEmployeeStep(3, "EmployeeGetPopup.EmploeyyGuideShow"); }
+void EmployeeGetPopup::EmploeyyGuideShow() { GuideHooks::Tell(GuideCue::EmployeeShown, 3); }
 
 // ------------------------------------------------------------------ EmployeeLand
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/asset_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "engine/alive.h"
 #include "engine/log.h"
@@ -11,7 +12,6 @@
 #include "facilities/game_event_popups.h"
 #include "park/map_controller.h"
 #include "park/map_obj.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -24,14 +24,7 @@ constexpr const char* kNoLine = "未选通道";
 AMapObj* FrontMap() { return MapController::Exists() ? MapController::Instance().currentMapObj.get() : nullptr; }
 
 // A tutorial runs (the manhole waits for it to end).
-bool GuideRuns() {
-  return [](auto& guide) {
-    if constexpr (requires { guide.startGuideFlag; })
-      return static_cast<bool>(guide.startGuideFlag);
-    else
-      return false;
-  }(GuideSystem::Instance());
-}
+bool GuideRuns() { return GuideHooks::Ask(GuideCue::TutorialRunning); }
 
 eng::Vec3 Above(eng::Vec3 p) { return {p.x, p.y + kMarkerLift, 0}; }
 eng::Vec3 AboveMidpoint(const TourisObjBase& a, const TourisObjBase& b) {

@@ -5,6 +5,7 @@
 
 #include "app/asset_service.h"
 #include "app/audio_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
@@ -13,7 +14,6 @@
 #include "park/device_popup.h"
 #include "park/map_system.h"
 #include "park/tourist_chart_popup.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -194,16 +194,7 @@ eng::Task<bool> HospitalityPopup::SpawnMapRows(const MapData* shown, std::functi
       std::move(current));
 }
 
-void HospitalityPopup::HospitalityGuideShow() {
-  PlayerData* pd = Player();
-  auto& guide = GuideSystem::Instance();
-  if (!pd || !pd->guideData || pd->guideData->hospitalitySystemGuide != 2 || !guide.hospitalityGuideFlag) return;
-  guide.guideMaskFlag = false;
-  guide.hospitalityGuideFlag = false;
-  eng::FireAndForget(
-      SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/HospitalityGuide/HospitalityGuide2.prefab"),
-      "HospitalityPopup.HospitalityGuideShow");
-}
+void HospitalityPopup::HospitalityGuideShow() { GuideHooks::Tell(GuideCue::HospitalityShown); }
 
 void RegisterHospitalityScreens() {
   using eng::ComponentRegistry;

@@ -3,6 +3,7 @@
 #include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/event_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
@@ -10,7 +11,6 @@
 #include "engine/log.h"
 #include "park/device_popup.h"
 #include "park/map_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -181,15 +181,7 @@ eng::Task<bool> StallPopup::SpawnMapRows(const MapData* shown, std::function<boo
       [](StallItem& row, const std::shared_ptr<StallData>& stall) { row.SetData(stall); }, std::move(current));
 }
 
-void StallPopup::StallGuideShow() {
-  PlayerData* pd = Player();
-  auto& guide = GuideSystem::Instance();
-  if (!pd || !pd->guideData || pd->guideData->stallSystemGuide != 2 || !guide.stallGuideFlag) return;
-  guide.guideMaskFlag = false;
-  guide.stallGuideFlag = false;
-  eng::FireAndForget(SpawnGuideStep("Assets/HotUpdate/Prefabs/Popup/GuidPopups/StallGuide/StallGuide2.prefab"),
-                     "StallPopup.StallGuideShow");
-}
+void StallPopup::StallGuideShow() { GuideHooks::Tell(GuideCue::StallShown); }
 
 void StallPopup::UpdateItemColor() {
   const auto rows = Rows();

@@ -5,6 +5,7 @@
 #include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/event_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
@@ -14,7 +15,6 @@
 #include "engine/log.h"
 #include "engine/serialize.h"
 #include "park/map_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -66,11 +66,7 @@ void ScrollNavigation::ScrollToItem(int index) {
                .OnComplete(eng::WhileAlive(this, &ScrollNavigation::OnScrollEnd));
 }
 
-void DeviceNavigation::FirstGuideShow() {
-  auto& guide = GuideSystem::Instance();
-  ReceiveFirstGuideStep({{4, &guide.firstGuide4Flag}, {8, &guide.firstGuide8Flag}, {11, &guide.firstGuide11Flag}},
-                        "DeviceNavigation.FirstGuideShow");
-}
+void DeviceNavigation::FirstGuideShow() { GuideHooks::Tell(GuideCue::DeviceRowScrolled); }
 
 // ------------------------------------------------------------------ DeviceItem
 

@@ -3,12 +3,12 @@
 #include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/common_manager.h"
+#include "app/guide_hooks.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
 #include "engine/log.h"
 #include "park/device_popup.h"
 #include "park/gate_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -79,10 +79,6 @@ void DeviceUnlockPopup::OnCloseButtonBeClick() {
   HidePanel();
 }
 
-void DeviceUnlockPopup::FirstGuideShow() {
-  auto& guide = GuideSystem::Instance();
-  ReceiveFirstGuideStep({{5, &guide.firstGuide5Flag}, {9, &guide.firstGuide9Flag}, {12, &guide.firstGuide12Flag}},
-                        "DeviceUnlockPopup.FirstGuideShow");
-}
+void DeviceUnlockPopup::FirstGuideShow() { GuideHooks::Tell(GuideCue::DeviceUnlockShown); }
 
 }  // namespace game

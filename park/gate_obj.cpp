@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/asset_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "economy/data_manager.h"
 #include "engine/alive.h"
@@ -12,7 +13,6 @@
 #include "engine/tween.h"
 #include "park/camera_control.h"
 #include "park/gate_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -192,18 +192,8 @@ void AStageGradeObject::OnEmployeeUnlock() {
   PlayAnimation(animationList);
 }
 
-void AStageGradeObject::TutorialReceiver(int level) {
-  // A pending first-entry hand-off spawns its step (6, 10 or 13 for level 2, 3 or higher), which
-  // removes the guide mask once it is bound; without one the mask goes now.
-  auto& guide = GuideSystem::Instance();
-  const int step = level == 2 ? 6 : level == 3 ? 10 : 13;
-  bool* flag = level == 2 ? &guide.firstGuide6Flag : level == 3 ? &guide.firstGuide10Flag : &guide.firstGuide13Flag;
-  if (ReceiveGuideStep(&GuideData::firstEnterGameGuide, {{flag, FirstGuideStepPath(step)}}, false, true,
-                       "gate tutorial step"))
-    return;
-  eng::Object::Destroy(guide.guideMask.get());
-  guide.guideMask = nullptr;
-}
+// The first-entry tutorial spawns the step of the level or removes its guide mask.
+void AStageGradeObject::TutorialReceiver(int level) { GuideHooks::Tell(GuideCue::GateUpgraded, level); }
 
 void AStageGradeObject::OnExitMap() { Unsubscribe(); }
 

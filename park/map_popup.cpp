@@ -3,13 +3,13 @@
 #include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/common_manager.h"
+#include "app/guide_hooks.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/log.h"
 #include "park/device_popup.h"
 #include "park/map_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -144,14 +144,7 @@ void MapPopup::UpdatePositionData() {
   for (int map = 1; map <= kMaps; ++map) eng::Activate(scenes[static_cast<size_t>(map - 1)].position, map == current);
 }
 
-void MapPopup::MapGuideShow() {
-  const auto& pd = DataManager::Instance().playerData;
-  auto& guide = GuideSystem::Instance();
-  if (!pd || !pd->guideData || pd->guideData->mapSystemGuide != 2 || !guide.mapGuideFlag) return;
-  guide.guideMaskFlag = false;
-  guide.mapGuideFlag = false;
-  eng::FireAndForget(SpawnGuideStep(kGuidePath), "MapPopup.MapGuideShow");
-}
+void MapPopup::MapGuideShow() { GuideHooks::Tell(GuideCue::MapScreenShown); }
 
 void MapPopup::OnCloseButtonBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");

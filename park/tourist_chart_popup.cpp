@@ -7,6 +7,7 @@
 #include "app/asset_service.h"
 #include "app/audio_service.h"
 #include "app/event_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "app/ui_system.h"
 #include "config/config_service.h"
@@ -16,7 +17,6 @@
 #include "engine/log.h"
 #include "park/device_popup.h"
 #include "park/touris_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -338,10 +338,7 @@ void TouristChartPopup::UpdateInitialPosition() {
   if (content) content->SetAnchoredPosition({0, 0});
 }
 
-void TouristChartPopup::FirstGuideShow() {
-  auto& guide = GuideSystem::Instance();
-  ReceiveFirstGuideStep({{15, &guide.firstGuide15Flag}, {19, &guide.firstGuide19Flag}}, "TouristChartPopup.FirstGuideShow");
-}
+void TouristChartPopup::FirstGuideShow() { GuideHooks::Tell(GuideCue::TouristChartShown); }
 
 void OpenTouristChartFromMain() {
   AudioService::Instance().PlayDetached("UIButtonClick");

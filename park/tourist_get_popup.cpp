@@ -2,6 +2,7 @@
 
 #include "app/asset_service.h"
 #include "app/audio_service.h"
+#include "app/guide_hooks.h"
 #include "app/pool_service.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
@@ -13,7 +14,6 @@
 #include "park/map_controller.h"
 #include "park/map_obj.h"
 #include "park/touris_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -59,9 +59,7 @@ eng::Task<void> TouristGetPopup::UpdateShow(std::string id) {
   if (self && sprite && self->icon) self->icon->SetSprite(sprite);
 }
 
-void TouristGetPopup::FirstGuideShow() {
-  ReceiveFirstGuideStep({{16, &GuideSystem::Instance().firstGuide16Flag}}, "TouristGetPopup.FirstGuideShow");
-}
+void TouristGetPopup::FirstGuideShow() { GuideHooks::Tell(GuideCue::TouristGetShown); }
 
 void TouristGetPopup::OnConfirmBtnBeClick() {
   AudioService::Instance().PlayDetached("UIButtonClick");
@@ -82,11 +80,7 @@ void TouristGetPopup::OnGuide16Complete() {
   if (touristData)
     eng::StartSequence(this, ExecuteEveryFiveSeconds(eng::Ref<TouristGetPopup>(this), touristData, allNum),
                        "TouristGetPopup.ExecuteEveryFiveSeconds");
-  auto& guide = GuideSystem::Instance();
-  if (guide.firstGuide17Flag) {
-    guide.firstGuide17Flag = false;
-    eng::FireAndForget(SpawnGuideStep(FirstGuideStepPath(17), true), "TouristGetPopup step 17");
-  }
+  GuideHooks::Tell(GuideCue::TouristsCalled);
 }
 
 eng::Task<void> TouristGetPopup::ExecuteEveryFiveSeconds(eng::Ref<TouristGetPopup> self,

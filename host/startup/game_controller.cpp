@@ -4,6 +4,7 @@
 #include "app/audio_service.h"
 #include "app/base_panel.h"
 #include "app/game_hooks.h"
+#include "app/guide_hooks.h"
 #include "app/panel_type.h"
 #include "app/ui_system.h"
 #include "config/config_loader.h"
@@ -41,6 +42,7 @@
 #include "park/map_system.h"
 #include "park/touris_obj.h"
 #include "park/touris_system.h"
+#include "tutorial/guide_cues.h"
 #include "tutorial/guide_system.h"
 
 namespace game {
@@ -106,6 +108,7 @@ void InstallGameHooks() {
   GameHooks::guideMaskWanted = [] { return GuideSystem::Instance().guideMaskFlag; };
   GameHooks::panelShown = [](int delta) { MainManager::Instance().followFlagCount += delta; };
   GameHooks::guideSetAside = [](int type) { return GuideSystem::Instance().SetAside(GuideType(type)); };
+  GuideHooks::cue = AnswerGuideCue;
   GameHooks::loginTime = []() -> eng::DateTime* {
     GameController* gc = GameController::Instance();
     return gc ? &gc->loginTime : nullptr;

@@ -6,6 +6,7 @@
 
 #include "app/audio_service.h"
 #include "app/game_hooks.h"
+#include "app/guide_hooks.h"
 #include "app/game_setting.h"
 #include "app/singleton.h"
 #include "app/ui_system.h"
@@ -143,6 +144,7 @@ void ResetGameForTests() {
   GameController::frameProbe = nullptr;
   ShutdownGame();
   GameHooks::Reset();
+  GuideHooks::Reset();
   GameSetting::Reset();
   NetSetting::Reset();
   // A test's save store lives and dies with its game, unless the test names a file.
