@@ -36,6 +36,7 @@ enum class GuideCue : int32_t {
   AmbienceListBuilt,
   StallShown,
   HospitalityShown,
+  GameEntered,            // the game entry is done: the first pending tutorial may start
   // Questions of the park.
   TutorialRunning,        // asks: does a tutorial run (the manhole incident waits for it)?
 };

@@ -6,6 +6,7 @@
 #include "app/event_service.h"
 #include "app/game_hooks.h"
 #include "app/game_setting.h"
+#include "app/guide_hooks.h"
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
@@ -18,7 +19,6 @@
 #include "facilities/game_event_logic.h"
 #include "minigame/level_controller.h"
 #include "park/map_controller.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -147,7 +147,7 @@ eng::Task<void> MainManager::EnterGameSteps() {
   audio.InitMusicAndEffectIsWork();
   audio.PlayDetached("BackgroundMusic");
   audio.PlayDetached("BackgroundAmb");
-  if (GameSetting::openGuide) GuideSystem::Instance().CheckCanStartGuide();
+  if (GameSetting::openGuide) GuideHooks::Tell(GuideCue::GameEntered);
 }
 
 bool MainManager::ShouldOfferOfflineRevenue(const eng::DateTime& loginTime) const {

@@ -114,6 +114,7 @@ bool AnswerGuideCue(GuideCue cue, int32_t detail) {
       return ReceiveFeatureStep(&GuideData::hospitalitySystemGuide, "HospitalityGuide", g.hospitalityGuideFlag, 2,
                                 true, "HospitalityPopup.HospitalityGuideShow");
 
+    case C::GameEntered: g.CheckCanStartGuide(); return true;
     case C::TutorialRunning: return g.startGuideFlag;
   }
   return false;
