@@ -16,7 +16,7 @@
 #include "engine/time.h"
 #include "engine/ui_events.h"
 #include "facilities/game_event_system.h"
-#include "facilities/game_events.h"
+#include "facilities/game_event_three.h"
 #include "minigame/level_controller.h"
 #include "minigame/quick_spot_system.h"
 
