@@ -11,7 +11,7 @@
 #include "economy/ad_system.h"
 #include "economy/award_system.h"
 #include "economy/main_manager.h"
-#include "economy/player_data.h"
+#include "economy/reward_records.h"
 #include "engine/alive.h"
 #include "engine/log.h"
 

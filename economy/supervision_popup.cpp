@@ -5,7 +5,7 @@
 #include "app/event_service.h"
 #include "economy/ad_system.h"
 #include "economy/progress_ui.h"
-#include "economy/player_data.h"
+#include "economy/reward_records.h"
 #include "economy/supervision_system.h"
 #include "engine/alive.h"
 
