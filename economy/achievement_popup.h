@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/base_panel.h"
-#include "economy/player_data.h"
+#include "economy/progress_records.h"
 #include "engine/ui.h"
 
 namespace game {

@@ -1,19 +1,14 @@
 #pragma once
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
-#include "app/base_panel.h"
 #include "app/singleton.h"
 #include "config/tables.h"
-#include "economy/player_data.h"
-#include "economy/progress_ui.h"
 #include "engine/clock.h"
-#include "engine/task.h"
-#include "engine/ui.h"
 
 namespace game {
+
+struct AwardPopupData;
 
 // The timed prize: a ladder of diamond rungs from AwardConfig. Rung 0 is free at once; each later
 // rung becomes available its row's countDown minutes (device clock) after the previous one was
@@ -38,6 +33,10 @@ class AwardSystem : public Singleton<AwardSystem> {
 
   const config::AwardConfig* Table() const;
   int32_t RowCount() const;
+  // The table's first row (the milestones), or null.
+  const config::AwardConfigData* FirstRow() const;
+  // The player's timed-prize record, or null.
+  static AwardPopupData* Record();
 
   bool initialised = false;
   const config::AwardConfig* awardConfig = nullptr;
@@ -47,62 +46,6 @@ class AwardSystem : public Singleton<AwardSystem> {
 
  private:
   bool warnedPastTable_ = false;
-};
-
-// One rung row, pooled under the popup's scroll content.
-class AwardDetail : public eng::Component {
- public:
-  ENG_COMPONENT(AwardDetail)
-  void Awake() override;
-  void Update() override;
-  // Stores the row, writes its texts, then (after the button image has loaded) its state.
-  void SetData(const std::string& id, int32_t index);
-  void UpdateButton();
-  void OnReceiveBtnBeClick();
-  void Finish();
-  void Failed();
-
-  eng::Text* title = nullptr;                 // "Title"
-  eng::Text* awardText = nullptr;             // "AwardText"
-  eng::Button* receiveBtn = nullptr;          // "ReceiveBtn"
-  eng::GameObject* receivedAlready = nullptr;  // "ReceivedAlready"
-  eng::GameObject* receiveCountDown = nullptr;  // "ReceiveCountDown"
-  eng::Text* countDownText = nullptr;         // "ReceiveCountDown/CountDownText"
-  std::string awardID;
-  int32_t awardIndex = 0;
-
- private:
-  static eng::Task<void> ApplyButtonImage(eng::Ref<AwardDetail> self, int version);
-  const config::AwardConfigData* Row() const;
-  int version_ = 0;  // an image arriving after a newer SetData is dropped
-};
-
-class AwardPopup : public BasePanel {
- public:
-  ENG_COMPONENT(AwardPopup)
-  void OnInit() override;
-  void ShowPanel(const PanelParameterPtr& param) override;
-  // UpdateShow, then UpdateRewardTextAndBtn.
-  void UpdateAll();
-  // Returns the rows to their pool (last to first) and builds one per table row anew.
-  void UpdateShow();
-  void UpdateRewardTextAndBtn();
-  void OnReceiveOneBtnBeClick() { TakeMilestone(0); }
-  void OnReceiveTwoBtnBeClick() { TakeMilestone(1); }
-  void OnReceiveThreeBtnBeClick() { TakeMilestone(2); }
-  void OnCloseBtnBeClick();
-
-  eng::Transform* content = nullptr;  // "ScrollView/Viewport/Content"
-  std::array<progress::MilestoneView, 3> milestones;
-  eng::Button* closeBtn = nullptr;  // "CloseBtn"
-
- private:
-  void CleanItems();
-  static eng::Task<void> BuildRows(eng::Ref<AwardPopup> self, int version);
-  void RefreshMilestone(int i);
-  // Pays a reached, untaken milestone only.
-  void TakeMilestone(int i);
-  int buildVersion_ = 0;  // a rebuild started later stops an earlier one
 };
 
 }  // namespace game

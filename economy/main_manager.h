@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/singleton.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
+#include "economy/progress_records.h"
+#include "economy/resource_records.h"
 #include "engine/clock.h"
 #include "engine/subscription.h"
 #include "engine/task.h"

@@ -7,7 +7,7 @@
 #include "config/config_service.h"
 #include "economy/main_manager.h"
 #include "economy/progress_ui.h"
-#include "economy/sponsor_system.h"
+#include "economy/sponsor_popup.h"
 #include "engine/alive.h"
 #include "park/map_system.h"
 

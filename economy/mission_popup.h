@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/base_panel.h"
-#include "economy/player_data.h"
+#include "economy/progress_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/subscription.h"
 #include "engine/task.h"

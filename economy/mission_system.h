@@ -7,7 +7,7 @@
 
 #include "app/singleton.h"
 #include "config/tables.h"
-#include "economy/player_data.h"
+#include "economy/progress_records.h"
 
 namespace game {
 

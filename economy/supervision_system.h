@@ -1,14 +1,13 @@
 #pragma once
-#include <cstdint>
 #include <string_view>
 
-#include "app/base_panel.h"
 #include "app/singleton.h"
 #include "config/tables.h"
 #include "engine/clock.h"
-#include "engine/ui.h"
 
 namespace game {
+
+struct SupervisionPopupData;
 
 // The supervision boost: offered after its cool-down, bought by ad, counted down in frame time.
 class SupervisionSystem : public Singleton<SupervisionSystem> {
@@ -23,25 +22,12 @@ class SupervisionSystem : public Singleton<SupervisionSystem> {
   // no boost runs.
   bool IsOfferDue() const;
   const config::SupervisionConfigData* FirstRow() const;
+  // The player's supervision record, or null.
+  static SupervisionPopupData* Record();
 
   bool initialised = false;
   const config::SupervisionConfig* supervisionConfig = nullptr;
   float time = 0;
-};
-
-class SupervisionPopup : public BasePanel {
- public:
-  ENG_COMPONENT(SupervisionPopup)
-  void OnInit() override;
-  // Accept: an ad, then the boost.
-  void OnOpenBtnBeClick();
-  // Decline: the cool-down starts, nothing is granted.
-  void OnCloseBtnBeClick();
-  void Finish();
-  void Failed();
-
-  eng::Button* openBtn = nullptr;   // "OpenBtn"
-  eng::Button* closeBtn = nullptr;  // "CloseBtn"
 };
 
 }  // namespace game

@@ -4,7 +4,7 @@
 // board's income bubble, which flies three banknote icons to the counter (the bubble pays nothing).
 #include <memory>
 
-#include "economy/player_data.h"
+#include "economy/facility_records.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"

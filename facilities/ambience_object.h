@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/player_data.h"
+#include "economy/facility_records.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"

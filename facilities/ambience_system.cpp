@@ -6,7 +6,7 @@
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/require_table.h"
-#include "economy/sponsor_system.h"
+#include "economy/sponsor_popup.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "facilities/facility_common.h"

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "app/base_panel.h"
-#include "economy/player_data.h"
+#include "economy/facility_records.h"
+#include "economy/map_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/task.h"

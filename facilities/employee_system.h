@@ -11,7 +11,8 @@
 #include "app/common_manager.h"
 #include "app/singleton.h"
 #include "config/config_service.h"
-#include "economy/player_data.h"
+#include "economy/facility_records.h"
+#include "economy/map_records.h"
 #include "engine/math.h"
 
 namespace game {

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-#include "economy/player_data.h"
+#include "economy/facility_records.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
-#include "facilities/ambience_object.h"
 #include "facilities/advertising_object.h"
+#include "facilities/ambience_object.h"
 
 namespace game {
 

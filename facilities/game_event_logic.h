@@ -1,7 +1,7 @@
 #pragma once
 // The park incidents' and the tourist wave's logic objects as the schedulers see them, and where
 // the schedulers find them. GameEventSystem and GameGainEventSystem fill the registry at start-up;
-// the six incidents are in game_events.h, the wave's spawner in game_gain_event.h.
+// the six incidents are in game_event_one.h .. game_event_six.h, the wave's spawner in game_gain_event.h.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,8 +47,10 @@ class GameEventBase : public std::enable_shared_from_this<GameEventBase> {
   // The common start: search timer, start sound, the 30-s countdown.
   virtual void OnGameEventBegin();
   virtual void OnGameEventUpdate() {}
-  virtual void OnGameEventEnd() {}
-  virtual void OnGameEventFinish() {}
+  // Timed out or the map left: the common exit, then Release(false). Nothing when not running.
+  virtual void OnGameEventEnd();
+  // Tapped: the rewards, then Release(true). Nothing when not running.
+  virtual void OnGameEventFinish();
   // What both ends share: no more frames, the marker back to the pool, the edge arrow hidden.
   virtual void ExitGameEvent();
 
@@ -88,6 +90,8 @@ class GameEventBase : public std::enable_shared_from_this<GameEventBase> {
   void FinishRewards();
   // Tells the scheduler once; nothing when this incident is not the current one.
   void ReportEnd(bool finished);
+  // The incident's own clean-up of what it staged, ending in ReportEnd(finished).
+  virtual void Release(bool finished) { ReportEnd(finished); }
 
  private:
   bool running_ = false;

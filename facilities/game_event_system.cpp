@@ -13,7 +13,12 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "facilities/game_event_popups.h"
-#include "facilities/game_events.h"
+#include "facilities/game_event_five.h"
+#include "facilities/game_event_four.h"
+#include "facilities/game_event_one.h"
+#include "facilities/game_event_six.h"
+#include "facilities/game_event_three.h"
+#include "facilities/game_event_two.h"
 
 namespace game {
 
@@ -129,6 +134,18 @@ void GameEventBase::ExitGameEvent() {
   gameEventShow = nullptr;
   if (UISystem::Exists())
     if (BasePanel* arrow = UISystem::Instance().CachedShown(PanelType::GameEventTempPopup)) arrow->HidePanel();
+}
+
+void GameEventBase::OnGameEventEnd() {
+  if (!running()) return;
+  ExitGameEvent();
+  Release(false);
+}
+
+void GameEventBase::OnGameEventFinish() {
+  if (!running()) return;
+  FinishRewards();
+  Release(true);
 }
 
 void GameEventBase::FinishRewards() {

@@ -6,7 +6,7 @@
 
 #include "app/singleton.h"
 #include "config/config_service.h"
-#include "economy/player_data.h"
+#include "economy/progress_records.h"
 #include "facilities/game_event_logic.h"
 
 namespace game {

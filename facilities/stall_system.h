@@ -10,7 +10,8 @@
 
 #include "app/singleton.h"
 #include "config/config_service.h"
-#include "economy/player_data.h"
+#include "economy/facility_records.h"
+#include "economy/map_records.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/singleton.h"
-#include "economy/player_data.h"
+#include "economy/progress_records.h"
 #include "engine/camera.h"
 #include "engine/math.h"
 #include "engine/object.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "economy/player_data.h"
+#include "economy/progress_records.h"
 #include "engine/camera.h"
 #include "engine/math.h"
 #include "engine/object.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/base_panel.h"
-#include "economy/player_data.h"
+#include "economy/progress_records.h"
 #include "engine/math.h"
 #include "engine/task.h"
 #include "engine/ui.h"

@@ -6,7 +6,8 @@
 
 #include "app/base_panel.h"
 #include "config/tables.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
+#include "economy/progress_records.h"
 #include "engine/camera.h"
 #include "engine/task.h"
 #include "engine/ui.h"

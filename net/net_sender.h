@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "economy/player_data.h"
+#include "economy/account_records.h"
+#include "economy/facility_records.h"
+#include "economy/map_records.h"
+#include "economy/progress_records.h"
+#include "economy/reward_records.h"
 
 namespace game {
 

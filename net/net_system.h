@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/singleton.h"
-#include "economy/player_data.h"
+#include "economy/account_records.h"
+#include "economy/map_records.h"
 #include "engine/subscription.h"
 #include "net/net_sender.h"
 #include "pb_cs_account.pb.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/base_panel.h"
-#include "economy/player_data.h"
+#include "economy/account_records.h"
 #include "engine/skeleton.h"
 #include "engine/task.h"
 #include "engine/ui.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/singleton.h"
-#include "economy/player_data.h"
+#include "economy/account_records.h"
 #include "engine/task.h"
 #include "net/ranking_records.h"
 

@@ -10,7 +10,7 @@
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
-#include "economy/sponsor_system.h"
+#include "economy/sponsor_popup.h"
 #include "engine/alive.h"
 #include "engine/log.h"
 #include "engine/serialize.h"

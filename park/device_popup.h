@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/base_panel.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "engine/registry.h"
 #include "engine/subscription.h"
 #include "engine/task.h"

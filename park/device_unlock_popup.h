@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/base_panel.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 

@@ -6,7 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "economy/player_data.h"
+#include "economy/facility_records.h"
+#include "economy/map_records.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"

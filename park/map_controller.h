@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/singleton.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "engine/object.h"
 #include "engine/task.h"
 #include "park/camera_control.h"

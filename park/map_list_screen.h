@@ -12,7 +12,7 @@
 #include "app/asset_service.h"
 #include "app/base_panel.h"
 #include "app/pool_service.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "engine/task.h"
 #include "engine/template.h"
 #include "engine/ui.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "engine/object.h"
 #include "engine/physics2d.h"
 #include "engine/registry.h"

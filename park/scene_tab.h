@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/panel_type.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/subscription.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/task.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/tables.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/physics2d.h"

@@ -10,7 +10,7 @@
 
 #include "app/singleton.h"
 #include "config/tables.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "engine/asset.h"
 #include "engine/task.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/base_panel.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/base_panel.h"
-#include "economy/player_data.h"
+#include "economy/map_records.h"
 #include "engine/math.h"
 #include "engine/task.h"
 #include "engine/tween.h"

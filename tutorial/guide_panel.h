@@ -11,7 +11,7 @@
 
 #include "app/base_panel.h"
 #include "app/panel_type.h"
-#include "economy/player_data.h"
+#include "economy/account_records.h"
 #include "engine/object.h"
 #include "engine/task.h"
 #include "engine/ui.h"

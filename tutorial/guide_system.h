@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/singleton.h"
-#include "economy/player_data.h"
+#include "economy/account_records.h"
 #include "engine/object.h"
 #include "engine/subscription.h"
 #include "engine/template.h"

@@ -4,7 +4,7 @@
 #include "app/event_service.h"
 #include "app/events.h"
 #include "app/ui_system.h"
-#include "economy/welfare_system.h"
+#include "economy/welfare_popup.h"
 #include "engine/registry.h"
 #include "ui/main_panel.h"
 

@@ -11,6 +11,7 @@
 #include "economy/mission_system.h"
 #include "economy/progress_ui.h"
 #include "economy/score_unlock_system.h"
+#include "economy/sponsor_system.h"
 #include "economy/supervision_system.h"
 #include "engine/alive.h"
 #include "engine/log.h"

@@ -10,7 +10,7 @@
 
 #include "app/base_panel.h"
 #include "economy/scene_parameter.h"
-#include "economy/sponsor_system.h"
+#include "economy/sponsor_popup.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/tween.h"

@@ -6,7 +6,6 @@
 #include "economy/main_manager.h"
 #include "economy/mission_popup.h"
 #include "economy/progress_ui.h"
-#include "economy/sponsor_system.h"
 #include "engine/alive.h"
 #include "park/map_system.h"
 

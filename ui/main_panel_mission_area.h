@@ -4,7 +4,7 @@
 // to the mission screen.
 #include <memory>
 
-#include "economy/player_data.h"
+#include "economy/progress_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"

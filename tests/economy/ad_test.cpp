@@ -1,5 +1,6 @@
 #include "app/common_manager.h"
 #include "app/ui_system.h"
+#include "economy/ad_popup.h"
 #include "economy/ad_system.h"
 #include "economy/prop_item_system.h"
 #include "economy_fixture.h"

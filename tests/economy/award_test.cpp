@@ -3,6 +3,7 @@
 #include "app/common_manager.h"
 #include "config/config_service.h"
 #include "economy/ad_system.h"
+#include "economy/award_popup.h"
 #include "economy/award_system.h"
 #include "engine/log.h"
 #include "progress_fixture.h"

@@ -5,6 +5,7 @@
 #include "economy/ad_system.h"
 #include "economy/main_manager.h"
 #include "economy/supervision_system.h"
+#include "economy/welfare_popup.h"
 #include "economy/welfare_system.h"
 #include "engine/log.h"
 #include "engine/time.h"

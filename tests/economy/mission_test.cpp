@@ -6,7 +6,7 @@
 #include "economy/main_manager.h"
 #include "economy/mission_popup.h"
 #include "economy/mission_system.h"
-#include "economy/sponsor_system.h"
+#include "economy/sponsor_popup.h"
 #include "park/touris_system.h"
 #include "progress_fixture.h"
 

@@ -1,4 +1,5 @@
 #include "app/ui_system.h"
+#include "economy/notice_popup.h"
 #include "economy/notice_system.h"
 #include "economy/score_unlock_system.h"
 #include "economy_fixture.h"

@@ -9,7 +9,7 @@
 
 #include "app/event_service.h"
 #include "economy/main_manager.h"
-#include "economy/offline_revenue.h"
+#include "economy/offline_revenue_system.h"
 #include "engine/invoke.h"
 #include "facilities/advertising_object.h"
 #include "facilities/advertising_popups.h"

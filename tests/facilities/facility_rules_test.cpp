@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "config/config_service.h"
 #include "engine/random.h"
@@ -105,27 +107,6 @@ TEST_F(EmployeeTest, EachUpgradeCostsItsPriceAndShortensOnlyItsGate) {
   EXPECT_FALSE(ES().Upgrade(e));
   EXPECT_EQ(Res().diamondNum, 1000);
   EXPECT_EQ(e.level, top);
-}
-
-TEST_F(EmployeeTest, RefusedUpgradesChangeNothing) {
-  game::EmployeeData& e = Gate(1);
-  const auto& row = EmployeeRow(e.id);
-  struct Case {
-    const char* what;
-    bool hired;
-    int32_t diamonds;
-  };
-  for (const Case& c : {Case{"not hired", false, 1000}, Case{"one diamond short", true, row.upgradePrice[1] - 1}}) {
-    SCOPED_TRACE(c.what);
-    e.isUnlock = c.hired;
-    Res().diamondNum = c.diamonds;
-    FacilityEvents ev;
-    EXPECT_FALSE(ES().Upgrade(e));
-    EXPECT_EQ(e.level, 1);
-    EXPECT_EQ(e.crossSpeedGain, row.crossSpeedGain[0]);
-    EXPECT_EQ(Res().diamondNum, c.diamonds);
-    EXPECT_TRUE(ev.log.empty()) << ev.log.front();
-  }
 }
 
 TEST_F(EmployeeTest, TrainingDrawsFromTheSeededSourceAndAddsTheEntriesGains) {
@@ -354,22 +335,6 @@ TEST_F(AmbienceTest, UpgradesPayTheirPricesInOrderUpToFive) {
   EXPECT_EQ(Res().bankNoteNum, 1000000);
 }
 
-TEST_F(AmbienceTest, AnUpgradeOneBanknoteShortChangesNothing) {
-  game::AmbienceData& a = Item(1);
-  Res().scoreNum = Row(a).unlockScore;
-  ASSERT_TRUE(AS().Unlock(a));
-  Res().bankNoteNum = Row(a).unlockNeedBankNoteNum[1] - 1;
-  FacilityEvents ev;
-  EXPECT_FALSE(AS().Upgrade(a));
-  EXPECT_EQ(a.level, 1);
-  EXPECT_EQ(Res().bankNoteNum, Row(a).unlockNeedBankNoteNum[1] - 1);
-  EXPECT_TRUE(ev.log.empty());
-  // An item that is not unlocked has nothing to upgrade.
-  Res().bankNoteNum = 1000000;
-  EXPECT_FALSE(AS().Upgrade(Item(2)));
-  EXPECT_EQ(Item(2).level, 0);
-}
-
 TEST_F(AmbienceTest, ViewAndScreenOrder) {
   game::AmbienceData& a = Item(1);
   const auto& row = Row(a);
@@ -524,16 +489,10 @@ TEST_F(StallTest, UpgradesChargeTheGivenPriceAndStopAtSix) {
   EXPECT_EQ(v->earnings, Row(s).earnings.back());
 }
 
-TEST_F(StallTest, RefusedUpgradesChangeNothing) {
+TEST_F(StallTest, TheAdUpgradeIsFreeAndOnlyTakesLevelFiveToSix) {
   game::StallData& s = Stall(1);
-  Res().diamondNum = 500;
-  EXPECT_FALSE(SS().Upgrade(s, 10));  // not unlocked
   Open(s);
   Res().diamondNum = 9;
-  EXPECT_FALSE(SS().Upgrade(s, 10));  // short
-  EXPECT_EQ(s.level, 1);
-  EXPECT_EQ(Res().diamondNum, 9);
-  // The ad upgrade is free and only takes level 5 to 6.
   auto shared = Map(1).stallDatas.at(0);
   SS().UpgradeByAd(shared);
   EXPECT_EQ(s.level, 1);
@@ -541,6 +500,83 @@ TEST_F(StallTest, RefusedUpgradesChangeNothing) {
   SS().UpgradeByAd(shared);
   EXPECT_EQ(s.level, 6);
   EXPECT_EQ(Res().diamondNum, 9);
+}
+
+// ------------------------------------------------------------------ refused upgrades
+
+// An upgrade that is not due (the facility not hired or unlocked, its price not covered) is
+// refused and changes nothing: no level, no gain, no charge, no event.
+class RefusedUpgradeTest : public FacilityTest {
+ protected:
+  struct Refusal {
+    const char* what;
+    std::function<void()> arrange;  // puts the facility where the upgrade must be refused
+    std::function<bool()> upgrade;
+    std::function<int32_t()> level;
+    int32_t expectedLevel;
+    std::function<int32_t()> purse;  // what the upgrade would be paid in
+    std::function<void()> unchanged;  // any further state the refusal keeps
+  };
+  static game::EmployeeData& Employee() { return *Map(1).employeeDatas.at(0); }
+  static game::AmbienceData& Item(int p) { return *Map(1).ambienceDatas.at(static_cast<size_t>(p - 1)); }
+  static game::StallData& Stall() { return *Map(1).stallDatas.at(0); }
+  static const game::config::AmbienceConfigData& ItemRow(const game::AmbienceData& a) {
+    return *AmbienceSystem::Instance().GetDataByID(a.id);
+  }
+};
+
+TEST_F(RefusedUpgradeTest, ChangesNothing) {
+  game::EmployeeData& e = Employee();
+  const auto& employeeRow = EmployeeRow(e.id);
+  game::AmbienceData& item = Item(1);
+  game::StallData& stall = Stall();
+  const int32_t itemPriceShort = ItemRow(item).unlockNeedBankNoteNum[1] - 1;
+  auto diamonds = [] { return Res().diamondNum; };
+  auto banknotes = [] { return Res().bankNoteNum; };
+  auto employeeUpgrade = [&] { return EmployeeSystem::Instance().Upgrade(e); };
+  auto employeeLevel = [&] { return e.level; };
+  auto employeeGain = [&] { EXPECT_EQ(e.crossSpeedGain, employeeRow.crossSpeedGain[0]); };
+  auto stallUpgrade = [&] { return StallSystem::Instance().Upgrade(stall, 10); };
+  auto stallLevel = [&] { return stall.level; };
+  const std::vector<Refusal> cases = {
+      {"employee not hired", [&] { e.isUnlock = false; Res().diamondNum = 1000; }, employeeUpgrade, employeeLevel, 1,
+       diamonds, employeeGain},
+      {"employee one diamond short",
+       [&] {
+         e.isUnlock = true;
+         Res().diamondNum = employeeRow.upgradePrice[1] - 1;
+       },
+       employeeUpgrade, employeeLevel, 1, diamonds, employeeGain},
+      {"environment item one banknote short",
+       [&] {
+         Res().scoreNum = ItemRow(item).unlockScore;
+         ASSERT_TRUE(AmbienceSystem::Instance().Unlock(item));
+         Res().bankNoteNum = itemPriceShort;
+       },
+       [&] { return AmbienceSystem::Instance().Upgrade(item); }, [&] { return item.level; }, 1, banknotes, nullptr},
+      {"environment item not unlocked", [] { Res().bankNoteNum = 1000000; },
+       [] { return AmbienceSystem::Instance().Upgrade(Item(2)); }, [] { return Item(2).level; }, 0, banknotes, nullptr},
+      {"stall not unlocked", [] { Res().diamondNum = 500; }, stallUpgrade, stallLevel, 1, diamonds, nullptr},
+      {"stall short",
+       [&] {
+         stall.status = 1;
+         Res().scoreNum = std::max(Res().scoreNum, StallSystem::Instance().GetDataByID(stall.id)->unlockScore);
+         ASSERT_TRUE(StallSystem::Instance().Unlock(stall));
+         Res().diamondNum = 9;
+       },
+       stallUpgrade, stallLevel, 1, diamonds, nullptr},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    const int32_t purse = c.purse();
+    FacilityEvents ev;
+    EXPECT_FALSE(c.upgrade());
+    EXPECT_EQ(c.level(), c.expectedLevel);
+    EXPECT_EQ(c.purse(), purse);
+    EXPECT_TRUE(ev.log.empty()) << ev.log.front();
+    if (c.unchanged) c.unchanged();
+  }
 }
 
 // ------------------------------------------------------------------ hospitality posts

@@ -10,8 +10,9 @@
 #include "facilities/game_event_logic.h"
 #include "facilities/game_event_popups.h"
 #include "facilities/game_event_system.h"
-#include "facilities/game_events.h"
+#include "park/line_obj.h"
 #include "park/park_scene_fixture.h"
+#include "park/touris_obj.h"
 
 namespace inctest {
 

@@ -10,6 +10,9 @@
 #include "economy/prop_item_system.h"
 #include "engine/camera.h"
 #include "engine/input.h"
+#include "facilities/game_event_five.h"
+#include "facilities/game_event_four.h"
+#include "facilities/game_event_one.h"
 #include "incident_fixture.h"
 
 using namespace game;

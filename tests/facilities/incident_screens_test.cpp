@@ -8,6 +8,12 @@
 #include "app/common_manager.h"
 #include "economy/ad_system.h"
 #include "engine/camera.h"
+#include "facilities/game_event_five.h"
+#include "facilities/game_event_four.h"
+#include "facilities/game_event_one.h"
+#include "facilities/game_event_six.h"
+#include "facilities/game_event_three.h"
+#include "facilities/game_event_two.h"
 #include "host/startup/game_components.h"
 #include "incident_fixture.h"
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/game_setting.h"
+#include "facilities/game_event_five.h"
+#include "facilities/game_event_four.h"
+#include "facilities/game_event_two.h"
 #include "incident_fixture.h"
 
 using namespace game;

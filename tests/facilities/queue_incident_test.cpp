@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/game_setting.h"
+#include "facilities/game_event_three.h"
+#include "facilities/queue_game_event.h"
 #include "incident_fixture.h"
 
 using namespace game;

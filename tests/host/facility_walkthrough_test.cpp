@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -40,17 +41,32 @@ std::string BuyDevices(int first, int count) {
   return script;
 }
 
+// The fields of a status line ("banknotes N, diamonds N, score N, map N, ... crossings N (fees N), ..."),
+// each read by its name; a field the line lacks stays -1.
 struct Status {
   long banknotes = -1, diamonds = -1, score = -1, fees = -1;
   // Banknotes moved by anything but crossing fees since the earlier line.
   long NonFeeChangeSince(const Status& before) const { return banknotes - before.banknotes - (fees - before.fees); }
 };
 
+Status ParseStatus(const std::string& line) {
+  static const std::regex field(R"(([a-z]+) (-?\d+))");
+  std::map<std::string, long> named;
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), field); it != std::sregex_iterator(); ++it)
+    named.emplace((*it)[1], std::stol((*it)[2]));
+  auto read = [&named](const char* name) {
+    auto f = named.find(name);
+    return f == named.end() ? -1L : f->second;
+  };
+  return {read("banknotes"), read("diamonds"), read("score"), read("fees")};
+}
+
+// Every status line of the output, in order.
 std::vector<Status> StatusLines(const std::string& out) {
-  static const std::regex line(R"(banknotes (-?\d+), diamonds (-?\d+), score (-?\d+), map \d+, .*\(fees (\d+)\))");
   std::vector<Status> all;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
-    all.push_back({std::stol((*it)[1]), std::stol((*it)[2]), std::stol((*it)[3]), std::stol((*it)[4])});
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("banknotes ", 0) == 0 && line.find("(fees ") != std::string::npos) all.push_back(ParseStatus(line));
   return all;
 }
 

@@ -27,9 +27,9 @@
 #include "net/update_system.h"
 #include "net_test_util.h"
 #include "park/popup_fixture.h"
+#include "pb_cs_account.pb.h"
 #include "ui/main_panel.h"
 #include "ui/main_panel_red_dots.h"
-#include "pb_cs_account.pb.h"
 
 using game::RankingSystem;
 using loopback::HttpFault;

@@ -24,8 +24,8 @@
 #include "facilities/stall_popup.h"
 #include "net/net_system.h"
 #include "tutorial/ambience_guide.h"
-#include "tutorial/guide_system.h"
 #include "tutorial/guide_chain_fixture.h"
+#include "tutorial/guide_system.h"
 
 namespace {
 

@@ -1,0 +1,30 @@
+// The quarrel: an effect over each of the two tourists.
+#include "facilities/game_event_one.h"
+
+namespace game {
+
+GameEventOne::GameEventOne()
+    : AQueueGameEvent({GameEventType::GameEventOne, "进去游戏事件1", true, true, TourisExpressionType::angry, true}) {}
+
+eng::Task<bool> GameEventOne::PlaceEffects(uint64_t occ) {
+  auto first = co_await incident::LoadTemplate(kQuarrelEffect);
+  if (!StillRuns(occ)) {
+    Abandon(occ);
+    co_return false;
+  }
+  oneQuarrelEffect = incident::SpawnEffectUnder(first, incident::ShowAreaOf(tourisObjOne.get()));
+  auto second = co_await incident::LoadTemplate(kQuarrelEffect);
+  if (!StillRuns(occ)) {
+    Abandon(occ);
+    co_return false;
+  }
+  twoQuarrelEffect = incident::SpawnEffectUnder(second, incident::ShowAreaOf(tourisObjTwo.get()));
+  co_return true;
+}
+
+void GameEventOne::ReturnEffects() {
+  ReturnEffect(oneQuarrelEffect);
+  ReturnEffect(twoQuarrelEffect);
+}
+
+}  // namespace game

@@ -1,0 +1,21 @@
+// The weeping child: an effect over the child.
+#include "facilities/game_event_six.h"
+
+namespace game {
+
+GameEventSix::GameEventSix()
+    : AQueueGameEvent({GameEventType::GameEventSix, "进去游戏事件6", false, true, TourisExpressionType::cry, true}) {}
+
+eng::Task<bool> GameEventSix::PlaceEffects(uint64_t occ) {
+  auto prefab = co_await incident::LoadTemplate(kCryEffect);
+  if (!StillRuns(occ)) {
+    Abandon(occ);
+    co_return false;
+  }
+  cryEffect = incident::SpawnEffectUnder(prefab, incident::ShowAreaOf(tourisObjOne.get()));
+  co_return true;
+}
+
+void GameEventSix::ReturnEffects() { ReturnEffect(cryEffect); }
+
+}  // namespace game
