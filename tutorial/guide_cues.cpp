@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "economy/welfare_system.h"
+#include "economy/welfare_popup.h"
 #include "engine/task.h"
 #include "park/map_popup.h"
 #include "tutorial/guide_system.h"
