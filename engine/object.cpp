@@ -547,7 +547,7 @@ void GameObject::RemoveComponent(Component* c) {
   if (it == components_.end()) return;
   c->InternalDisable();
   if (c->awoken()) c->OnDestroy();
-  c->KillToken();
+  c->EndLife();
   // The callbacks may have changed the list: find the entry again.
   it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == c; });
   if (it == components_.end()) return;
@@ -582,9 +582,9 @@ void GameObject::RunDestroy() {
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     if (c->awoken()) c->OnDestroy();
-    c->KillToken();
+    c->EndLife();
   }
-  KillLifeToken();
+  EndLife();
 }
 
 std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
@@ -1210,15 +1210,14 @@ void Scene::RunPause(bool paused) {
 void Scene::QueueDestroy(Object* obj) { destroy_queue_.push_back(obj); }
 
 void Scene::FlushDestroyed() {
-  // Tokens guard against entries whose object went with an earlier entry (a destroyed parent).
+  // Refs guard against entries whose object went with an earlier entry (a destroyed parent). The
+  // Refs' list is kept from frame to frame: a flush does not allocate.
   while (!destroy_queue_.empty()) {
-    std::vector<Object*> batch;
-    batch.swap(destroy_queue_);
-    std::vector<std::weak_ptr<char>> tokens;
-    tokens.reserve(batch.size());
-    for (auto* o : batch) tokens.push_back(o->LifeToken());
-    for (size_t i = 0; i < batch.size(); ++i)
-      if (!tokens[i].expired()) Object::DestroyImmediate(batch[i]);
+    destroying_.clear();
+    for (Object* o : destroy_queue_) destroying_.emplace_back(o);
+    destroy_queue_.clear();
+    for (size_t i = 0; i < destroying_.size(); ++i)
+      if (Object* o = destroying_[i].get()) Object::DestroyImmediate(o);
   }
 }
 

@@ -30,6 +30,7 @@ namespace detail {
 // frame, and one load from this small table replaces a look at a counter allocated apart from
 // everything else. Constant-initialised, so it outlives every object.
 struct LiveSlots {
+  static constexpr uint32_t kNone = ~uint32_t{0};  // an object's slot once its life ended
   std::vector<uint32_t> generation;
   std::vector<uint32_t> unused;
   uint32_t Take() {
@@ -41,24 +42,28 @@ struct LiveSlots {
     unused.pop_back();
     return s;
   }
+  // The slot's object is gone: its Refs read as null, and the slot may serve a new object (whose
+  // Refs see the moved generation, never one of the old object's).
+  void Release(uint32_t s) {
+    ++generation[s];
+    unused.push_back(s);
+  }
 };
 inline LiveSlots g_live_slots;
 }  // namespace detail
 
-// Base of everything that can be destroyed; carries the liveness token that Ref<T> watches.
+// Base of everything that can be destroyed: its liveness is its generation slot, which Ref<T> reads.
 class Object {
  public:
-  Object() : life_(std::make_shared<char>(0)), weak_(life_), slot_(detail::g_live_slots.Take()) {}
+  Object() : slot_(detail::g_live_slots.Take()) {}
   virtual ~Object() {
     ++life_epoch_;
-    if (life_) ++detail::g_live_slots.generation[slot_];
-    detail::g_live_slots.unused.push_back(slot_);
+    if (slot_ != detail::LiveSlots::kNone) detail::g_live_slots.Release(slot_);
   }
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  std::weak_ptr<char> LifeToken() const { return weak_; }
-  bool IsAlive() const { return life_ != nullptr; }
+  bool IsAlive() const { return slot_ != detail::LiveSlots::kNone; }
 
   // Deferred: the object goes at the end of the current frame (at once when no frame runs).
   // Safe on an object already destroyed or pending.
@@ -71,9 +76,10 @@ class Object {
   static void BumpLifeEpoch() { ++life_epoch_; }
 
  protected:
-  void KillLifeToken() {
-    if (life_) ++detail::g_live_slots.generation[slot_];
-    life_.reset();
+  // The object's life ends before its memory goes (OnDestroy has run): its Refs read as null.
+  void EndLife() {
+    if (slot_ != detail::LiveSlots::kNone) detail::g_live_slots.Release(slot_);
+    slot_ = detail::LiveSlots::kNone;
     ++life_epoch_;
   }
 
@@ -81,8 +87,6 @@ class Object {
   template <class T>
   friend class Ref;
   static inline uint64_t life_epoch_ = 0;
-  std::shared_ptr<char> life_;
-  std::weak_ptr<char> weak_;
   uint32_t slot_;
 };
 
@@ -553,7 +557,7 @@ class Component : public Object {
     destroy_pending_ = true;
     BumpLifeEpoch();
   }
-  void KillToken() { KillLifeToken(); }
+  using Object::EndLife;
   // Works out passBits from the class's overrides (at attach, when the final class is known).
   void ComputePassBits();
 
@@ -629,6 +633,7 @@ class Scene {
  private:
   std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Object*> destroy_queue_;
+  std::vector<Ref<Object>> destroying_;  // FlushDestroyed's batch
   bool in_frame_ = false;
 
   // One component of the update pass, with where the tree walk stood at it: its object's node
