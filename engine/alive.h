@@ -1,7 +1,7 @@
 #pragma once
 // Callbacks bound to an object that may be gone: the one guard for button listeners, event
 // listeners, tween and animation callbacks and ad results. The callback holds a Ref to the
-// object (its liveness token) and calls the method only while the object lives; after it is
+// object (its generation slot) and calls the method only while the object lives; after it is
 // destroyed the call does nothing. Invocations and sequences check their owner the same way.
 //
 //   button->onClick.AddListener(eng::WhileAlive(this, &LoginPanel::OnStartGameButtonBeClick));

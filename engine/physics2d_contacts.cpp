@@ -20,9 +20,9 @@ namespace {
 template <class F>
 void SendTo(GameObject* go, const Ref<Collider2D>& self, const Ref<Collider2D>& other, F&& f) {
   if (!go || !go->activeInHierarchy() || go->destroyPending()) return;
-  const std::weak_ptr<char> life = go->LifeToken();
+  const Ref<GameObject> life(go);
   for (size_t i = 0;; ++i) {
-    if (life.expired() || !self.get() || !other.get()) return;
+    if (!life || !self.get() || !other.get()) return;
     const auto& comps = go->components();
     if (i >= comps.size()) return;
     Component* c = comps[i].get();
@@ -172,9 +172,9 @@ void PhysicsImpl::Send(EventKind kind, bool trigger, const Ref<Collider2D>& self
     if (kind == EventKind::Enter) c->OnCollisionEnter2D(col);
     else if (kind == EventKind::Exit) c->OnCollisionExit2D(col);
   };
-  std::weak_ptr<char> bodyLife = bodyGo ? bodyGo->LifeToken() : std::weak_ptr<char>();
+  const Ref<GameObject> bodyLife(bodyGo);
   SendTo(own, self, other, call);
-  if (bodyGo && !bodyLife.expired()) SendTo(bodyGo, self, other, call);
+  if (GameObject* body = bodyLife.get()) SendTo(body, self, other, call);
 }
 
 // Whether a contact event sent to this collider's side calls anything: a component of its object

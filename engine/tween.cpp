@@ -117,9 +117,9 @@ struct TweenData final : Transform::Driver {
   // The rest.
   std::function<float()> getF;
   std::function<Vec3()> getV;
-  std::weak_ptr<char> guard;
+  Ref<const Object> guard;
   const Object* target = nullptr;
-  std::weak_ptr<char> targetLife;
+  Ref<const Object> targetLife;
   std::function<void()> onComplete;
 };
 }  // namespace detail
@@ -282,7 +282,7 @@ void AdvanceClock(const std::vector<std::shared_ptr<TweenData>>& list, bool unsc
 }
 
 bool Gone(const TweenData& d) {
-  return (d.guarded && d.guard.expired()) || (d.target && d.targetLife.expired());
+  return (d.guarded && !d.guard) || (d.target && !d.targetLife);
 }
 bool Live(const TweenData& d) { return !d.killed && !d.completed && !Gone(d); }
 
@@ -412,7 +412,7 @@ void LeaveSlot(TweenData& d) {
 // to the tween's settings or its end. A tween whose transform is gone only forgets the binding.
 void Release(TweenData& d) {
   if (!d.bound) return;
-  if (d.guard.expired()) {  // the transform went with its object
+  if (!d.guard) {  // the transform went with its object
     LeaveSlot(d);
     return;
   }
@@ -620,9 +620,9 @@ std::shared_ptr<TweenData> NewVec(Transform* t, std::function<Vec3()> get, std::
     GameObject* go = t->gameObject();
     d->written = t;
     d->guarded = true;
-    d->guard = go->LifeToken();
+    d->guard = go;
     d->target = go;
-    d->targetLife = go->LifeToken();
+    d->targetLife = go;
   }
   return d;
 }
@@ -677,7 +677,7 @@ TweenHandle TweenHandle::SetTarget(Object* target) {
     Release(*d);
     d->aliveEpoch = ~uint64_t{0};
     d->target = target;
-    d->targetLife = target ? target->LifeToken() : std::weak_ptr<char>();
+    d->targetLife = target;
   }
   return *this;
 }

@@ -112,6 +112,49 @@ TEST_F(SceneTest, HandlesToDestroyedObjectsStayEmptyWhenNewObjectsTakeTheirPlace
   EXPECT_FALSE(looseRef) << "a new object in the same place";
 }
 
+// A child's life ends before its memory goes: its parent's OnDestroy still finds it in the tree,
+// no longer alive, and objects made then take its bookkeeping without its handles reading them.
+// A deferred destroy of the parent and then of the child (gone with the parent) frees it once.
+TEST_F(SceneTest, AnEndedObjectReadsAsGoneWhileItsMemoryIsStillHeld) {
+  struct Seen {
+    bool childAlive = true, lateRefEmpty = false, earlyEmpty = false, madeReads = false;
+  } seen;
+  struct Witness : Component {
+    Seen* seen = nullptr;
+    Ref<GameObject> early;
+    void OnDestroy() override {
+      GameObject* child = transform()->GetChild(0)->gameObject();
+      seen->childAlive = child->IsAlive();
+      seen->lateRefEmpty = !Ref<GameObject>(child);
+      GameObject* made = GameObject::Create("MadeDuringDestroy");
+      seen->earlyEmpty = !early;
+      seen->madeReads = Ref<GameObject>(made).get() == made;
+    }
+  };
+  struct DoomBoth : Component {
+    GameObject* child = nullptr;
+    void Update() override {
+      Object::Destroy(gameObject());
+      Object::Destroy(child);
+    }
+  };
+  auto* parent = GameObject::Create("Parent");
+  auto* child = GameObject::Create("Child", parent->transform());
+  auto* witness = parent->AddComponent<Witness>();
+  witness->seen = &seen;
+  witness->early = child;
+  parent->AddComponent<DoomBoth>()->child = child;
+  const Ref<Witness> witnessRef(witness);
+  Application::Get().Step(0.016f);
+  EXPECT_FALSE(witnessRef);
+  EXPECT_FALSE(seen.childAlive);
+  EXPECT_TRUE(seen.lateRefEmpty);
+  EXPECT_TRUE(seen.earlyEmpty);
+  EXPECT_TRUE(seen.madeReads);
+  ASSERT_EQ(Scene::Get().roots().size(), 1u);
+  EXPECT_EQ(Scene::Get().roots()[0]->name(), "MadeDuringDestroy");
+}
+
 TEST_F(SceneTest, ReparentKeepsWorldOrLocal) {
   auto* parent = GameObject::Create("P");
   parent->transform()->SetLocalPosition({10, 0, 0});
