@@ -10,6 +10,7 @@
 #include "app/ui_system.h"
 #include "config/config_service.h"
 #include "economy/ad_system.h"
+#include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/alive.h"
 #include "engine/log.h"
@@ -19,7 +20,7 @@ namespace game {
 namespace {
 
 AwardPopupData* Record() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   return pd ? pd->awardPopupData.get() : nullptr;
 }
 
@@ -28,12 +29,7 @@ const config::AwardConfigData* FirstRow() {
   return t && !t->GetDataList().empty() ? &t->GetDataList().front() : nullptr;
 }
 
-AwardPopup* CreatedPopup() {
-  if (!UISystem::Exists()) return nullptr;
-  auto& dic = UISystem::Instance().panelDic;
-  auto it = dic.find(PanelType::AwardPopup);
-  return it != dic.end() && it->second ? dynamic_cast<AwardPopup*>(it->second.get()) : nullptr;
-}
+AwardPopup* CreatedPopup() { return UISystem::Panel<AwardPopup>(PanelType::AwardPopup); }
 
 void Raise(const char* name) { EventService::Instance().CallEvent(name); }
 

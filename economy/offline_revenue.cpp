@@ -11,6 +11,7 @@
 #include "config/config_service.h"
 #include "economy/ad_system.h"
 #include "economy/award_system.h"
+#include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/notice_system.h"
 #include "economy/progress_ui.h"
@@ -70,7 +71,7 @@ std::string OfflineRevenuePopup::FormatAmount(int32_t n) {
 void OfflineRevenuePopup::UpdateShow() {
   paid_ = false;
   num = time = timeSecond = 0;
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd) return;
   const int32_t cap = pd->offlineMaxTime;
   if (limitTimeText) limitTimeText->text = "上限" + std::to_string(cap) + "分钟";
@@ -102,7 +103,7 @@ void OfflineRevenuePopup::Pay(int64_t amount) {
   if (paid_) return;
   paid_ = true;
   MainManager::Instance().AddItem("1000", ClampToInt32(amount));
-  if (PlayerData* pd = progress::Player()) {
+  if (PlayerData* pd = Player()) {
     pd->offlineStartTime = eng::Clock::Format(eng::Clock::LocalNow());
     // The offline start travels with the achievement upload.
     EventService::Instance().CallEvent(Events::onAchieveInfoChange);
@@ -141,7 +142,7 @@ void MapIncomeTask::Start() {
 }
 
 void MapIncomeTask::PerMinute() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd) return;
   int32_t typeCount = 0;
   for (const auto& t : pd->tourisDatas)

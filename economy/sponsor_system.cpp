@@ -6,6 +6,7 @@
 #include "app/event_service.h"
 #include "config/config_service.h"
 #include "economy/ad_system.h"
+#include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/progress_ui.h"
 #include "economy/prop_item_system.h"
@@ -19,7 +20,7 @@ int64_t SponsorSystem::GetTimestamp() { return eng::Clock::UtcNowMs(); }
 
 void SponsorSystem::HandleData(std::string_view timestamp) {
   if (timestamp.empty() || timestamp == "0") return;
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd || !pd->sponsorData) return;
   int64_t start = 0;
   const char* end = timestamp.data() + timestamp.size();
@@ -56,7 +57,7 @@ void SponsorPopup::ShowPanel(const PanelParameterPtr& param) {
 }
 
 void SponsorPopup::UpdateShow() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   const int32_t score = pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
   addNum = SponsorSystem::GetAddNum(score);
   if (numText) numText->text = "+" + std::to_string(addNum);
@@ -85,7 +86,7 @@ void SponsorPopup::CloseButtonBeClick() {
 
 void SponsorPopup::UpdateCoolingTime() {
   if (!isCoolingTime) return;
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd || !pd->sponsorData) return;
   pd->sponsorData->coolingStartTime = std::to_string(SponsorSystem::GetTimestamp());
   pd->sponsorData->status = 0;

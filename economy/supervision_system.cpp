@@ -5,6 +5,7 @@
 #include "app/event_service.h"
 #include "config/config_service.h"
 #include "economy/ad_system.h"
+#include "economy/data_manager.h"
 #include "economy/progress_ui.h"
 #include "engine/countdown.h"
 #include "engine/alive.h"
@@ -15,7 +16,7 @@ namespace game {
 
 namespace {
 SupervisionPopupData* Record() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   return pd ? pd->supervisionPopupData.get() : nullptr;
 }
 }  // namespace

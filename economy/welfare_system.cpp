@@ -10,6 +10,7 @@
 #include "app/ui_system.h"
 #include "config/config_service.h"
 #include "economy/ad_system.h"
+#include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/countdown.h"
 #include "engine/alive.h"
@@ -22,7 +23,7 @@ namespace game {
 namespace {
 
 WelfarePopupData* Record() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   return pd ? pd->welfarePopupData.get() : nullptr;
 }
 
@@ -119,7 +120,7 @@ void WelfarePopup::ShowPanel(const PanelParameterPtr& param) {
 }
 
 bool WelfarePopup::TutorialPending(bool handOffFlag) {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   return handOffFlag && pd && pd->guideData && pd->guideData->welfareSystemGuide == 2;
 }
 

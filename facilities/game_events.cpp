@@ -52,10 +52,6 @@ eng::GameObject* SpawnEffectUnder(const std::shared_ptr<eng::Template>& prefab, 
 eng::GameObject* SpawnEffectAt(const std::shared_ptr<eng::Template>& prefab, eng::Vec3 position) {
   return prefab ? PoolService::Instance().Spawn(prefab, position, 0, nullptr) : nullptr;
 }
-eng::Transform* ShowAreaOf(TourisObjBase* t) {
-  if (!t) return nullptr;
-  return t->showArea ? t->showArea : t->transform()->Find("ShowArea");
-}
 eng::Task<std::shared_ptr<eng::Template>> LoadTemplate(const char* path) {
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
   if (!prefab) eng::Log::Error(std::string("incident effect template missing: ") + path);
@@ -198,13 +194,13 @@ eng::Task<bool> GameEventOne::PlaceEffects(uint64_t occ) {
     Abandon(occ);
     co_return false;
   }
-  oneQuarrelEffect = SpawnEffectUnder(first, ShowAreaOf(tourisObjOne.get()));
+  oneQuarrelEffect = SpawnEffectUnder(first, tourisObjOne.get() ? tourisObjOne->showArea : nullptr);
   auto second = co_await LoadTemplate(kQuarrelEffect);
   if (!StillRuns(occ)) {
     Abandon(occ);
     co_return false;
   }
-  twoQuarrelEffect = SpawnEffectUnder(second, ShowAreaOf(tourisObjTwo.get()));
+  twoQuarrelEffect = SpawnEffectUnder(second, tourisObjTwo.get() ? tourisObjTwo->showArea : nullptr);
   co_return true;
 }
 
@@ -222,7 +218,7 @@ eng::Task<bool> GameEventThree::PlaceEffects(uint64_t occ) {
     Abandon(occ);
     co_return false;
   }
-  thiefEffect = SpawnEffectUnder(prefab, ShowAreaOf(tourisObjTwo.get()));
+  thiefEffect = SpawnEffectUnder(prefab, tourisObjTwo.get() ? tourisObjTwo->showArea : nullptr);
   if (eng::GameObject* go = thiefEffect.get())
     if (auto* thief = go->GetComponent<EventThreeThiefEffect>()) {
       thief->OnInit();
@@ -242,7 +238,7 @@ eng::Task<bool> GameEventSix::PlaceEffects(uint64_t occ) {
     Abandon(occ);
     co_return false;
   }
-  cryEffect = SpawnEffectUnder(prefab, ShowAreaOf(tourisObjOne.get()));
+  cryEffect = SpawnEffectUnder(prefab, tourisObjOne.get() ? tourisObjOne->showArea : nullptr);
   co_return true;
 }
 

@@ -391,14 +391,10 @@ void APillarLineObj::OnDestroy() {
 void Map04LineObj::OnInit() {
   if (initialisedOnce_) return;
   initialisedOnce_ = true;
-  auto find = [this](const char* path) -> eng::GameObject* {
-    eng::Transform* t = transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
-  };
-  rightLine = find("RightLine");
-  nextGatePositionLine = find("NextGatePositionLine");
-  pillarLock = find("Pillar/PillarLock");
-  pillarUnLock = find("Pillar/PillarUnLock");
+  rightLine = Lookup<eng::GameObject>("RightLine");
+  nextGatePositionLine = Lookup<eng::GameObject>("NextGatePositionLine");
+  pillarLock = Lookup<eng::GameObject>("Pillar/PillarLock");
+  pillarUnLock = Lookup<eng::GameObject>("Pillar/PillarUnLock");
   ALineObjectBase::OnInit();
 }
 
