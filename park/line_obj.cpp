@@ -188,10 +188,11 @@ void ALineObjectBase::OnUpdate() {
   if (!canWork) return;
   CheckSetCurrentGoingTourisObj();
   if (!currentGoingTourisObj) return;
-  crossTimeCounter += eng::Time::fixedDeltaTime();
+  const bool crossed =
+      eng::Countdown::Reached(crossTimeCounter, eng::Time::fixedDeltaTime(), crossTime, eng::Reach::AtLeast);
   // A crossing with no time left shows a full bar instead of dividing by zero or less.
   if (crossBarTrans) crossBarTrans->SetProgress(crossTime > 0 ? crossTimeCounter / crossTime : 1.0f);
-  if (crossTimeCounter >= crossTime) {
+  if (crossed) {
     if (crossBarTrans) crossBarTrans->SetHide();
     GetBankNoteRemoveCurrentGoingTourist();
   }

@@ -10,6 +10,7 @@
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/app.h"
+#include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
@@ -280,8 +281,7 @@ void AMapObj::CheckTouristMovePos4() {
 
 void AMapObj::UpdateFps() {
   ++frameCount;
-  deltaTime += eng::Time::unscaledDeltaTime();
-  if (deltaTime > updateInterval) {
+  if (eng::Countdown::Reached(deltaTime, eng::Time::unscaledDeltaTime(), updateInterval, eng::Reach::Past)) {
     // Frame times in single precision are not exact (1/30 s is stored a little long), so the raw
     // quotient of a steady 30 frames a second reads 29.999998 and would fail every ">= 30" rule;
     // the rate is kept to a thousandth of a frame per second.
@@ -309,9 +309,8 @@ void AMapObj::OnUpdate() {
   }
   if (AdSystem::Instance().adFlag) return;
   const float dt = eng::Time::deltaTime();
-  mm.fpsTime += dt;
   mm.fpsTime2 += dt;
-  if (mm.fpsTime >= kCleanupAfter && mm.fpsTime2 < kCleanupUntil) {
+  if (eng::Countdown::Reached(mm.fpsTime, dt, kCleanupAfter, eng::Reach::AtLeast) && mm.fpsTime2 < kCleanupUntil) {
     mm.fpsTime = 0;
     eng::Application::Get().CollectGarbage();
     eng::Application::Get().UnloadUnusedAssets();
