@@ -36,7 +36,8 @@ struct CallableArgs<R (*)(A...)> {
 class EventService : public Singleton<EventService> {
  public:
   // A listener is identified by its target object and its operation name, as a delegate would be.
-  // Returns the registration's id, unique in the process (0 when nothing was added).
+  // Returns the registration's id, unique in the process (0 when nothing was added: another
+  // argument kind, or an empty function).
   template <class... Args>
   uint64_t AddEventListening(std::string_view name, const void* target, std::string op,
                              std::function<void(Args...)> fn) {
