@@ -12,7 +12,7 @@ void EventService::KindMismatch(std::string_view name, const char* what) {
 size_t EventService::ListenerCount(std::string_view name) const {
   auto it = eventCenter_.find(name);
   if (it == eventCenter_.end()) return 0;
-  return it->second.count(it->second.list.get());
+  return it->second.count(it->second.channel.get());
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 
 #include "app/events.h"
 #include "app/singleton.h"
+#include "engine/listeners.h"
 #include "engine/subscription.h"
 
 namespace game {
@@ -35,25 +36,26 @@ struct CallableArgs<R (*)(A...)> {
 class EventService : public Singleton<EventService> {
  public:
   // A listener is identified by its target object and its operation name, as a delegate would be.
-  // Returns the registration's id, unique in the process (0 when nothing was added).
+  // Returns the registration's id, unique in the process (0 when nothing was added: another
+  // argument kind, or an empty function).
   template <class... Args>
   uint64_t AddEventListening(std::string_view name, const void* target, std::string op,
                              std::function<void(Args...)> fn) {
     const std::type_index kind = KindOf<Args...>();
     auto it = eventCenter_.find(name);
     if (it == eventCenter_.end()) {
-      Holder h{kind, std::make_shared<const List<Args...>>(),
-               [](const void* p) { return static_cast<const List<Args...>*>(p)->size(); }};
+      Holder h{kind, std::make_shared<Channel<Args...>>(),
+               [](const void* p) { return static_cast<const Channel<Args...>*>(p)->listeners.Count(); }};
       it = eventCenter_.emplace(std::string(name), std::move(h)).first;
     } else if (it->second.kind != kind) {
       KindMismatch(name, "registration");
       return 0;
     }
-    auto old = std::static_pointer_cast<const List<Args...>>(it->second.list);
-    auto next = std::make_shared<List<Args...>>(*old);
+    auto& channel = *static_cast<Channel<Args...>*>(it->second.channel.get());
+    const int listener = channel.listeners.Add(std::move(fn));
+    if (listener == 0) return 0;
     const uint64_t id = ++lastId_;
-    next->push_back({target, std::move(op), std::move(fn), id});
-    it->second.list = std::move(next);
+    channel.registrations.push_back({target, std::move(op), listener, id});
     return id;
   }
   // Deduces the argument kind from a lambda or function.
@@ -82,22 +84,20 @@ class EventService : public Singleton<EventService> {
       KindMismatch(name, "raise");
       return;
     }
-    // The list is replaced as a whole on every change, so this snapshot never changes under us.
-    auto snapshot = std::static_pointer_cast<const List<Args...>>(it->second.list);
-    for (const auto& entry : *snapshot) entry.fn(args...);
+    // The list calls the listeners registered when the raise began, also when one of them resets
+    // the bus.
+    static_cast<const Channel<Args...>*>(it->second.channel.get())->listeners.Invoke(args...);
   }
 
   // Removes the last-added registration of (target, op) under the name, for the kind given.
   template <class... Args>
   void RemoveEvent(std::string_view name, const void* target, std::string_view op) {
-    auto it = eventCenter_.find(name);
-    if (it == eventCenter_.end() || it->second.kind != KindOf<Args...>()) return;
-    auto old = std::static_pointer_cast<const List<Args...>>(it->second.list);
-    for (size_t i = old->size(); i-- > 0;) {
-      if ((*old)[i].target == target && (*old)[i].op == op) {
-        auto next = std::make_shared<List<Args...>>(*old);
-        next->erase(next->begin() + static_cast<long>(i));
-        it->second.list = std::move(next);
+    Channel<Args...>* channel = Find<Args...>(name);
+    if (!channel) return;
+    auto& regs = channel->registrations;
+    for (size_t i = regs.size(); i-- > 0;) {
+      if (regs[i].target == target && regs[i].op == op) {
+        channel->Drop(i);
         return;
       }
     }
@@ -120,33 +120,44 @@ class EventService : public Singleton<EventService> {
   // Removes the registration with this id (what a subscription handle does).
   template <class... Args>
   void RemoveById(std::string_view name, uint64_t id) {
-    auto it = eventCenter_.find(name);
-    if (it == eventCenter_.end() || it->second.kind != KindOf<Args...>()) return;
-    auto old = std::static_pointer_cast<const List<Args...>>(it->second.list);
-    for (size_t i = 0; i < old->size(); ++i) {
-      if ((*old)[i].id == id) {
-        auto next = std::make_shared<List<Args...>>(*old);
-        next->erase(next->begin() + static_cast<long>(i));
-        it->second.list = std::move(next);
+    Channel<Args...>* channel = Find<Args...>(name);
+    if (!channel) return;
+    auto& regs = channel->registrations;
+    for (size_t i = 0; i < regs.size(); ++i) {
+      if (regs[i].id == id) {
+        channel->Drop(i);
         return;
       }
     }
   }
 
-  template <class... Args>
-  struct Entry {
+  // One name's listeners, with who registered each (for RemoveEvent), in registration order.
+  struct Registration {
     const void* target;
     std::string op;
-    std::function<void(Args...)> fn;
-    uint64_t id = 0;
+    int listener;  // the id in the list
+    uint64_t id;   // unique in the process
   };
   template <class... Args>
-  using List = std::vector<Entry<Args...>>;
+  struct Channel {
+    eng::Listeners<Args...> listeners;
+    std::vector<Registration> registrations;
+    void Drop(size_t i) {
+      listeners.Remove(registrations[i].listener);
+      registrations.erase(registrations.begin() + static_cast<long>(i));
+    }
+  };
   struct Holder {
     std::type_index kind;
-    std::shared_ptr<const void> list;
+    std::shared_ptr<void> channel;
     size_t (*count)(const void*) = nullptr;
   };
+  template <class... Args>
+  Channel<Args...>* Find(std::string_view name) {
+    auto it = eventCenter_.find(name);
+    if (it == eventCenter_.end() || it->second.kind != KindOf<Args...>()) return nullptr;
+    return static_cast<Channel<Args...>*>(it->second.channel.get());
+  }
   template <class... Args>
   static std::type_index KindOf() {
     return std::type_index(typeid(void (*)(std::decay_t<Args>...)));

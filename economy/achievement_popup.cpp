@@ -6,6 +6,7 @@
 #include "app/common_manager.h"
 #include "app/event_service.h"
 #include "economy/achievement_system.h"
+#include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/progress_ui.h"
 #include "engine/alive.h"
@@ -19,7 +20,7 @@ constexpr const char* kLineNames[4] = {"Tourist", "Environment", "Gate", "Employ
 std::string AchievementPopup::RewardText(int32_t minutes) { return "离线收益上限 +" + std::to_string(minutes) + "分钟"; }
 
 AchievementData* AchievementPopup::Record(int line) {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd || line < 0 || static_cast<size_t>(line) >= pd->achievementDatas.size()) return nullptr;
   return pd->achievementDatas[static_cast<size_t>(line)].get();
 }
@@ -52,7 +53,7 @@ void AchievementPopup::UpdateShow() {
 }
 
 void AchievementPopup::UpdateTipShow() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (tipText && pd) tipText->text = "已累计" + std::to_string(pd->offlineMaxTime) + "分钟离线收益时长";
 }
 
@@ -82,7 +83,7 @@ void AchievementPopup::UpdateLineShow(int line) {
 
 void AchievementPopup::Claim(int line) {
   AudioService::Instance().PlayDetached("UIButtonClick");
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   AchievementData* a = Record(line);
   // The button hides for anything else, but a click must not pay an open or exhausted step.
   if (!pd || !a || !a->isFinish || a->type == 0) return;

@@ -20,15 +20,11 @@ DiamondGainPopupData* Record() {
 
 void DiamondGainPopup::OnInit() {
   BasePanel::OnInit();
-  auto find = [this](const char* path) -> eng::GameObject* {
-    eng::Transform* t = transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
-  };
-  if (auto* go = find("LongFrame/NumberText")) numberText = go->GetComponent<eng::Text>();
-  if (auto* go = find("VerticalFrame/GetText")) getText = go->GetComponent<eng::Text>();
-  if (auto* go = find("ReceiveBtn")) receiveBtn = go->GetComponent<eng::Button>();
-  received = find("Received");
-  if (auto* go = find("CloseBtn")) closeBtn = go->GetComponent<eng::Button>();
+  numberText = Lookup<eng::Text>("LongFrame/NumberText");
+  getText = Lookup<eng::Text>("VerticalFrame/GetText");
+  receiveBtn = Lookup<eng::Button>("ReceiveBtn");
+  received = Lookup<eng::GameObject>("Received");
+  closeBtn = Lookup<eng::Button>("CloseBtn");
   if (receiveBtn) receiveBtn->onClick.AddListener([this] { OnReceiveBtnBeClick(); });
   if (closeBtn) closeBtn->onClick.AddListener([this] { OnCloseBtnBeClick(); });
 }

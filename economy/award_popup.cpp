@@ -125,12 +125,7 @@ void AwardDetail::Failed() {
 
 // ------------------------------------------------------------------ AwardPopup
 
-AwardPopup* AwardPopup::Created() {
-  if (!UISystem::Exists()) return nullptr;
-  auto& dic = UISystem::Instance().panelDic;
-  auto it = dic.find(PanelType::AwardPopup);
-  return it != dic.end() && it->second ? dynamic_cast<AwardPopup*>(it->second.get()) : nullptr;
-}
+AwardPopup* AwardPopup::Created() { return UISystem::Panel<AwardPopup>(PanelType::AwardPopup); }
 
 void AwardPopup::OnInit() {
   BasePanel::OnInit();

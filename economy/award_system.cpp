@@ -5,6 +5,7 @@
 #include "app/ui_system.h"
 #include "config/config_service.h"
 #include "economy/award_popup.h"
+#include "economy/data_manager.h"
 #include "economy/player_data.h"
 #include "economy/progress_ui.h"
 #include "engine/log.h"
@@ -14,7 +15,7 @@ namespace game {
 // ------------------------------------------------------------------ AwardSystem
 
 AwardPopupData* AwardSystem::Record() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   return pd ? pd->awardPopupData.get() : nullptr;
 }
 

@@ -26,6 +26,13 @@
 
 namespace game {
 
+PlayerData* Player() { return DataManager::Exists() ? DataManager::Instance().playerData.get() : nullptr; }
+
+int32_t Score() {
+  const PlayerData* pd = Player();
+  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
+}
+
 namespace {
 std::string NowText() { return eng::Clock::Format(eng::Clock::LocalNow()); }
 

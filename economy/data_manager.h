@@ -50,4 +50,9 @@ class DataManager : public Singleton<DataManager> {
   MapData& StartMap() const;
 };
 
+// The player record, or null before one exists.
+PlayerData* Player();
+// The player's score, 0 before a player record exists.
+int32_t Score();
+
 }  // namespace game

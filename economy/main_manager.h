@@ -158,6 +158,7 @@ class MainManager : public Singleton<MainManager> {
   bool ShouldOfferOfflineRevenue(const eng::DateTime& loginTime) const;
   std::shared_ptr<EntryState> entry_ = std::make_shared<EntryState>();
   BaseResourceData* Resources() const;
+  std::vector<eng::Subscription> scoreListeners_;
   std::vector<eng::Subscription> missionListeners_;
   std::vector<eng::Subscription> achievementListeners_;
 };

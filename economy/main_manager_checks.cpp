@@ -4,6 +4,7 @@
 #include "app/event_service.h"
 #include "app/game_setting.h"
 #include "economy/achievement_system.h"
+#include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/mission_system.h"
 #include "economy/progress_ui.h"
@@ -14,8 +15,6 @@
 namespace game {
 
 namespace {
-
-using progress::Player;
 
 void RaiseMissionChange() { EventService::Instance().CallEvent(Events::onCurrentMissionChange); }
 void RaiseAchievementDot() { EventService::Instance().CallEvent(Events::CallAchievementRedDotUpdate); }

@@ -139,7 +139,7 @@ eng::Task<void> MainManager::EnterGameSteps() {
   co_await LoadMap();
   co_await ui.OpenPanel(PanelType::MainPanel, nullptr);
   for (PanelType t : {PanelType::LoginPanel, PanelType::MaskPopup, PanelType::LoginMaskPopup})
-    if (ui.panelDic.find(t) != ui.panelDic.end()) ui.ClosePanel(t);
+    if (UISystem::HasPanel(t)) ui.ClosePanel(t);
   eng::DateTime loginTime = eng::Clock::LocalNow();
   if (eng::DateTime* kept = GameHooks::LoginTime()) *kept = loginTime;
   if (ShouldOfferOfflineRevenue(loginTime)) co_await ui.OpenPanel(PanelType::OfflineRevenuePopup, nullptr);
@@ -174,10 +174,12 @@ void MainManager::OnInit() {
 
 void MainManager::BoundGameScoreCheck() {
   auto& bus = EventService::Instance();
-  bus.Listen(Events::onBaseResourceScoreNumChange, this, "CheckUnlockGameEvent",
-             [] { MainManager::Instance().CheckUnlockGameEvent(); });
-  bus.Listen(Events::onBaseResourceScoreNumChange, this, "CheckUnlockGameGainEvent",
-             [] { MainManager::Instance().CheckUnlockGameGainEvent(); });
+  // Registered once, however often entry runs: the new pair replaces the old.
+  scoreListeners_.clear();
+  scoreListeners_.push_back(bus.Subscribe(Events::onBaseResourceScoreNumChange, this, "CheckUnlockGameEvent",
+                                          [] { MainManager::Instance().CheckUnlockGameEvent(); }));
+  scoreListeners_.push_back(bus.Subscribe(Events::onBaseResourceScoreNumChange, this, "CheckUnlockGameGainEvent",
+                                          [] { MainManager::Instance().CheckUnlockGameGainEvent(); }));
 }
 
 eng::Task<void> MainManager::LoadMap() {

@@ -5,6 +5,7 @@
 #include "app/event_service.h"
 #include "app/ui_system.h"
 #include "config/config_service.h"
+#include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/progress_ui.h"
 #include "economy/sponsor_popup.h"
@@ -17,7 +18,7 @@ namespace {
 
 // A map outside the player's list counts as locked.
 bool MapUnlocked(int32_t mapIndex) {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd) return false;
   auto map = MapSystem::GetMapData(mapIndex, pd->mapDatas);
   return map && map->isUnlock;
@@ -26,7 +27,7 @@ bool MapUnlocked(int32_t mapIndex) {
 }  // namespace
 
 std::shared_ptr<MissionData> CurrentMission() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   return pd ? pd->missionData : nullptr;
 }
 

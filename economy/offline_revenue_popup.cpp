@@ -1,3 +1,4 @@
+#include "economy/data_manager.h"
 #include "economy/offline_revenue_popup.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ std::string OfflineRevenuePopup::FormatAmount(int32_t n) {
 void OfflineRevenuePopup::UpdateShow() {
   paid_ = false;
   num = time = timeSecond = 0;
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd) return;
   const int32_t cap = pd->offlineMaxTime;
   if (limitTimeText) limitTimeText->text = "上限" + std::to_string(cap) + "分钟";
@@ -99,7 +100,7 @@ void OfflineRevenuePopup::Pay(int64_t amount) {
   if (paid_) return;
   paid_ = true;
   MainManager::Instance().AddItem("1000", ClampToInt32(amount));
-  if (PlayerData* pd = progress::Player()) {
+  if (PlayerData* pd = Player()) {
     pd->offlineStartTime = eng::Clock::Format(eng::Clock::LocalNow());
     // The offline start travels with the achievement upload.
     EventService::Instance().CallEvent(Events::onAchieveInfoChange);

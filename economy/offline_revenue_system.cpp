@@ -1,3 +1,4 @@
+#include "economy/data_manager.h"
 #include "economy/offline_revenue_system.h"
 
 #include <cmath>
@@ -21,7 +22,7 @@ void MapIncomeTask::Start() {
 }
 
 void MapIncomeTask::PerMinute() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd) return;
   int32_t typeCount = 0;
   for (const auto& t : pd->tourisDatas)

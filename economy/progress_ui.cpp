@@ -8,11 +8,6 @@
 
 namespace game::progress {
 
-PlayerData* Player() {
-  if (!DataManager::Exists()) return nullptr;
-  return DataManager::Instance().playerData.get();
-}
-
 eng::Vec3 WorldOf(const eng::Component* c, const eng::Component* fallback, eng::Vec3 offset) {
   const eng::Component* at = c ? c : fallback;
   const eng::Vec3 p = at && at->transform() ? at->transform()->position() : eng::Vec3{0, 0, 0};

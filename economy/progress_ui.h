@@ -12,9 +12,6 @@
 
 namespace game::progress {
 
-// The player record, or null before one exists.
-PlayerData* Player();
-
 // A control's world position moved by the offset (the root's when the control is missing).
 eng::Vec3 WorldOf(const eng::Component* c, const eng::Component* fallback, eng::Vec3 offset);
 

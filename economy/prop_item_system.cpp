@@ -14,10 +14,8 @@ namespace game {
 
 namespace {
 eng::Transform* MainPanelRoot() {
-  if (!UISystem::Exists()) return nullptr;
-  auto& dic = UISystem::Instance().panelDic;
-  auto it = dic.find(PanelType::MainPanel);
-  return it != dic.end() && it->second ? it->second->transform() : nullptr;
+  BasePanel* main = UISystem::Panel(PanelType::MainPanel);
+  return main ? main->transform() : nullptr;
 }
 
 eng::Task<PropFlyItem*> Create(const char* prefabPath, eng::Vec3 position) {

@@ -1,3 +1,4 @@
+#include "economy/data_manager.h"
 #include "economy/sponsor_popup.h"
 
 #include "app/audio_service.h"
@@ -28,7 +29,7 @@ void SponsorPopup::ShowPanel(const PanelParameterPtr& param) {
 }
 
 void SponsorPopup::UpdateShow() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   const int32_t score = pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
   addNum = SponsorSystem::GetAddNum(score);
   if (numText) numText->text = "+" + std::to_string(addNum);
@@ -57,7 +58,7 @@ void SponsorPopup::CloseButtonBeClick() {
 
 void SponsorPopup::UpdateCoolingTime() {
   if (!isCoolingTime) return;
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd || !pd->sponsorData) return;
   pd->sponsorData->coolingStartTime = std::to_string(SponsorSystem::GetTimestamp());
   pd->sponsorData->status = 0;

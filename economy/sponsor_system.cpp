@@ -1,3 +1,4 @@
+#include "economy/data_manager.h"
 #include "economy/sponsor_system.h"
 
 #include <charconv>
@@ -13,7 +14,7 @@ int64_t SponsorSystem::GetTimestamp() { return eng::Clock::UtcNowMs(); }
 
 void SponsorSystem::HandleData(std::string_view timestamp) {
   if (timestamp.empty() || timestamp == "0") return;
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd || !pd->sponsorData) return;
   int64_t start = 0;
   const char* end = timestamp.data() + timestamp.size();

@@ -1,3 +1,4 @@
+#include "economy/data_manager.h"
 #include "economy/supervision_system.h"
 
 #include "app/event_service.h"
@@ -17,7 +18,7 @@ void SupervisionSystem::InitSystem() {
 }
 
 SupervisionPopupData* SupervisionSystem::Record() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   return pd ? pd->supervisionPopupData.get() : nullptr;
 }
 

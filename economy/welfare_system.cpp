@@ -1,3 +1,4 @@
+#include "economy/data_manager.h"
 #include "economy/welfare_system.h"
 
 #include "app/event_service.h"
@@ -30,7 +31,7 @@ void WelfareSystem::InitSystem() {
 }
 
 WelfarePopupData* WelfareSystem::Record() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   return pd ? pd->welfarePopupData.get() : nullptr;
 }
 

@@ -5,6 +5,7 @@
 //
 //   if (eng::Countdown::Down(lightDestroyTime, eng::Time::deltaTime())) Despawn();
 //   if (eng::Countdown::Every(time, eng::Time::deltaTime(), 1.0f, eng::Reach::AtLeast)) --seconds;
+//   if (eng::Countdown::Reached(elapsed, eng::Time::deltaTime(), period, eng::Reach::Past)) Measure(elapsed);
 namespace eng {
 
 // Where a timer counts as run out: at the mark itself, or only past it.
@@ -31,11 +32,15 @@ struct Countdown {
     }
     return true;
   }
-  // Time gone by: adds the step; true when it reached the period (>= period, or > for Past), and
-  // then it starts again from zero (what was over the period is dropped).
-  static bool Every(float& elapsed, float step, float period, Reach reach) {
+  // Time gone by: adds the step; true when it reached the period (>= period, or > for Past). The
+  // owner starts it again when it likes (it may still read the time, or wait for more).
+  static bool Reached(float& elapsed, float step, float period, Reach reach) {
     elapsed += step;
-    if (reach == Reach::AtLeast ? !(elapsed >= period) : !(elapsed > period)) return false;
+    return reach == Reach::AtLeast ? elapsed >= period : elapsed > period;
+  }
+  // Reached, and then it starts again from zero (what was over the period is dropped).
+  static bool Every(float& elapsed, float step, float period, Reach reach) {
+    if (!Reached(elapsed, step, period, reach)) return false;
     elapsed = 0;
     return true;
   }

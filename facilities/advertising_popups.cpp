@@ -23,19 +23,8 @@ namespace {
 
 void Click() { AudioService::Instance().PlayDetached("UIButtonClick"); }
 
-int32_t Score() {
-  const auto& pd = DataManager::Instance().playerData;
-  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
-}
-
-BasePanel* CreatedPanel(PanelType type) {
-  auto& dic = UISystem::Instance().panelDic;
-  auto it = dic.find(type);
-  return it != dic.end() ? it->second.get() : nullptr;
-}
-
 void HideIfCreated(PanelType type) {
-  if (BasePanel* p = CreatedPanel(type)) p->HidePanel();
+  if (BasePanel* p = UISystem::Panel(type)) p->HidePanel();
 }
 
 eng::Task<std::shared_ptr<eng::Sprite>> LoadSprite(std::string path) {
@@ -46,7 +35,7 @@ eng::Task<std::shared_ptr<eng::Sprite>> LoadSprite(std::string path) {
 }  // namespace
 
 void RebuildAdvertisingPopupIfCreated(int32_t mapNumber) {
-  if (auto* popup = dynamic_cast<AdvertisingPopup*>(CreatedPanel(PanelType::AdvertisingPopup)))
+  if (auto* popup = UISystem::Panel<AdvertisingPopup>(PanelType::AdvertisingPopup))
     eng::FireAndForget(popup->SetData(mapNumber), "AdvertisingPopup rebuild");
 }
 

@@ -17,20 +17,16 @@ namespace game {
 void AAmbienceObject::OnInit() {
   virtualCamera = eng::GameObject::Find("VirtualCamera");
   if (eng::Transform* t = transform()->Find("Door")) doorObject = t->gameObject();
-  if (listening_) return;
-  listening_ = true;
+  if (ambienceListener_) return;
   // Only the map on show redraws on an upgrade: a pooled map object in the background would
   // take the camera flag and glide to a door that is not there.
   eng::Ref<AAmbienceObject> self(this);
-  EventService::Instance().Listen(Events::onAmbienceChange, this, "OnUpdateShow", [self] {
+  ambienceListener_ = EventService::Instance().Subscribe(Events::onAmbienceChange, this, "OnUpdateShow", [self] {
     if (self && self->gameObject()->activeInHierarchy()) self->OnUpdateShow();
   });
 }
 
-void AAmbienceObject::OnDestroy() {
-  if (listening_ && EventService::Exists())
-    EventService::Instance().RemoveEvent<>(Events::onAmbienceChange, this, "OnUpdateShow");
-}
+void AAmbienceObject::OnDestroy() { ambienceListener_.Reset(); }
 
 void AAmbienceObject::SetData(const std::vector<std::shared_ptr<AmbienceData>>& list) {
   ambienceDatas = list;
@@ -46,11 +42,6 @@ int32_t AAmbienceObject::MapNumber() const {
 bool AAmbienceObject::AtTopLevel(const char* id) {
   ambienceData = AmbienceSystem::GetAmbienceDataByID(ambienceDatas, id);
   return ambienceData && ambienceData->isUnlock && ambienceData->level >= AmbienceSystem::kTopLevel;
-}
-
-eng::GameObject* AAmbienceObject::Door(const char* name) const {
-  eng::Transform* t = doorObject ? doorObject->transform()->Find(name) : nullptr;
-  return t ? t->gameObject() : nullptr;
 }
 
 eng::SpriteRenderer* AAmbienceObject::Renderer(const char* path) const {
@@ -76,11 +67,11 @@ void AAmbienceObject::UpdateDoor() {
     for (const char* name : DoorElements()) {
       const bool shown = std::any_of(tier.shown.begin(), tier.shown.end(),
                                      [name](const char* s) { return std::string_view(s) == name; });
-      eng::Activate(Door(name), shown);
+      eng::Activate(doorObject ? doorObject->Lookup<eng::GameObject>(name) : nullptr, shown);
     }
     shownTier_ = tier.item;
     AmbienceSystem& system = AmbienceSystem::Instance();
-    eng::GameObject* target = Door(tier.target);
+    eng::GameObject* target = doorObject ? doorObject->Lookup<eng::GameObject>(tier.target) : nullptr;
     if (system.CameraMove(MapNumber()) && virtualCamera && target) {
       eng::Transform* cam = virtualCamera->transform();
       const eng::Vec3 at = target->transform()->position();
@@ -181,7 +172,7 @@ void Map01AmbienceObject::CloudAnimation() {
 
 void Map01AmbienceObject::PlayDoorTitleAnimation() {
   for (const char* name : {"DoorTitle", "DoorLeftLv1", "DoorRightLv1", "DoorTitleLv2", "DoorLeftLv2", "DoorRightLv2"}) {
-    eng::GameObject* go = Door(name);
+    eng::GameObject* go = doorObject ? doorObject->Lookup<eng::GameObject>(name) : nullptr;
     if (auto* anim = go ? go->GetComponent<eng::SkeletonAnimation>() : nullptr)
       anim->animationState().SetAnimation(0, "animation", false);
   }

@@ -15,6 +15,7 @@
 #include "engine/registry.h"
 #include "engine/skeleton.h"
 #include "engine/sprite.h"
+#include "engine/subscription.h"
 #include "engine/task.h"
 
 namespace game {
@@ -59,14 +60,13 @@ class AAmbienceObject : public eng::Component {
   virtual eng::Task<void> UpdateArt(eng::Ref<AAmbienceObject> self) = 0;
 
   void UpdateDoor();
-  eng::GameObject* Door(const char* name) const;
   static eng::Task<void> SetSprite(eng::SpriteRenderer* renderer, std::string path);
   eng::SpriteRenderer* Renderer(const char* path) const;
 
  private:
   static eng::Task<void> Redraw(eng::Ref<AAmbienceObject> self);
   std::string shownTier_;
-  bool listening_ = false;
+  eng::Subscription ambienceListener_;
 };
 
 // Maps 1 to 3: queue lines and rails.

@@ -17,17 +17,8 @@ namespace game {
 
 namespace {
 
-PlayerData* Player() { return DataManager::Instance().playerData.get(); }
-int32_t Score() {
-  PlayerData* pd = Player();
-  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
-}
 
-AmbiencePopup* EnvironmentScreen() {
-  auto& panels = UISystem::Instance().panelDic;
-  auto it = panels.find(PanelType::AmbiencePopup);
-  return it == panels.end() ? nullptr : dynamic_cast<AmbiencePopup*>(it->second.get());
-}
+AmbiencePopup* EnvironmentScreen() { return UISystem::Panel<AmbiencePopup>(PanelType::AmbiencePopup); }
 
 }  // namespace
 

@@ -26,11 +26,7 @@ int32_t Diamonds() {
   return pd && pd->ResouceData ? pd->ResouceData->diamondNum : 0;
 }
 
-CultivatePopup* TrainingScreen() {
-  auto& panels = UISystem::Instance().panelDic;
-  auto it = panels.find(PanelType::CultivatePopup);
-  return it == panels.end() ? nullptr : dynamic_cast<CultivatePopup*>(it->second.get());
-}
+CultivatePopup* TrainingScreen() { return UISystem::Panel<CultivatePopup>(PanelType::CultivatePopup); }
 
 // Binds the four entry slots under root (paths "<prefix>EntryText<n>").
 template <class Owner>

@@ -27,21 +27,9 @@ namespace game {
 
 namespace {
 
-PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 int32_t Diamonds() {
   PlayerData* pd = Player();
   return pd && pd->ResouceData ? pd->ResouceData->diamondNum : 0;
-}
-int32_t Score() {
-  PlayerData* pd = Player();
-  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
-}
-
-template <class T>
-T* PanelOf(PanelType type) {
-  auto& panels = UISystem::Instance().panelDic;
-  auto it = panels.find(type);
-  return it == panels.end() ? nullptr : dynamic_cast<T*>(it->second.get());
 }
 
 std::optional<long long> NumericId(const std::string& id) {
@@ -171,7 +159,7 @@ void EmployeeDetail::OnUpgradeBtnBeClick() {
     }
     AudioService::Instance().PlayDetached("SystemUpgrade");
     eng::FireAndForget(SetData(EmployeeDetailData, selectMapIndex), "EmployeeDetail.OnUpgradeBtnBeClick");
-    if (EmployeePopup* popup = PanelOf<EmployeePopup>(PanelType::EmployeePopup)) popup->UpdateItemColor();
+    if (EmployeePopup* popup = UISystem::Panel<EmployeePopup>(PanelType::EmployeePopup)) popup->UpdateItemColor();
   });
 }
 

@@ -17,10 +17,6 @@ namespace game {
 
 namespace {
 
-int32_t Score() {
-  auto& pd = DataManager::Instance().playerData;
-  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
-}
 
 int32_t Diamonds() {
   auto& pd = DataManager::Instance().playerData;

@@ -12,13 +12,13 @@ eng::Task<bool> GameEventOne::PlaceEffects(uint64_t occ) {
     Abandon(occ);
     co_return false;
   }
-  oneQuarrelEffect = incident::SpawnEffectUnder(first, incident::ShowAreaOf(tourisObjOne.get()));
+  oneQuarrelEffect = incident::SpawnEffectUnder(first, tourisObjOne.get() ? tourisObjOne->showArea : nullptr);
   auto second = co_await incident::LoadTemplate(kQuarrelEffect);
   if (!StillRuns(occ)) {
     Abandon(occ);
     co_return false;
   }
-  twoQuarrelEffect = incident::SpawnEffectUnder(second, incident::ShowAreaOf(tourisObjTwo.get()));
+  twoQuarrelEffect = incident::SpawnEffectUnder(second, tourisObjTwo.get() ? tourisObjTwo->showArea : nullptr);
   co_return true;
 }
 

@@ -12,7 +12,7 @@ eng::Task<bool> GameEventSix::PlaceEffects(uint64_t occ) {
     Abandon(occ);
     co_return false;
   }
-  cryEffect = incident::SpawnEffectUnder(prefab, incident::ShowAreaOf(tourisObjOne.get()));
+  cryEffect = incident::SpawnEffectUnder(prefab, tourisObjOne.get() ? tourisObjOne->showArea : nullptr);
   co_return true;
 }
 

@@ -38,10 +38,6 @@ eng::GameObject* SpawnEffectUnder(const std::shared_ptr<eng::Template>& prefab, 
 eng::GameObject* SpawnEffectAt(const std::shared_ptr<eng::Template>& prefab, eng::Vec3 position) {
   return prefab ? PoolService::Instance().Spawn(prefab, position, 0, nullptr) : nullptr;
 }
-eng::Transform* ShowAreaOf(TourisObjBase* t) {
-  if (!t) return nullptr;
-  return t->showArea ? t->showArea : t->transform()->Find("ShowArea");
-}
 eng::Task<std::shared_ptr<eng::Template>> LoadTemplate(const char* path) {
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
   if (!prefab) eng::Log::Error(std::string("incident effect template missing: ") + path);

@@ -63,7 +63,6 @@ eng::Vec3 AboveMidpoint(const TourisObjBase& a, const TourisObjBase& b);
 // point without parent; null without template or parent.
 eng::GameObject* SpawnEffectUnder(const std::shared_ptr<eng::Template>& prefab, eng::Transform* parent);
 eng::GameObject* SpawnEffectAt(const std::shared_ptr<eng::Template>& prefab, eng::Vec3 position);
-eng::Transform* ShowAreaOf(TourisObjBase* t);
 // The effect's template; a missing one is logged and null.
 eng::Task<std::shared_ptr<eng::Template>> LoadTemplate(const char* path);
 

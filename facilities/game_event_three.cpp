@@ -14,7 +14,7 @@ eng::Task<bool> GameEventThree::PlaceEffects(uint64_t occ) {
     Abandon(occ);
     co_return false;
   }
-  thiefEffect = incident::SpawnEffectUnder(prefab, incident::ShowAreaOf(tourisObjTwo.get()));
+  thiefEffect = incident::SpawnEffectUnder(prefab, tourisObjTwo.get() ? tourisObjTwo->showArea : nullptr);
   if (eng::GameObject* go = thiefEffect.get())
     if (auto* thief = go->GetComponent<EventThreeThiefEffect>()) {
       thief->OnInit();

@@ -19,17 +19,8 @@ namespace game {
 
 namespace {
 
-PlayerData* Player() { return DataManager::Instance().playerData.get(); }
-int32_t Score() {
-  PlayerData* pd = Player();
-  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
-}
 
-HospitalityPopup* HospitalityScreen() {
-  auto& panels = UISystem::Instance().panelDic;
-  auto it = panels.find(PanelType::HospitalityPopup);
-  return it == panels.end() ? nullptr : dynamic_cast<HospitalityPopup*>(it->second.get());
-}
+HospitalityPopup* HospitalityScreen() { return UISystem::Panel<HospitalityPopup>(PanelType::HospitalityPopup); }
 
 void CloseHospitalityScreen() {
   if (HospitalityScreen()) UISystem::Instance().ClosePanel(PanelType::HospitalityPopup);

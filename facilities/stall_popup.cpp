@@ -16,15 +16,9 @@ namespace game {
 
 namespace {
 
-PlayerData* Player() { return DataManager::Instance().playerData.get(); }
-int32_t Score() {
-  PlayerData* pd = Player();
-  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
-}
 
 void CloseStallScreen() {
-  auto& panels = UISystem::Instance().panelDic;
-  if (panels.find(PanelType::StallPopup) != panels.end()) UISystem::Instance().ClosePanel(PanelType::StallPopup);
+  if (UISystem::HasPanel(PanelType::StallPopup)) UISystem::Instance().ClosePanel(PanelType::StallPopup);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ std::vector<const eng::GameObject*> Overlays() {
   if (game::IGuidePanel* step = guide.currentStep.get()) out.push_back(step->gameObject());
   if (eng::GameObject* waiting = guide.currentGuideObj.get()) out.push_back(waiting);
   if (eng::GameObject* mask = guide.guideMask.get()) out.push_back(mask);
-  if (game::BasePanel* popup = game::CachedPanel(game::PanelType::GuideMaskPopup)) out.push_back(popup->gameObject());
+  if (game::BasePanel* popup = game::UISystem::Panel(game::PanelType::GuideMaskPopup)) out.push_back(popup->gameObject());
   return out;
 }
 

@@ -43,9 +43,7 @@ bool AllCollected() {
 }  // namespace
 
 LevelPopup* LevelPopup::Cached() {
-  auto& panels = UISystem::Instance().panelDic;
-  auto it = panels.find(PanelType::LevelPopup);
-  return it == panels.end() ? nullptr : dynamic_cast<LevelPopup*>(it->second.get());
+  return UISystem::Panel<LevelPopup>(PanelType::LevelPopup);
 }
 
 void LevelPopup::OnInit() {

@@ -24,7 +24,6 @@
 namespace game {
 
 namespace {
-PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 
 // The per-map defaults fill the map records that only the map message creates; without them
 // there is nothing to fill.

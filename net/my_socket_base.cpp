@@ -6,6 +6,7 @@
 #include "app/game_setting.h"
 #include "app/player_prefs.h"
 #include "app/ui_system.h"
+#include "engine/countdown.h"
 #include "engine/crypto.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -61,26 +62,18 @@ void MySocketBase::Rebuild() {
 
 void MySocketBase::Update(float frameTime) {
   if (socket) socket->Poll();
-  if (isClosed) {
-    timeCounter += frameTime;
-    if (timeCounter >= pingTime) {
-      Rebuild();
-      return;
-    }
+  if (isClosed && eng::Countdown::Every(timeCounter, frameTime, pingTime, eng::Reach::AtLeast)) {
+    Rebuild();
+    return;
   }
-  if (isError) {
-    timeCounter += frameTime;
-    if (timeCounter >= pingTime) {
-      Rebuild();
-      return;
-    }
+  if (isError && eng::Countdown::Every(timeCounter, frameTime, pingTime, eng::Reach::AtLeast)) {
+    Rebuild();
+    return;
   }
   if (socket && !NetSystem::Instance().connectedFlag && !isClosed && !isError && loginCount >= 1) {
-    connecteTime += frameTime;
-    if (connecteTime >= awaitTime) {
-      connecteTime = 0;
-      if (GameSetting::loginType == LoginType::deviceUID) SendReLogin();
-    }
+    if (eng::Countdown::Every(connecteTime, frameTime, awaitTime, eng::Reach::AtLeast) &&
+        GameSetting::loginType == LoginType::deviceUID)
+      SendReLogin();
   }
 }
 

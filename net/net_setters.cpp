@@ -30,7 +30,6 @@ namespace game {
 
 namespace {
 
-PlayerData& Player() { return *DataManager::Instance().playerData; }
 std::string NowText() { return eng::Clock::Format(eng::Clock::LocalNow()); }
 // An identifier (a user's sid) keeps its 32 bits: it is only compared and sent back.
 int32_t Bits(uint32_t v) { return static_cast<int32_t>(v); }
@@ -57,7 +56,7 @@ int32_t ItemStatus(uint32_t v, const std::string& what) { return InRange(v, 0, 2
 
 // The list position of map number `mapIndex` among the player's maps, or -1.
 int MapPosition(int32_t mapIndex) {
-  const auto& maps = Player().mapDatas;
+  const auto& maps = Player()->mapDatas;
   for (size_t i = 0; i < maps.size(); ++i)
     if (maps[i] && maps[i]->mapIndex == mapIndex) return static_cast<int>(i);
   return -1;
@@ -70,7 +69,7 @@ template <class Item, class Entry, class Make, class Default>
 std::vector<std::vector<std::shared_ptr<Item>>> BuildPerMap(const char* what,
                                                            const google::protobuf::RepeatedPtrField<Entry>& list,
                                                            Make make, Default makeDefault) {
-  const auto& maps = Player().mapDatas;
+  const auto& maps = Player()->mapDatas;
   std::vector<std::vector<std::shared_ptr<Item>>> out(maps.size());
   std::vector<bool> covered(maps.size(), false);
   for (const Entry& entry : list) {
@@ -96,7 +95,7 @@ std::vector<std::vector<std::shared_ptr<Item>>> BuildPerMap(const char* what,
 template <class Item>
 void StorePerMap(std::vector<std::vector<std::shared_ptr<Item>>>& lists,
                  std::vector<std::shared_ptr<Item>> MapData::*field) {
-  auto& maps = Player().mapDatas;
+  auto& maps = Player()->mapDatas;
   for (size_t i = 0; i < maps.size() && i < lists.size(); ++i)
     if (maps[i]) (*maps[i]).*field = std::move(lists[i]);
 }
@@ -109,11 +108,11 @@ void NetSystem::SetBaseResources(uint32_t bankNoteNum, uint32_t diamondNum, uint
   r->bankNoteNum = Count(bankNoteNum, "banknotes");
   r->diamondNum = Count(diamondNum, "diamonds");
   r->scoreNum = Count(scoreNum, "score");
-  Player().ResouceData = std::move(r);
+  Player()->ResouceData = std::move(r);
 }
 
 void NetSystem::SetUserData(const pb_cs_account::RepUserInfo& m) {
-  PlayerData& pd = Player();
+  PlayerData& pd = *Player();
   pd.userId = Bits(m.sid());
   pd.userName = m.username();
   pd.avatarUrl = m.avatarlink();
@@ -153,7 +152,7 @@ void NetSystem::SetVoiceData(const pb_cs_setting::RepVoiceSettingInfo& m) {
   auto s = std::make_shared<SettingData>();
   s->musicStatus = InRange(m.voice(), 0, 2, "music setting");
   s->soundStatus = InRange(m.soundeffects(), 0, 2, "sound setting");
-  Player().settingData = std::move(s);
+  Player()->settingData = std::move(s);
 }
 
 void NetSystem::SetMissionData(const pb_cs_task_daily::RepTaskInfo& m) {
@@ -174,7 +173,7 @@ void NetSystem::SetMissionData(const pb_cs_task_daily::RepTaskInfo& m) {
   } else {
     eng::Log::Warning("net: mission " + m.taskid() + " has no table row: only its id is kept");
   }
-  Player().missionData = std::move(d);
+  Player()->missionData = std::move(d);
 }
 
 void NetSystem::SetMapAndGateData(const pb_cs_bag::RepMapDataInfo& m) {
@@ -215,14 +214,14 @@ void NetSystem::SetMapAndGateData(const pb_cs_bag::RepMapDataInfo& m) {
   // their own messages replace them.
   for (auto& map : list)
     if (const int p = MapPosition(map->mapIndex); p >= 0) {
-      const MapData& old = *Player().mapDatas[static_cast<size_t>(p)];
+      const MapData& old = *Player()->mapDatas[static_cast<size_t>(p)];
       map->employeeDatas = old.employeeDatas;
       map->advertisingDatas = old.advertisingDatas;
       map->ambienceDatas = old.ambienceDatas;
       map->stallDatas = old.stallDatas;
       map->hospitalityDatas = old.hospitalityDatas;
     }
-  Player().mapDatas = std::move(list);
+  Player()->mapDatas = std::move(list);
 }
 
 void NetSystem::SetUpdateTouristData(const pb_cs_bag::RepTouristInfo& m) {
@@ -246,11 +245,11 @@ void NetSystem::SetUpdateTouristData(const pb_cs_bag::RepTouristInfo& m) {
     d->crossTime = row->crossTime[static_cast<size_t>(d->level)];
     list.push_back(std::move(d));
   }
-  Player().tourisDatas = std::move(list);
+  Player()->tourisDatas = std::move(list);
 }
 
 void NetSystem::SetAchieveData(const pb_cs_bag::RepAchieveInfo& m) {
-  PlayerData& pd = Player();
+  PlayerData& pd = *Player();
   if (m.achievelist().empty()) {
     pd.achievementDatas = AchievementSystem::Instance().CreateOriAchievementDataAll();
     pd.offlineMaxTime = 0;
@@ -289,7 +288,7 @@ void NetSystem::SetAwardData(const pb_cs_bag::RepReceivePrizeInfo& m) {
   d->firstRewardReceiveStatus = Mark(m.rewardstatusone(), "timed prize milestone 1");
   d->secondRewardReceiveStatus = Mark(m.rewardstatustwo(), "timed prize milestone 2");
   d->thirdRewardReceiveStatus = Mark(m.rewardstatusthree(), "timed prize milestone 3");
-  Player().awardPopupData = std::move(d);
+  Player()->awardPopupData = std::move(d);
 }
 
 void NetSystem::SetWelfareData(const pb_cs_bag::RepWelfareInfo& m) {
@@ -300,7 +299,7 @@ void NetSystem::SetWelfareData(const pb_cs_bag::RepWelfareInfo& m) {
   d->firstRewardReceiveStatus = Mark(m.rewardstatusone(), "welfare milestone 1");
   d->secondRewardReceiveStatus = Mark(m.rewardstatustwo(), "welfare milestone 2");
   d->thirdRewardReceiveStatus = Mark(m.rewardstatusthree(), "welfare milestone 3");
-  Player().welfarePopupData = std::move(d);
+  Player()->welfarePopupData = std::move(d);
 }
 
 void NetSystem::SetdiamondGainPopupData(const pb_cs_bag::RepDiamondAdvInfo& m) {
@@ -308,19 +307,19 @@ void NetSystem::SetdiamondGainPopupData(const pb_cs_bag::RepDiamondAdvInfo& m) {
   d->maxNum = 20;
   d->currentNum = InRange(m.accumulatedadvtimes(), 0, d->maxNum, "diamond ads today");
   d->GetNum = 20;
-  Player().diamondGainPopupData = std::move(d);
+  Player()->diamondGainPopupData = std::move(d);
 }
 
 void NetSystem::SetSuperviseData(const pb_cs_bag::RepSuperviseInfo& m) {
   auto d = std::make_shared<SupervisionPopupData>();
   d->coolingStartTime = m.coolingstarttime();
   d->accelerationSecond = Count(m.accelerationsecond(), "supervision seconds");
-  Player().supervisionPopupData = std::move(d);
+  Player()->supervisionPopupData = std::move(d);
 }
 
 void NetSystem::SetEmployeeData(const pb_cs_bag::RepStaffList& m) {
   const EmployeeSystem& employees = EmployeeSystem::Instance();
-  std::vector<std::vector<std::shared_ptr<EmployeeData>>> lists(Player().mapDatas.size());
+  std::vector<std::vector<std::shared_ptr<EmployeeData>>> lists(Player()->mapDatas.size());
   for (const auto& s : m.stafflist()) {
     const config::EmployeeConfigData* row = employees.GetDataByID(s.staffid());
     if (!row || row->crossSpeedGain.empty()) {
@@ -357,7 +356,7 @@ void NetSystem::SetEmployeeData(const pb_cs_bag::RepStaffList& m) {
 }
 
 void NetSystem::SetSponsorData(const pb_cs_bag::RepSponsorInfo& m) {
-  PlayerData& pd = Player();
+  PlayerData& pd = *Player();
   if (!pd.sponsorData) pd.sponsorData = DataManager::CreateSponsorData();
   const std::string start =
       m.coolingstarttime().empty() ? std::to_string(SponsorSystem::GetTimestamp()) : m.coolingstarttime();
@@ -365,7 +364,7 @@ void NetSystem::SetSponsorData(const pb_cs_bag::RepSponsorInfo& m) {
   SponsorSystem::Instance().HandleData(start);
 }
 
-void NetSystem::SetTotalAdsNumData(const pb_cs_bag::RepSignInfo& m) { Player().totalAdNum = Count(m.signnumber(), "contracts signed"); }
+void NetSystem::SetTotalAdsNumData(const pb_cs_bag::RepSignInfo& m) { Player()->totalAdNum = Count(m.signnumber(), "contracts signed"); }
 
 void NetSystem::SetAdvertisingData(const pb_cs_bag::RepAdvInvestment& m) {
   const AdvertisingSystem& boards = AdvertisingSystem::Instance();
@@ -418,7 +417,7 @@ void NetSystem::SetAdvertisingData(const pb_cs_bag::RepAdvInvestment& m) {
       [&](int32_t mapIndex) { return boards.CreateAdvertisingDataList(mapIndex); });
   auto& pages = AdvertisingContractSystem::Instance().pageData;
   auto& countdowns = AdvertisingPopupData::Instance();
-  for (const auto& map : Player().mapDatas) {
+  for (const auto& map : Player()->mapDatas) {
     if (!map) continue;
     pages[map->mapIndex] = {};
     auto it = byMap.find(map->mapIndex);
@@ -550,7 +549,7 @@ void NetSystem::SetLevelData(const pb_cs_level::RepLevelInfo& m) {
     }
     list.push_back(std::move(d));
   }
-  Player().quickSpotLevelDatas = std::move(list);
+  Player()->quickSpotLevelDatas = std::move(list);
 }
 
 }  // namespace game

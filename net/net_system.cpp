@@ -23,7 +23,6 @@ NetSystem::NetSystem() = default;
 NetSystem::~NetSystem() = default;
 
 namespace {
-PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 }  // namespace
 
 void NetSystem::InitSystem() {

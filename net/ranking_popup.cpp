@@ -21,7 +21,6 @@
 namespace game {
 
 namespace {
-PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 bool TopThree(int32_t place) { return place >= 1 && place <= 3; }
 std::string Art(const std::string& file) { return RankingSystem::ArtPath(file); }
 std::string PlaceArt(int32_t place, const char* part) { return Art("No" + std::to_string(place) + part); }

@@ -20,7 +20,6 @@
 namespace game {
 
 namespace {
-PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 bool ServerMode() { return GameSetting::loginType != LoginType::local; }
 constexpr const char* kGray = "<color=#E7E7E7>";
 constexpr const char* kGreen = "<color=#67DA00>";

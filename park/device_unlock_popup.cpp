@@ -70,8 +70,7 @@ void DeviceUnlockPopup::OnUnlockButtonBeClick() {
 
 void DeviceUnlockPopup::ClosePanel() {
   HidePanel();
-  auto& panels = UISystem::Instance().panelDic;
-  if (auto it = panels.find(PanelType::DevicePopup); it != panels.end() && it->second) it->second->HidePanel();
+  if (BasePanel* devices = UISystem::Panel(PanelType::DevicePopup)) devices->HidePanel();
 }
 
 void DeviceUnlockPopup::OnCloseButtonBeClick() {

@@ -188,10 +188,11 @@ void ALineObjectBase::OnUpdate() {
   if (!canWork) return;
   CheckSetCurrentGoingTourisObj();
   if (!currentGoingTourisObj) return;
-  crossTimeCounter += eng::Time::fixedDeltaTime();
+  const bool crossed =
+      eng::Countdown::Reached(crossTimeCounter, eng::Time::fixedDeltaTime(), crossTime, eng::Reach::AtLeast);
   // A crossing with no time left shows a full bar instead of dividing by zero or less.
   if (crossBarTrans) crossBarTrans->SetProgress(crossTime > 0 ? crossTimeCounter / crossTime : 1.0f);
-  if (crossTimeCounter >= crossTime) {
+  if (crossed) {
     if (crossBarTrans) crossBarTrans->SetHide();
     GetBankNoteRemoveCurrentGoingTourist();
   }
@@ -391,14 +392,10 @@ void APillarLineObj::OnDestroy() {
 void Map04LineObj::OnInit() {
   if (initialisedOnce_) return;
   initialisedOnce_ = true;
-  auto find = [this](const char* path) -> eng::GameObject* {
-    eng::Transform* t = transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
-  };
-  rightLine = find("RightLine");
-  nextGatePositionLine = find("NextGatePositionLine");
-  pillarLock = find("Pillar/PillarLock");
-  pillarUnLock = find("Pillar/PillarUnLock");
+  rightLine = Lookup<eng::GameObject>("RightLine");
+  nextGatePositionLine = Lookup<eng::GameObject>("NextGatePositionLine");
+  pillarLock = Lookup<eng::GameObject>("Pillar/PillarLock");
+  pillarUnLock = Lookup<eng::GameObject>("Pillar/PillarUnLock");
   ALineObjectBase::OnInit();
 }
 

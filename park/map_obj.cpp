@@ -10,6 +10,7 @@
 #include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "engine/app.h"
+#include "engine/countdown.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
@@ -62,7 +63,6 @@ AMapObj::AMapObj() : normalTourisObjCreater(std::make_shared<NormalTourisObjCrea
   currentTourisObjCreater = normalTourisObjCreater;
 }
 
-eng::Transform* AMapObj::Child(const char* path) const { return transform()->Find(path); }
 
 // ------------------------------------------------------------------ lookups
 
@@ -75,8 +75,8 @@ eng::Task<void> AMapObj::OnInitAsync() {
     InitAdvertisingObjects();
     InitHospitalityObjects();
     InitStallsObjects();
-    gameEventTwoPoint = Child("GameEventTwoPoint/Event2Point");
-    if (eng::Transform* b = Child("CameraBorder")) borderCollider = b->gameObject()->GetComponent<eng::Collider2D>();
+    gameEventTwoPoint = Lookup<eng::Transform>("GameEventTwoPoint/Event2Point");
+    if (eng::Transform* b = Lookup<eng::Transform>("CameraBorder")) borderCollider = b->gameObject()->GetComponent<eng::Collider2D>();
     tourisObjs.reserve(256);
     moveTourisObjList.reserve(64);
     gameEventTwoTourisObjs.reserve(eventTwoRaycastHitTourist.size());
@@ -87,54 +87,54 @@ eng::Task<void> AMapObj::OnInitAsync() {
 
 void AMapObj::InitGates() {
   for (int p = 1; p <= kGateCount; ++p)
-    if (eng::Transform* t = Child(("MapGates/MapGate" + std::to_string(p)).c_str()))
+    if (eng::Transform* t = Lookup<eng::Transform>("MapGates/MapGate" + std::to_string(p)))
       if (auto* g = t->gameObject()->GetComponent<AGateObjectBase>()) gateDic[p] = g;
 }
 
 void AMapObj::InitLines() {
   for (int p = 1; p <= kGateCount; ++p)
-    if (eng::Transform* t = Child(("MapLines/MapLineUpArea" + std::to_string(p)).c_str()))
+    if (eng::Transform* t = Lookup<eng::Transform>("MapLines/MapLineUpArea" + std::to_string(p)))
       if (auto* l = t->gameObject()->GetComponent<ALineObjectBase>()) lineDic[p] = l;
 }
 
 void AMapObj::InitAmbiences() {
-  if (eng::Transform* t = Child("MapBG")) aAmbienceObject = t->gameObject()->GetComponent<AAmbienceObject>();
+  if (eng::Transform* t = Lookup<eng::Transform>("MapBG")) aAmbienceObject = t->gameObject()->GetComponent<AAmbienceObject>();
   IDLE_FACILITY_CALL(aAmbienceObject, OnInit);
 }
 
 void AMapObj::InitTourisPositions() {
-  touristArea = Child("TouristArea");
+  touristArea = Lookup<eng::Transform>("TouristArea");
   normalBornPoints.clear();
   for (const char* n : {"TouristArea/bornPointOne", "TouristArea/bornPointTwo", "TouristArea/bornPointThree"})
-    normalBornPoints.push_back(Child(n));
+    normalBornPoints.push_back(Lookup<eng::Transform>(n));
   normalEnters.clear();
   touristDestroyPoints.clear();
   for (int p = 1; p <= kGateCount; ++p) {
-    normalEnters.push_back(Child(("EnterArea/Enter" + std::to_string(p)).c_str()));
-    touristDestroyPoints.push_back(Child(("DestroyArea/Destroy" + std::to_string(p)).c_str()));
+    normalEnters.push_back(Lookup<eng::Transform>("EnterArea/Enter" + std::to_string(p)));
+    touristDestroyPoints.push_back(Lookup<eng::Transform>("DestroyArea/Destroy" + std::to_string(p)));
   }
   gameGainBornPoints.clear();
-  for (int i = 1; i <= 3; ++i) gameGainBornPoints.push_back(Child(("GameGainTouristEnters/Point" + std::to_string(i)).c_str()));
-  touristDestroyPoints2 = Child("Forward2");
-  touristDestroyPoints3 = Child("Forward3");
-  touristDestroyPoints4 = Child("Forward4");
+  for (int i = 1; i <= 3; ++i) gameGainBornPoints.push_back(Lookup<eng::Transform>("GameGainTouristEnters/Point" + std::to_string(i)));
+  touristDestroyPoints2 = Lookup<eng::Transform>("Forward2");
+  touristDestroyPoints3 = Lookup<eng::Transform>("Forward3");
+  touristDestroyPoints4 = Lookup<eng::Transform>("Forward4");
 }
 
 void AMapObj::InitAdvertisingObjects() {
   for (int b = 1; b <= kFacilityCount; ++b)
-    if (eng::Transform* t = Child((std::string("MapAdvertisingBoard/AdvertisingBoard") + kFourWords[b - 1] + "Position").c_str()))
+    if (eng::Transform* t = Lookup<eng::Transform>(std::string("MapAdvertisingBoard/AdvertisingBoard") + kFourWords[b - 1] + "Position"))
       if (auto* o = t->gameObject()->GetComponent<AdvertisingObject>()) advertisingObjectDic[b] = o;
 }
 
 void AMapObj::InitHospitalityObjects() {
   for (int b = 1; b <= kFacilityCount; ++b)
-    if (eng::Transform* t = Child((std::string("MapGreetGuests/MapGreetGuests") + kFourWords[b - 1]).c_str()))
+    if (eng::Transform* t = Lookup<eng::Transform>(std::string("MapGreetGuests/MapGreetGuests") + kFourWords[b - 1]))
       if (auto* o = t->gameObject()->GetComponent<HospitalityObject>()) hospitalityObjectDic[b] = o;
 }
 
 void AMapObj::InitStallsObjects() {
   for (int b = 1; b <= kFacilityCount; ++b)
-    if (eng::Transform* t = Child((std::string("MapStalls/Stalls") + kFourWords[b - 1]).c_str()))
+    if (eng::Transform* t = Lookup<eng::Transform>(std::string("MapStalls/Stalls") + kFourWords[b - 1]))
       if (auto* o = t->gameObject()->GetComponent<AStallsObject>()) stallObjectDic[b] = o;
 }
 
@@ -281,8 +281,7 @@ void AMapObj::CheckTouristMovePos4() {
 
 void AMapObj::UpdateFps() {
   ++frameCount;
-  deltaTime += eng::Time::unscaledDeltaTime();
-  if (deltaTime > updateInterval) {
+  if (eng::Countdown::Reached(deltaTime, eng::Time::unscaledDeltaTime(), updateInterval, eng::Reach::Past)) {
     // Frame times in single precision are not exact (1/30 s is stored a little long), so the raw
     // quotient of a steady 30 frames a second reads 29.999998 and would fail every ">= 30" rule;
     // the rate is kept to a thousandth of a frame per second.
@@ -310,9 +309,8 @@ void AMapObj::OnUpdate() {
   }
   if (AdSystem::Instance().adFlag) return;
   const float dt = eng::Time::deltaTime();
-  mm.fpsTime += dt;
   mm.fpsTime2 += dt;
-  if (mm.fpsTime >= kCleanupAfter && mm.fpsTime2 < kCleanupUntil) {
+  if (eng::Countdown::Reached(mm.fpsTime, dt, kCleanupAfter, eng::Reach::AtLeast) && mm.fpsTime2 < kCleanupUntil) {
     mm.fpsTime = 0;
     eng::Application::Get().CollectGarbage();
     eng::Application::Get().UnloadUnusedAssets();
@@ -347,7 +345,7 @@ void AMapObj::FinishLowFrame() {
   if (mm.fpsTime2 >= kGameOverAfter) {
     UISystem& ui = UISystem::Instance();
     if (BasePanel* mask = ui.CachedShown(PanelType::FPSMaskPopup)) mask->HidePanel();
-    if (ui.panelDic.find(PanelType::GameOverPopup) == ui.panelDic.end())
+    if (!UISystem::HasPanel(PanelType::GameOverPopup))
       ui.OpenPanelDetached(PanelType::GameOverPopup, nullptr);
   }
   UpdateCreateTouris();

@@ -143,7 +143,6 @@ class AMapObj : public eng::Component {
   // when it has completed.
   static eng::Task<void> ReenterThenFinish(eng::Ref<AMapObj> self);
   void FinishLowFrame();
-  eng::Transform* Child(const char* path) const;
 };
 
 class Map01Obj final : public AMapObj { public: ENG_COMPONENT(Map01Obj) };

@@ -27,27 +27,23 @@ std::string MapPopup::ArtPath(int map, bool enabled) {
 
 void MapPopup::OnInit() {
   BasePanel::OnInit();
-  auto find = [this](const std::string& path) -> eng::GameObject* {
-    eng::Transform* t = transform()->Find(path);
-    return t ? t->gameObject() : nullptr;
-  };
-  if (auto* go = find("CloseButton")) closeButton = go->GetComponent<eng::Button>();
+  closeButton = Lookup<eng::Button>("CloseButton");
   if (closeButton) closeButton->onClick.AddListener([this] { OnCloseButtonBeClick(); });
   for (int map = 1; map <= kMaps; ++map) {
     Scene& s = scenes[static_cast<size_t>(map - 1)];
     const std::string root = SceneName(map) + "/";
-    if (auto* go = find(root + "SceneButton")) {
+    if (auto* go = Lookup<eng::GameObject>(root + "SceneButton")) {
       s.button = go->GetComponent<eng::Button>();
       s.buttonImage = go->GetComponent<eng::Image>();
     }
-    s.comment = find(root + "Comment");
-    s.position = find(root + "Position");
+    s.comment = Lookup<eng::GameObject>(root + "Comment");
+    s.position = Lookup<eng::GameObject>(root + "Position");
     if (s.button) s.button->onClick.AddListener([this, map] { OnSceneButtonBeClick(map); });
     if (map == 1) continue;
-    s.skeletonEnabled = find(root + "SceneButton/SkeletonEnabled");
-    s.skeletonDisabled = find(root + "SceneButton/SkeletonDisabled");
-    s.unlockScore = find(root + "UnlockScore");
-    if (auto* go = find(root + "UnlockScore/Text")) s.unlockScoreText = go->GetComponent<eng::Text>();
+    s.skeletonEnabled = Lookup<eng::GameObject>(root + "SceneButton/SkeletonEnabled");
+    s.skeletonDisabled = Lookup<eng::GameObject>(root + "SceneButton/SkeletonDisabled");
+    s.unlockScore = Lookup<eng::GameObject>(root + "UnlockScore");
+    s.unlockScoreText = Lookup<eng::Text>(root + "UnlockScore/Text");
     for (eng::GameObject* go : {s.skeletonEnabled, s.skeletonDisabled, s.unlockScore, s.comment, s.position})
       eng::Activate(go, false);
   }

@@ -89,13 +89,12 @@ void SceneTab::OnButtonBeClick() {
   if (!isUnlock) return;
   AudioService::Instance().PlayDetached("UIButtonClick");
   if (type == SceneTabType::Null) return;
-  auto& panels = UISystem::Instance().panelDic;
-  auto it = panels.find(PanelOfTab(type));
-  if (it == panels.end() || !it->second) {
+  BasePanel* panel = UISystem::Panel(PanelOfTab(type));
+  if (!panel) {
     eng::Log::Warning(std::string("map tab of a screen that is not there: ") + PanelName(PanelOfTab(type)));
     return;
   }
-  if (auto* screen = dynamic_cast<MapTabScreen*>(it->second.get())) {
+  if (auto* screen = dynamic_cast<MapTabScreen*>(panel)) {
     screen->SwitchToMap(mapIndex);
   } else {
     eng::Log::Warning(std::string("screen without map tabs: ") + PanelName(PanelOfTab(type)));

@@ -218,14 +218,10 @@ void NormalTourisObj::OnInit() {
   TourisObjBase::OnInit();
   isSpecialTouris = false;
   if (showArea) {
-    auto find = [this](const char* name) -> eng::SpriteRenderer* {
-      eng::Transform* t = showArea->Find(name);
-      return t ? t->gameObject()->GetComponent<eng::SpriteRenderer>() : nullptr;
-    };
-    face = find("face");
-    hair = find("hair");
-    eye = find("eye");
-    bubble = find("bubble");
+    face = eng::LookupUnder<eng::SpriteRenderer>(showArea, "face");
+    hair = eng::LookupUnder<eng::SpriteRenderer>(showArea, "hair");
+    eye = eng::LookupUnder<eng::SpriteRenderer>(showArea, "eye");
+    bubble = eng::LookupUnder<eng::SpriteRenderer>(showArea, "bubble");
   }
   if (listsFilled_) return;
   listsFilled_ = true;

@@ -27,23 +27,14 @@ const config::TouristConfigData* RowOf(const std::string& id) {
   return table ? table->GetDataByID(id) : nullptr;
 }
 
-PlayerData* Player() { return DataManager::Instance().playerData.get(); }
 int32_t Diamonds() {
   PlayerData* pd = Player();
   return pd && pd->ResouceData ? pd->ResouceData->diamondNum : 0;
 }
-int32_t Score() {
-  PlayerData* pd = Player();
-  return pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;
-}
 
 void Raise(const char* name) { EventService::Instance().CallEvent(name); }
 
-TouristChartPopup* Chart() {
-  auto& panels = UISystem::Instance().panelDic;
-  auto it = panels.find(PanelType::TouristChartPopup);
-  return it == panels.end() ? nullptr : dynamic_cast<TouristChartPopup*>(it->second.get());
-}
+TouristChartPopup* Chart() { return UISystem::Panel<TouristChartPopup>(PanelType::TouristChartPopup); }
 
 std::optional<long long> NumericId(const std::string& id) {
   long long v = 0;

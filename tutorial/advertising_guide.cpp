@@ -19,9 +19,9 @@ constexpr MainButtonStep::Shape kAdvertisingButton(bool GuideSystem::*handOff) {
   return {&MainPanel::advertisingBtn, handOff, PanelType::AdvertisingPopup, true, true, true};
 }
 
-AdvertisingPopup* Screen() { return dynamic_cast<AdvertisingPopup*>(CachedPanel(PanelType::AdvertisingPopup)); }
+AdvertisingPopup* Screen() { return UISystem::Panel<AdvertisingPopup>(PanelType::AdvertisingPopup); }
 AdvertisingInvestmentPopup* OfferPage() {
-  return dynamic_cast<AdvertisingInvestmentPopup*>(CachedPanel(PanelType::AdvertisingInvestmentPopup));
+  return UISystem::Panel<AdvertisingInvestmentPopup>(PanelType::AdvertisingInvestmentPopup);
 }
 
 // Row 0 of the screen when the screen is cached and has a row.
@@ -84,7 +84,7 @@ void AdvertisingGuide3::OnInit() {
 }
 
 void AdvertisingGuide3::OnButtonClick() {
-  auto* popup = dynamic_cast<AdvertisingUnlockPopup*>(CachedPanel(PanelType::AdvertisingUnlockPopup));
+  auto* popup = UISystem::Panel<AdvertisingUnlockPopup>(PanelType::AdvertisingUnlockPopup);
   if (!popup) {
     GiveUp("no unlock confirmation");
     return;

@@ -13,7 +13,7 @@ namespace {
 
 std::string StepPath(int step) { return GuideStepPath("AmbienceGuide", "AmbienceGuide" + std::to_string(step)); }
 
-AmbiencePopup* Screen() { return dynamic_cast<AmbiencePopup*>(CachedPanel(PanelType::AmbiencePopup)); }
+AmbiencePopup* Screen() { return UISystem::Panel<AmbiencePopup>(PanelType::AmbiencePopup); }
 
 // Row `row` of the environment screen when it is cached and has that row.
 AmbienceItem* Row(AmbiencePopup* screen, size_t row) {
@@ -58,7 +58,7 @@ void AmbienceGuide3::OnInit() {
 }
 
 void AmbienceGuide3::OnButtonClick() {
-  auto* popup = dynamic_cast<AmbienceUnlockPopup*>(CachedPanel(PanelType::AmbienceUnlockPopup));
+  auto* popup = UISystem::Panel<AmbienceUnlockPopup>(PanelType::AmbienceUnlockPopup);
   if (!popup || !Screen()) {
     GiveUp("no unlock confirmation over the environment screen");
     return;

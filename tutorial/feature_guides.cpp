@@ -17,7 +17,7 @@ void SpawnFirst(const char* folder) {
 
 template <class Screen, class Row>
 Row* FirstRow(PanelType type) {
-  auto* screen = dynamic_cast<Screen*>(CachedPanel(type));
+  auto* screen = UISystem::Panel<Screen>(type);
   if (!screen) return nullptr;
   const std::vector<Row*> rows = screen->Rows();
   return rows.empty() ? nullptr : rows.front();
@@ -66,7 +66,7 @@ void MapGuide2::OnInit() {
 
 void MapGuide2::OnButtonClick() {
   GuideSystem::Instance().EndGuide(GuideType::MapSystemGuide);
-  if (auto* screen = dynamic_cast<MapPopup*>(CachedPanel(PanelType::MapPopup))) screen->OnScene02ButtonBeClick();
+  if (auto* screen = UISystem::Panel<MapPopup>(PanelType::MapPopup)) screen->OnScene02ButtonBeClick();
   Leave();
 }
 

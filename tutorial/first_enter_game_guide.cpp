@@ -154,7 +154,7 @@ void FirstGuideDeviceUnlockStep::OnInit() {
 }
 
 void FirstGuideDeviceUnlockStep::OnButtonClick() {
-  auto* popup = dynamic_cast<DeviceUnlockPopup*>(CachedPanel(PanelType::DeviceUnlockPopup));
+  auto* popup = UISystem::Panel<DeviceUnlockPopup>(PanelType::DeviceUnlockPopup);
   if (!popup) {
     GiveUp("no purchase confirmation");
     return;
@@ -213,7 +213,7 @@ void FirstEnterGameGuide16::OnInit() {
 }
 
 void FirstEnterGameGuide16::OnButtonClick() {
-  auto* popup = dynamic_cast<TouristGetPopup*>(CachedPanel(PanelType::TouristGetPopup));
+  auto* popup = UISystem::Panel<TouristGetPopup>(PanelType::TouristGetPopup);
   if (!popup) {
     GiveUp("no tourist announcement");
     return;
@@ -233,7 +233,7 @@ void FirstEnterGameGuide17::OnInit() {
 void FirstEnterGameGuide17::OnButtonClick() {
   HideVisuals();
   if (mask) mask->color = {0, 0, 0, 0};
-  if (BasePanel* main = CachedPanel(PanelType::MainPanel))
+  if (BasePanel* main = UISystem::Panel(PanelType::MainPanel))
     if (auto* area = main->Lookup<MainPanelMissionArea>("MissionArea")) area->MissionBtnBeClick();
   SpawnGuideMask();
   eng::Invoke(this, "OpenGuide18", kNextDelay, [this] { OpenGuide18(); });
@@ -276,7 +276,7 @@ void FirstEnterGameGuide20::OnInit() {
 void FirstEnterGameGuide20::OnButtonClick() {
   eng::Activate(Lookup<eng::Transform>("Button"), false);
   eng::Activate(Lookup<eng::Transform>("GuideAni"), false);
-  if (auto* chart = dynamic_cast<TouristChartPopup*>(CachedPanel(PanelType::TouristChartPopup)))
+  if (auto* chart = UISystem::Panel<TouristChartPopup>(PanelType::TouristChartPopup))
     chart->OnCloseButtonBeClick();
   SpawnNextAndLeave(FirstGuideStepPath(21));
 }

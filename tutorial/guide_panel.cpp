@@ -24,13 +24,6 @@ std::string GuideStepPath(std::string_view folder, std::string_view step) {
   return path;
 }
 
-BasePanel* CachedPanel(PanelType type) {
-  if (!UISystem::Exists()) return nullptr;
-  const auto& dic = UISystem::Instance().panelDic;
-  auto it = dic.find(type);
-  return it == dic.end() ? nullptr : it->second.get();
-}
-
 namespace {
 
 eng::Transform* GuideCanvas() {
@@ -80,7 +73,7 @@ bool IGuidePanel::LayOver(eng::Transform* target, bool withFrame, std::string_vi
 }
 
 void IGuidePanel::CloseGuideMaskPopup() {
-  if (CachedPanel(PanelType::GuideMaskPopup)) UISystem::Instance().ClosePanel(PanelType::GuideMaskPopup);
+  if (UISystem::Panel(PanelType::GuideMaskPopup)) UISystem::Instance().ClosePanel(PanelType::GuideMaskPopup);
 }
 
 // ------------------------------------------------------------------ hand-offs

@@ -20,8 +20,6 @@ namespace game {
 
 // "Assets/HotUpdate/Prefabs/Popup/GuidPopups/" + folder + "/" + step + ".prefab"
 std::string GuideStepPath(std::string_view folder, std::string_view step);
-// The screen when it has been created (UISystem.panelDic), else null; never throws.
-BasePanel* CachedPanel(PanelType type);
 inline constexpr const char* kGuideMaskPath = "Assets/HotUpdate/Prefabs/Popup/GuidPopups/GuideMask.prefab";
 
 // A tutorial step: a component on an object spawned under "Canvas". OnInit binds it (tap area,

@@ -132,7 +132,7 @@ void GuideSystem::Unlock(GuideType type) {
 }
 
 void GuideSystem::OnUnlock() {
-  if (!CachedPanel(PanelType::MainPanel)) return;
+  if (!UISystem::Panel(PanelType::MainPanel)) return;
   auto& pd = DataManager::Instance().playerData;
   if (!pd || !pd->guideData) return;
   using T = GuideType;
@@ -208,7 +208,7 @@ void GuideSystem::AbortGuide(const std::string& why) {
   }
   if (IGuidePanel* step = currentStep.get()) eng::Object::Destroy(step->gameObject());
   currentStep = nullptr;
-  if (CachedPanel(PanelType::GuideMaskPopup)) UISystem::Instance().ClosePanel(PanelType::GuideMaskPopup);
+  if (UISystem::Panel(PanelType::GuideMaskPopup)) UISystem::Instance().ClosePanel(PanelType::GuideMaskPopup);
   if (!currentGuide) return;
   // Not finished: the state stays pending, so nothing is uploaded for it, and the next start
   // replays it from its first step. Its own end events go out with the tutorial still counting

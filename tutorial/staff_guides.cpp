@@ -13,7 +13,7 @@ namespace {
 std::string StepPath(int step) { return GuideStepPath("EmployeeGuide", "EmployeeGuide" + std::to_string(step)); }
 
 EmployeeDetail* FirstRow() {
-  auto* screen = dynamic_cast<EmployeePopup*>(CachedPanel(PanelType::EmployeePopup));
+  auto* screen = UISystem::Panel<EmployeePopup>(PanelType::EmployeePopup);
   if (!screen) return nullptr;
   const auto rows = screen->Rows();
   return rows.empty() ? nullptr : rows.front();
@@ -60,7 +60,7 @@ void EmployeeGuide3::OnInit() {
 
 void EmployeeGuide3::OnButtonClick() {
   GuideSystem::Instance().EndGuide(GuideType::EmployeeSystemGuide);
-  if (auto* popup = dynamic_cast<EmployeeGetPopup*>(CachedPanel(PanelType::EmployeeGetPopup))) popup->OnConfirmBtnBeClick();
+  if (auto* popup = UISystem::Panel<EmployeeGetPopup>(PanelType::EmployeeGetPopup)) popup->OnConfirmBtnBeClick();
   Leave();
 }
 

@@ -37,7 +37,7 @@ void WelfareGuide2::OnInit() {
 }
 
 void WelfareGuide2::OnButtonClick() {
-  auto* popup = dynamic_cast<WelfarePopup*>(CachedPanel(PanelType::WelfarePopup));
+  auto* popup = UISystem::Panel<WelfarePopup>(PanelType::WelfarePopup);
   if (!popup) {
     GiveUp("no welfare screen");
     return;

@@ -7,6 +7,7 @@
 #include "app/ui_system.h"
 #include "config/config_service.h"
 #include "economy/award_system.h"
+#include "economy/data_manager.h"
 #include "economy/main_manager.h"
 #include "economy/mission_system.h"
 #include "economy/progress_ui.h"
@@ -236,7 +237,7 @@ void MainPanel::CloseAllUnlockBtn() {
 
 void MainPanel::ShowUnlockBtn() {
   if (!GameSetting::openIconUnlock) return;
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   const MissionData* mission = pd ? pd->missionData.get() : nullptr;
   for (const config::ScoreUnlockConfigData* row : ScoreUnlockSystem::Instance().GetScoreUnlockConfigDataList()) {
     switch (row->unlockType) {
@@ -274,7 +275,7 @@ std::string MainPanel::FormatBankNote(int32_t num) {
 }
 
 const std::string* MainPanel::NextTouristSprite() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   const auto* table = ConfigService::Exists() ? ConfigService::Instance().touristConfig.get() : nullptr;
   if (!pd || !table || table->GetDataList().empty()) return nullptr;
   const auto& rows = table->GetDataList();
@@ -291,7 +292,7 @@ std::string MainPanel::MapIconPath(int32_t mapIndex) {
 }
 
 void MainPanel::UpdateShow() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (pd && pd->ResouceData) {
     const BaseResourceData& r = *pd->ResouceData;
     if (scoreText)
@@ -329,7 +330,7 @@ eng::Task<void> MainPanel::LoadTouristIcon(eng::Ref<MainPanel> self, std::string
 }
 
 void MainPanel::UpdateRankingScore() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (pd && pd->rankingData && rankingText) rankingText->text = std::to_string(pd->rankingData->rank);
 }
 
@@ -355,7 +356,7 @@ eng::Task<void> MainPanel::LoadMapIcon(eng::Ref<MainPanel> self, std::string pat
 // ------------------------------------------------------------------ per frame
 
 void MainPanel::Update() {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   if (!pd || !inited_) return;
   if (pd->awardPopupData && awardText) {
     const bool counting = pd->awardPopupData->currentStatus == 0;

@@ -2,6 +2,7 @@
 
 #include "config/config_service.h"
 #include "economy/award_system.h"
+#include "economy/data_manager.h"
 #include "economy/progress_ui.h"
 #include "economy/welfare_system.h"
 #include "net/ranking_system.h"
@@ -90,7 +91,7 @@ namespace game {
 namespace {
 // Evaluates a rule for the current player (no player: no dot).
 bool Rule(bool (*rule)(const PlayerData&)) {
-  PlayerData* pd = progress::Player();
+  PlayerData* pd = Player();
   return pd && rule(*pd);
 }
 }  // namespace

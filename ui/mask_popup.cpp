@@ -4,6 +4,7 @@
 #include "app/ui_system.h"
 #include "economy/main_manager.h"
 #include "engine/alive.h"
+#include "engine/countdown.h"
 #include "engine/invoke.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -118,11 +119,11 @@ void FPSMaskPopup::ShowPanel(const PanelParameterPtr& param) {
 void FPSMaskPopup::Update() {
   if (!needShowWaitImage) return;
   const float dt = eng::Time::deltaTime();
-  time -= dt;
+  const bool shownItsTime = eng::Countdown::Down(time, dt);
   TurnWaitImage(dt);
   MainManager& mm = MainManager::Instance();
   if (mm.fps >= kRecoveredFps) timeCounter += dt;
-  if (timeCounter >= kRecoveredFor && time <= 0) {
+  if (timeCounter >= kRecoveredFor && shownItsTime) {
     HidePanel();
     mm.fpsFlag = false;
     mm.fpsTime = 0;

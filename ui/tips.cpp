@@ -72,13 +72,13 @@ void SettingTipPopup::ShowPanel(const PanelParameterPtr& param) {
   if (!tips) return;
   if (text) text->text = tips->message;
   if (!bg) return;
-  auto& ui = UISystem::Instance();
-  if (ui.panelDic.count(PanelType::MainPanel) == 0 || !ui.GetDicPanel(PanelType::MainPanel)) {
+  BasePanel* main = UISystem::Panel(PanelType::MainPanel);
+  if (!main) {
     eng::Log::Warning("tip bubble shown before the main screen: it keeps its x");
     bg->transform()->SetPosition({bg->transform()->position().x, tips->position.y, tips->position.z});
     return;
   }
-  const float x = ui.GetDicPanel(PanelType::MainPanel)->transform()->position().x;
+  const float x = main->transform()->position().x;
   bg->transform()->SetPosition({x, tips->position.y, tips->position.z});
 }
 

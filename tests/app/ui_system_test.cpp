@@ -150,7 +150,7 @@ TEST_F(PanelTest, FailuresAndNoOps) {
   auto task = opener(&failed);
   ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
   EXPECT_TRUE(failed);
-  EXPECT_EQ(UISystem::Instance().panelDic.count(PanelType::MapPopup), 0u);
+  EXPECT_FALSE(UISystem::HasPanel(PanelType::MapPopup));
 }
 
 TEST_F(PanelTest, TipsFloatTheirOwnMessagesAndTheBubbleTakesTheMainScreenX) {

@@ -74,9 +74,7 @@ class NoticeTest : public EconomyGameTest {
     ASSERT_TRUE(StartUp()) << game::StartupError();
   }
   static NoticePopup* Popup() {
-    auto& dic = game::UISystem::Instance().panelDic;
-    auto it = dic.find(game::PanelType::NoticePopup);
-    return it == dic.end() ? nullptr : static_cast<NoticePopup*>(it->second.get());
+    return game::UISystem::Panel<NoticePopup>(game::PanelType::NoticePopup);
   }
   // A banner 2 units wide and a text 1 unit wide, the text just right of the banner: one notice
   // crosses in about 60 frames.

@@ -85,6 +85,8 @@ TEST_F(HelpersTest, CountdownModesFireOnTheirOwnStep) {
       {"Lapsed", 0.5f, {false, false, true, true}, 0.0f},
       {"EveryAtLeast", 0.0f, {false, true, false, true}, 0.0f},
       {"EveryPast", 0.0f, {false, false, true, false}, 0.25f},
+      {"ReachedAtLeast", 0.0f, {false, true, true}, 0.75f},
+      {"ReachedPast", 0.0f, {false, false, true}, 0.75f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -98,6 +100,8 @@ TEST_F(HelpersTest, CountdownModesFireOnTheirOwnStep) {
       if (m == "Lapsed") got.push_back(Countdown::Lapsed(t, step));
       if (m == "EveryAtLeast") got.push_back(Countdown::Every(t, step, 0.5f, Reach::AtLeast));
       if (m == "EveryPast") got.push_back(Countdown::Every(t, step, 0.5f, Reach::Past));
+      if (m == "ReachedAtLeast") got.push_back(Countdown::Reached(t, step, 0.5f, Reach::AtLeast));
+      if (m == "ReachedPast") got.push_back(Countdown::Reached(t, step, 0.5f, Reach::Past));
     }
     EXPECT_EQ(got, c.fires);
     EXPECT_FLOAT_EQ(t, c.after);

@@ -150,7 +150,7 @@ TEST_F(MinigameTest, FindingEveryPropCompletesTheLevelAndWinsItsTouristOnce) {
                     Events::CallLevelRedDotUpdate, Events::onLevelInfoChange});
   bool rewardAtLastUpload = false;
   game::EventService::Instance().Listen(Events::onLevelInfoChange, this, "reward", [&] {
-    rewardAtLastUpload = game::UISystem::Instance().panelDic.count(game::PanelType::LevelGetItemPopup) > 0;
+    rewardAtLastUpload = game::UISystem::HasPanel(game::PanelType::LevelGetItemPopup);
   });
   const size_t n = QS().objects.size();
   for (size_t i = 0; i < n; ++i) {
@@ -238,7 +238,7 @@ TEST_F(MinigameTest, TheHintListShowsHintsFirstThenFindsInPropOrder) {
   QS().adsLevelProps = {QS().levelProps[7], QS().levelProps[6]};
   QS().SetMagnifierLayer("Default");
   game::UISystem::Instance().OpenPanelDetached(game::PanelType::LevelTipPopup);
-  auto tips = [] { return dynamic_cast<game::LevelTipPopup*>(game::UISystem::Instance().panelDic[game::PanelType::LevelTipPopup].get()); };
+  auto tips = [] { return game::UISystem::Panel<game::LevelTipPopup>(game::PanelType::LevelTipPopup); };
   ASSERT_TRUE(RunUntil([&] { return Shown(game::PanelType::LevelTipPopup) && tips()->content->childCount() == 5; }));
   const size_t order[] = {7, 6, 1, 2, 4};
   for (int r = 0; r < 5; ++r) {
@@ -263,9 +263,7 @@ TEST_F(MinigameTest, TheRewardEndsTheLevelAndWalksThreeToFiveWonTouristsIn) {
   param->data = won;
   game::UISystem::Instance().OpenPanelDetached(game::PanelType::LevelGetItemPopup, param);
   auto reward = [] {
-    auto& d = game::UISystem::Instance().panelDic;
-    auto it = d.find(game::PanelType::LevelGetItemPopup);
-    return it == d.end() ? nullptr : dynamic_cast<game::LevelGetItemPopup*>(it->second.get());
+    return game::UISystem::Panel<game::LevelGetItemPopup>(game::PanelType::LevelGetItemPopup);
   };
   ASSERT_TRUE(RunUntil([&] { return reward() != nullptr; }));
   EXPECT_FALSE(reward()->flag) << "the icon is still loading";
@@ -329,7 +327,7 @@ TEST_F(MinigameTest, TheHintListFromEitherButtonListsTheHintsThenTheFinds) {
   Press(ScreenOf(Prop(0)), 0);  // found
   Steps(4);
   ASSERT_TRUE(QS().levelProps[0]->isCollected);
-  auto tips = [] { return dynamic_cast<game::LevelTipPopup*>(game::UISystem::Instance().panelDic[game::PanelType::LevelTipPopup].get()); };
+  auto tips = [] { return game::UISystem::Panel<game::LevelTipPopup>(game::PanelType::LevelTipPopup); };
   auto rows = [&] {
     std::vector<game::LevelTipDetail*> out;
     for (int i = 0; i < tips()->content->childCount(); ++i)

@@ -34,9 +34,7 @@ TEST_F(MinigameTest, AnOpenLevelStopsTheIncidentCounterAndTheParkScreensInputAnd
 TEST_F(MinigameTest, TheCrossingBarPopupHoldsEightHiddenBarsAndIsTransparentInALevel) {
   game::UISystem::Instance().OpenPanelDetached(game::PanelType::GateCrossPopup);
   auto popup = [] {
-    auto& d = game::UISystem::Instance().panelDic;
-    auto it = d.find(game::PanelType::GateCrossPopup);
-    return it == d.end() ? nullptr : dynamic_cast<game::GateCrossPopup*>(it->second.get());
+    return game::UISystem::Panel<game::GateCrossPopup>(game::PanelType::GateCrossPopup);
   };
   ASSERT_TRUE(RunUntil([&] { return popup() && popup()->isShow; }));
   EXPECT_EQ(popup()->crossBarDic.size(), 8u) << "the bars are there at the first showing";

@@ -64,7 +64,7 @@ TEST_F(GameEntryTest, TheStartButtonEntersOnlyWithTheAgreementTickedAndEveryShow
   EXPECT_TRUE(Shown(PanelType::MainPanel));
   EXPECT_FALSE(Shown(PanelType::LoginPanel));
   EXPECT_FALSE(Shown(PanelType::LoginMaskPopup));
-  EXPECT_EQ(UISystem::Instance().panelDic.count(PanelType::LoginMaskPopup), 1u) << "the login mask was opened";
+  EXPECT_TRUE(UISystem::HasPanel(PanelType::LoginMaskPopup)) << "the login mask was opened";
   EXPECT_EQ(MM().currentMapIndex, 1);
 }
 

@@ -68,7 +68,7 @@ TEST_F(MapObjTest, ASteadyLowRateCleansUpAndReentersAtEightSecondsAndEndsTheGame
       EXPECT_EQ(second->fps, 0.0f) << "the new map measures from zero";
     }
     if (ui.CachedShown(PanelType::FPSMaskPopup)) maskShown = true;
-    if (gameOverAt < 0 && ui.panelDic.count(PanelType::GameOverPopup)) {
+    if (gameOverAt < 0 && UISystem::HasPanel(PanelType::GameOverPopup)) {
       gameOverAt = low;
       maskHiddenAtGameOver = !ui.CachedShown(PanelType::FPSMaskPopup);
     }

@@ -47,9 +47,7 @@ class PopupTest : public econ_test::EconomyGameTest {
 
   template <class T>
   static T* Panel(game::PanelType type) {
-    auto& dic = game::UISystem::Instance().panelDic;
-    auto it = dic.find(type);
-    return it == dic.end() ? nullptr : dynamic_cast<T*>(it->second.get());
+    return game::UISystem::Panel<T>(type);
   }
   static bool Shown(game::PanelType type) { return game::UISystem::Instance().CachedShown(type) != nullptr; }
   // Opens the screen and runs frames until it shows and its content has settled.

@@ -94,8 +94,9 @@ class FeatureChainTest : public guide_test::GuideChainTest {
   // Closes every shown screen but the main screen.
   static void CloseScreens() {
     std::vector<PanelType> shown;
-    for (const auto& [type, panel] : game::UISystem::Instance().panelDic)
-      if (type != PanelType::MainPanel && panel && panel->isShow) shown.push_back(type);
+    for (int i = 0; i < game::kPanelTypeCount; ++i)
+      if (auto type = static_cast<PanelType>(i); type != PanelType::MainPanel && game::UISystem::Instance().CachedShown(type))
+        shown.push_back(type);
     for (PanelType t : shown) game::UISystem::Instance().ClosePanel(t);
   }
   std::string Flags() const override {

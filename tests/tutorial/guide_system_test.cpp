@@ -70,8 +70,8 @@ class GuideSystemTest : public econ_test::EconomyTest {
   // The main screen counts as created once (the unlock rules wait for it).
   void CacheMainPanel() {
     mainPanel_ = eng::GameObject::Create("MainPanel");
-    game::UISystem::Instance().panelDic[game::PanelType::MainPanel] =
-        mainPanel_->AddComponent<game::PlainPanel>("MainPanel");
+    game::UISystem::Instance().CachePanel(game::PanelType::MainPanel,
+                                          mainPanel_->AddComponent<game::PlainPanel>("MainPanel"));
   }
   static void Mission(const std::string& id) {
     econ_test::Player().missionData->currentID = id;
