@@ -133,13 +133,13 @@ void AwardDetail::SetData(const std::string& id, int32_t index) {
   }
   // A pooled row may still show another rung's state until its image arrives.
   UpdateButton();
-  eng::FireAndForget(ApplyButtonImage(eng::Ref<AwardDetail>(this), ++version_), "AwardDetail.SetData");
+  eng::FireAndForget(ApplyButtonImage(redraws_.Renew(this)), "AwardDetail.SetData");
 }
 
-eng::Task<void> AwardDetail::ApplyButtonImage(eng::Ref<AwardDetail> self, int version) {
+eng::Task<void> AwardDetail::ApplyButtonImage(eng::Fresh<AwardDetail> self) {
   const char* path = self->awardIndex == 0 ? AwardSystem::kReceiveSprite : AwardSystem::kAdsReceiveSprite;
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   if (self->receiveBtn)
     if (auto* image = self->receiveBtn->gameObject()->GetComponent<eng::Image>()) image->SetSprite(sprite);
   self->UpdateButton();

@@ -10,6 +10,7 @@
 #include "economy/player_data.h"
 #include "economy/progress_ui.h"
 #include "engine/clock.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 
@@ -72,9 +73,9 @@ class AwardDetail : public eng::Component {
   int32_t awardIndex = 0;
 
  private:
-  static eng::Task<void> ApplyButtonImage(eng::Ref<AwardDetail> self, int version);
+  static eng::Task<void> ApplyButtonImage(eng::Fresh<AwardDetail> self);
   const config::AwardConfigData* Row() const;
-  int version_ = 0;  // an image arriving after a newer SetData is dropped
+  eng::Staleness redraws_;  // an image arriving after a newer SetData is dropped
 };
 
 class AwardPopup : public BasePanel {

@@ -94,7 +94,8 @@ eng::Vec3 AQueueGameEvent::MarkerPosition() const {
   return targetPosition;
 }
 
-eng::Task<void> AQueueGameEvent::CheckGetEventLineObjAndTourisObjs(std::weak_ptr<GameEventBase> weak, uint64_t occ) {
+eng::Task<void> AQueueGameEvent::CheckGetEventLineObjAndTourisObjs(std::weak_ptr<GameEventBase> weak,
+                                                                   eng::Staleness::Mark occ) {
   auto self = std::static_pointer_cast<AQueueGameEvent>(weak.lock());
   if (!self || !self->StillRuns(occ)) co_return;
   AMapObj* map = FrontMap();
@@ -192,7 +193,7 @@ void AQueueGameEvent::ForgetTargets() {
 GameEventOne::GameEventOne()
     : AQueueGameEvent({GameEventType::GameEventOne, "进去游戏事件1", true, true, TourisExpressionType::angry, true}) {}
 
-eng::Task<bool> GameEventOne::PlaceEffects(uint64_t occ) {
+eng::Task<bool> GameEventOne::PlaceEffects(eng::Staleness::Mark occ) {
   auto first = co_await LoadTemplate(kQuarrelEffect);
   if (!StillRuns(occ)) {
     Abandon(occ);
@@ -216,7 +217,7 @@ void GameEventOne::ReturnEffects() {
 GameEventThree::GameEventThree()
     : AQueueGameEvent({GameEventType::GameEventThree, "进去游戏事件3", true, false, TourisExpressionType::normal, false}) {}
 
-eng::Task<bool> GameEventThree::PlaceEffects(uint64_t occ) {
+eng::Task<bool> GameEventThree::PlaceEffects(eng::Staleness::Mark occ) {
   auto prefab = co_await LoadTemplate(kThiefEffect);
   if (!StillRuns(occ)) {
     Abandon(occ);
@@ -236,7 +237,7 @@ void GameEventThree::ReturnEffects() { ReturnEffect(thiefEffect); }
 GameEventSix::GameEventSix()
     : AQueueGameEvent({GameEventType::GameEventSix, "进去游戏事件6", false, true, TourisExpressionType::cry, true}) {}
 
-eng::Task<bool> GameEventSix::PlaceEffects(uint64_t occ) {
+eng::Task<bool> GameEventSix::PlaceEffects(eng::Staleness::Mark occ) {
   auto prefab = co_await LoadTemplate(kCryEffect);
   if (!StillRuns(occ)) {
     Abandon(occ);
@@ -271,7 +272,7 @@ void GameEventTwo::OnGameEventUpdate() {
   StepGameEvent();
 }
 
-eng::Task<void> GameEventTwo::CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, uint64_t occ) {
+eng::Task<void> GameEventTwo::CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occ) {
   auto self = std::static_pointer_cast<GameEventTwo>(weak.lock());
   if (!self || !self->StillRuns(occ)) co_return;
   AMapObj* map = FrontMap();
@@ -363,7 +364,7 @@ void GameEventFour::Search() {
   eng::FireAndForget(CheckGetEventTourisObj(weak_from_this(), occurrence()), "incident fight search");
 }
 
-eng::Task<void> GameEventFour::CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, uint64_t occ) {
+eng::Task<void> GameEventFour::CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occ) {
   auto self = std::static_pointer_cast<GameEventFour>(weak.lock());
   if (!self || !self->StillRuns(occ)) co_return;
   AMapObj* map = FrontMap();
@@ -473,7 +474,7 @@ void GameEventFive::Search() {
   eng::FireAndForget(CheckGetEventLineObj(weak_from_this(), occurrence()), "incident gate search");
 }
 
-eng::Task<void> GameEventFive::CheckGetEventLineObj(std::weak_ptr<GameEventBase> weak, uint64_t occ) {
+eng::Task<void> GameEventFive::CheckGetEventLineObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occ) {
   auto self = std::static_pointer_cast<GameEventFive>(weak.lock());
   if (!self || !self->StillRuns(occ)) co_return;
   AMapObj* map = FrontMap();

@@ -7,6 +7,7 @@
 
 #include "engine/object.h"
 #include "engine/skeleton.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "facilities/game_event_logic.h"
 #include "park/gate_obj.h"
@@ -19,31 +20,29 @@ class AMapObj;
 
 // A scene object an incident holds across frames. It reads as null once the object has left the
 // active hierarchy since it was taken (pooled with its map, or pooled and spawned again as somebody
-// else), so an incident never touches a tourist that is no longer the one it chose.
+// else), or while it is not in it, so an incident never touches a tourist that is no longer the
+// one it chose.
 template <class T>
 class Held {
  public:
   void Set(T* p) {
-    ref_ = p;
-    stamp_ = p ? p->gameObject()->deactivationCount() : 0;
+    ref_ = eng::Fresh<T>::UntilHidden(p);
     taken_ = p != nullptr;
   }
   void Reset() {
-    ref_ = nullptr;
+    ref_ = {};
     taken_ = false;
   }
   T* get() const {
     T* p = ref_.get();
-    if (!p || !p->gameObject()->activeInHierarchy() || p->gameObject()->deactivationCount() != stamp_) return nullptr;
-    return p;
+    return p && p->gameObject()->activeInHierarchy() ? p : nullptr;
   }
   T* operator->() const { return get(); }
   // Chosen by the search and not yet released, alive or not.
   bool taken() const { return taken_; }
 
  private:
-  eng::Ref<T> ref_;
-  uint32_t stamp_ = 0;
+  eng::Fresh<T> ref_;
   bool taken_ = false;
 };
 
@@ -83,12 +82,13 @@ class AQueueGameEvent : public GameEventBase {
   void ForgetTargets() override;
   eng::Vec3 MarkerPosition() const;
   // Loads and places the incident's effects; false when the occurrence ended meanwhile.
-  virtual eng::Task<bool> PlaceEffects(uint64_t occurrence) = 0;
+  virtual eng::Task<bool> PlaceEffects(eng::Staleness::Mark occurrence) = 0;
   virtual void ReturnEffects() = 0;
   void Release(bool finished);
 
  private:
-  static eng::Task<void> CheckGetEventLineObjAndTourisObjs(std::weak_ptr<GameEventBase> weak, uint64_t occurrence);
+  static eng::Task<void> CheckGetEventLineObjAndTourisObjs(std::weak_ptr<GameEventBase> weak,
+                                                           eng::Staleness::Mark occurrence);
   Kind kind_;
 };
 
@@ -100,7 +100,7 @@ class GameEventOne final : public AQueueGameEvent {
   eng::Ref<eng::GameObject> twoQuarrelEffect;
 
  protected:
-  eng::Task<bool> PlaceEffects(uint64_t occurrence) override;
+  eng::Task<bool> PlaceEffects(eng::Staleness::Mark occurrence) override;
   void ReturnEffects() override;
 };
 
@@ -111,7 +111,7 @@ class GameEventThree final : public AQueueGameEvent {
   eng::Ref<eng::GameObject> thiefEffect;
 
  protected:
-  eng::Task<bool> PlaceEffects(uint64_t occurrence) override;
+  eng::Task<bool> PlaceEffects(eng::Staleness::Mark occurrence) override;
   void ReturnEffects() override;
 };
 
@@ -122,7 +122,7 @@ class GameEventSix final : public AQueueGameEvent {
   eng::Ref<eng::GameObject> cryEffect;
 
  protected:
-  eng::Task<bool> PlaceEffects(uint64_t occurrence) override;
+  eng::Task<bool> PlaceEffects(eng::Staleness::Mark occurrence) override;
   void ReturnEffects() override;
 };
 
@@ -150,7 +150,7 @@ class GameEventTwo final : public GameEventBase {
   void ForgetTargets() override;
 
  private:
-  static eng::Task<void> CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, uint64_t occurrence);
+  static eng::Task<void> CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occurrence);
   void Release(bool finished);
   eng::Ref<AMapObj> stagedMap_;
 };
@@ -181,7 +181,7 @@ class GameEventFour final : public GameEventBase {
   void ForgetTargets() override;
 
  private:
-  static eng::Task<void> CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, uint64_t occurrence);
+  static eng::Task<void> CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occurrence);
   void Release(bool finished);
   eng::Ref<AMapObj> stagedMap_;
 };
@@ -208,7 +208,7 @@ class GameEventFive final : public GameEventBase {
   void ForgetTargets() override;
 
  private:
-  static eng::Task<void> CheckGetEventLineObj(std::weak_ptr<GameEventBase> weak, uint64_t occurrence);
+  static eng::Task<void> CheckGetEventLineObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occurrence);
   void Release(bool finished);
 };
 
