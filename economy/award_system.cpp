@@ -244,16 +244,16 @@ void AwardPopup::CleanItems() {
 
 void AwardPopup::UpdateShow() {
   CleanItems();
-  eng::FireAndForget(BuildRows(eng::Ref<AwardPopup>(this), ++buildVersion_), "AwardPopup.UpdateShow");
+  eng::FireAndForget(BuildRows(builds_.Renew(this)), "AwardPopup.UpdateShow");
 }
 
-eng::Task<void> AwardPopup::BuildRows(eng::Ref<AwardPopup> self, int version) {
+eng::Task<void> AwardPopup::BuildRows(eng::Fresh<AwardPopup> self) {
   const auto* table = AwardSystem::Instance().Table();
   if (!table) co_return;
   const int32_t n = static_cast<int32_t>(table->GetDataList().size());
   for (int32_t i = 0; i < n; ++i) {
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(AwardSystem::kDetailPrefab);
-    if (!self || self->buildVersion_ != version || !self->content) co_return;
+    if (!self || !self->content) co_return;
     if (!prefab) {
       eng::Log::Error(std::string("timed prize row template not found: ") + AwardSystem::kDetailPrefab);
       co_return;

@@ -99,11 +99,11 @@ class AwardPopup : public BasePanel {
 
  private:
   void CleanItems();
-  static eng::Task<void> BuildRows(eng::Ref<AwardPopup> self, int version);
+  static eng::Task<void> BuildRows(eng::Fresh<AwardPopup> self);
   void RefreshMilestone(int i);
   // Pays a reached, untaken milestone only.
   void TakeMilestone(int i);
-  int buildVersion_ = 0;  // a rebuild started later stops an earlier one
+  eng::Staleness builds_;  // a rebuild started later stops an earlier one
 };
 
 }  // namespace game

@@ -95,12 +95,12 @@ void PropFlyItem::SetData(PropItemType type, bool audio) {
   image = gameObject()->GetComponent<eng::Image>();
   // Set only once the sprite has arrived: a flight that ends before its picture is silent.
   audioFlag = false;
-  eng::FireAndForget(ApplySprite(eng::Ref<PropFlyItem>(this), type, audio, ++dataVersion_), "PropFlyItem.SetData");
+  eng::FireAndForget(ApplySprite(redraws_.Renew(this), type, audio), "PropFlyItem.SetData");
 }
 
-eng::Task<void> PropFlyItem::ApplySprite(eng::Ref<PropFlyItem> self, PropItemType type, bool audio, int version) {
+eng::Task<void> PropFlyItem::ApplySprite(eng::Fresh<PropFlyItem> self, PropItemType type, bool audio) {
   auto sprite = co_await PropItemSystem::GetPropItemImage(type);
-  if (!self || self->dataVersion_ != version) co_return;
+  if (!self) co_return;
   if (self->image) self->image->SetSprite(sprite);
   self->audioFlag = audio;
 }

@@ -8,6 +8,7 @@
 #include "config/tables.h"
 #include "economy/player_data.h"
 #include "engine/camera.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "minigame/level_popup.h"
@@ -29,8 +30,8 @@ class LevelSelectPopup final : public BasePanel {
   void OnCloseBtnBeClick();
 
  private:
-  static eng::Task<void> Build(eng::Ref<LevelSelectPopup> self, int epoch);
-  int epoch_ = 0;
+  static eng::Task<void> Build(eng::Fresh<LevelSelectPopup> self);
+  eng::Staleness builds_;
 };
 
 // One level card: locked below its score, open with the found count, or completed.
@@ -72,8 +73,8 @@ class LevelTipPopup final : public BasePanel {
   void OnCloseBtnBeClick();
 
  private:
-  static eng::Task<void> Build(eng::Ref<LevelTipPopup> self, int epoch);
-  int epoch_ = 0;
+  static eng::Task<void> Build(eng::Fresh<LevelTipPopup> self);
+  eng::Staleness builds_;
 };
 
 // One row of the hint list: red for a hint, green for a find.
