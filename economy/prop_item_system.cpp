@@ -137,8 +137,8 @@ void PropItemSystem::PlayFlyAnimation(eng::Vec3 startPosition, PropItemType type
 
 eng::Task<PropFlyItem*> PropItemSystem::CreatePropFlyItem(eng::Vec3 startPosition) {
   // One engine for every icon, so the icons of a burst do not share one offset.
-  const float x = static_cast<float>(eng::Random::Range(-1, 1));
-  const float y = static_cast<float>(eng::Random::Range(3, 5));
+  const float x = static_cast<float>(eng::Random::Visual().Range(-1, 1));
+  const float y = static_cast<float>(eng::Random::Visual().Range(3, 5));
   co_return co_await Create(kBurstPrefab, startPosition + eng::Vec3{x, y, 0});
 }
 
