@@ -23,31 +23,31 @@ struct StampedRow : Component {
 };
 
 // What may happen to a stamp's owner between the stamp and the check.
-enum class Step { Nothing, Bump, HideAndShow, Hide, HideParent, DestroyRow, DestroyObject, OtherBumped };
+enum class OwnerStep { Nothing, Bump, HideAndShow, Hide, HideParent, DestroyRow, DestroyObject, OtherBumped };
 
 // Each step against a guard that only watches bumps and one that also watches hides.
 struct StaleCase {
   const char* name;
-  Step step;
+  OwnerStep step;
   bool bumpGuardHolds, hideGuardHolds;
 };
 
-void Apply(Step step, GameObject* parent, GameObject* go, StampedRow* row, StampedRow* other) {
+void ApplyOwnerStep(OwnerStep step, GameObject* parent, GameObject* go, StampedRow* row, StampedRow* other) {
   switch (step) {
-    case Step::Nothing: break;
-    case Step::Bump:
+    case OwnerStep::Nothing: break;
+    case OwnerStep::Bump:
       row->redraws.Bump();
       row->redrawsOrHides.Bump();
       break;
-    case Step::HideAndShow:
+    case OwnerStep::HideAndShow:
       go->SetActive(false);
       go->SetActive(true);
       break;
-    case Step::Hide: go->SetActive(false); break;
-    case Step::HideParent: parent->SetActive(false); break;
-    case Step::DestroyRow: Object::DestroyImmediate(row); break;
-    case Step::DestroyObject: Object::DestroyImmediate(go); break;
-    case Step::OtherBumped:
+    case OwnerStep::Hide: go->SetActive(false); break;
+    case OwnerStep::HideParent: parent->SetActive(false); break;
+    case OwnerStep::DestroyRow: Object::DestroyImmediate(row); break;
+    case OwnerStep::DestroyObject: Object::DestroyImmediate(go); break;
+    case OwnerStep::OtherBumped:
       other->redraws.Bump();
       other->redrawsOrHides.Bump();
       break;
@@ -56,14 +56,14 @@ void Apply(Step step, GameObject* parent, GameObject* go, StampedRow* row, Stamp
 
 TEST_F(StalenessTest, AStampHoldsUntilItsOwnerRedrawsHidesOrIsDestroyed) {
   const std::vector<StaleCase> cases{
-      {"nothing happened", Step::Nothing, true, true},
-      {"a redraw", Step::Bump, false, false},
-      {"hidden and shown again", Step::HideAndShow, true, false},
-      {"hidden", Step::Hide, true, false},
-      {"its parent hidden", Step::HideParent, true, false},
-      {"the component destroyed", Step::DestroyRow, false, false},
-      {"its object destroyed", Step::DestroyObject, false, false},
-      {"another row redrawn", Step::OtherBumped, true, true},
+      {"nothing happened", OwnerStep::Nothing, true, true},
+      {"a redraw", OwnerStep::Bump, false, false},
+      {"hidden and shown again", OwnerStep::HideAndShow, true, false},
+      {"hidden", OwnerStep::Hide, true, false},
+      {"its parent hidden", OwnerStep::HideParent, true, false},
+      {"the component destroyed", OwnerStep::DestroyRow, false, false},
+      {"its object destroyed", OwnerStep::DestroyObject, false, false},
+      {"another row redrawn", OwnerStep::OtherBumped, true, true},
   };
   for (const StaleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,7 +77,7 @@ TEST_F(StalenessTest, AStampHoldsUntilItsOwnerRedrawsHidesOrIsDestroyed) {
     Current erased = byHide;
     ASSERT_EQ(byBump.get(), row);
     ASSERT_EQ(byHide.get(), row);
-    Apply(c.step, parent, go, row, other);
+    ApplyOwnerStep(c.step, parent, go, row, other);
     EXPECT_EQ(static_cast<bool>(byBump), c.bumpGuardHolds);
     EXPECT_EQ(byBump.get() != nullptr, c.bumpGuardHolds);
     EXPECT_EQ(static_cast<bool>(byHide), c.hideGuardHolds);
