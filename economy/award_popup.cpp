@@ -43,13 +43,13 @@ void AwardDetail::SetData(const std::string& id, int32_t index) {
   }
   // A pooled row may still show another rung's state until its image arrives.
   UpdateButton();
-  eng::FireAndForget(ApplyButtonImage(eng::Ref<AwardDetail>(this), ++version_), "AwardDetail.SetData");
+  eng::FireAndForget(ApplyButtonImage(redraws_.Renew(this)), "AwardDetail.SetData");
 }
 
-eng::Task<void> AwardDetail::ApplyButtonImage(eng::Ref<AwardDetail> self, int version) {
+eng::Task<void> AwardDetail::ApplyButtonImage(eng::Fresh<AwardDetail> self) {
   const char* path = self->awardIndex == 0 ? AwardSystem::kReceiveSprite : AwardSystem::kAdsReceiveSprite;
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   if (self->receiveBtn)
     if (auto* image = self->receiveBtn->gameObject()->GetComponent<eng::Image>()) image->SetSprite(sprite);
   self->UpdateButton();
@@ -156,16 +156,16 @@ void AwardPopup::CleanItems() {
 
 void AwardPopup::UpdateShow() {
   CleanItems();
-  eng::FireAndForget(BuildRows(eng::Ref<AwardPopup>(this), ++buildVersion_), "AwardPopup.UpdateShow");
+  eng::FireAndForget(BuildRows(builds_.Renew(this)), "AwardPopup.UpdateShow");
 }
 
-eng::Task<void> AwardPopup::BuildRows(eng::Ref<AwardPopup> self, int version) {
+eng::Task<void> AwardPopup::BuildRows(eng::Fresh<AwardPopup> self) {
   const auto* table = AwardSystem::Instance().Table();
   if (!table) co_return;
   const int32_t n = static_cast<int32_t>(table->GetDataList().size());
   for (int32_t i = 0; i < n; ++i) {
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(AwardSystem::kDetailPrefab);
-    if (!self || self->buildVersion_ != version || !self->content) co_return;
+    if (!self || !self->content) co_return;
     if (!prefab) {
       eng::Log::Error(std::string("timed prize row template not found: ") + AwardSystem::kDetailPrefab);
       co_return;

@@ -6,6 +6,7 @@
 #include "app/base_panel.h"
 #include "config/tables.h"
 #include "economy/progress_ui.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 
@@ -34,9 +35,9 @@ class AwardDetail : public eng::Component {
   int32_t awardIndex = 0;
 
  private:
-  static eng::Task<void> ApplyButtonImage(eng::Ref<AwardDetail> self, int version);
+  static eng::Task<void> ApplyButtonImage(eng::Fresh<AwardDetail> self);
   const config::AwardConfigData* Row() const;
-  int version_ = 0;  // an image arriving after a newer SetData is dropped
+  eng::Staleness redraws_;  // an image arriving after a newer SetData is dropped
 };
 
 class AwardPopup : public BasePanel {
@@ -62,11 +63,11 @@ class AwardPopup : public BasePanel {
 
  private:
   void CleanItems();
-  static eng::Task<void> BuildRows(eng::Ref<AwardPopup> self, int version);
+  static eng::Task<void> BuildRows(eng::Fresh<AwardPopup> self);
   void RefreshMilestone(int i);
   // Pays a reached, untaken milestone only.
   void TakeMilestone(int i);
-  int buildVersion_ = 0;  // a rebuild started later stops an earlier one
+  eng::Staleness builds_;  // a rebuild started later stops an earlier one
 };
 
 }  // namespace game

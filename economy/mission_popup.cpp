@@ -106,9 +106,9 @@ void MissionPopup::UpdatePopupShow() {
   // Every banknote gain redraws a running kind-1 mission; the icon loads only when it changes.
   if (sprite != iconPath_) {
     iconPath_ = sprite;
-    ++iconVersion_;
+    eng::Fresh<MissionPopup> self = iconLoads_.Renew(this);
     if (!sprite.empty() && icon && AssetService::Instance().loader())
-      eng::FireAndForget(LoadIcon(eng::Ref<MissionPopup>(this), sprite, iconVersion_), "MissionPopup icon");
+      eng::FireAndForget(LoadIcon(std::move(self), sprite), "MissionPopup icon");
   }
   if (rewardText) rewardText->text = "x" + std::to_string(m.rewardNum);
   eng::Activate(goToBtn, !m.isFinish);
@@ -117,9 +117,9 @@ void MissionPopup::UpdatePopupShow() {
   if (targetNumText) targetNumText->text = "/" + m.targetStr;
 }
 
-eng::Task<void> MissionPopup::LoadIcon(eng::Ref<MissionPopup> self, std::string spritePath, int version) {
+eng::Task<void> MissionPopup::LoadIcon(eng::Fresh<MissionPopup> self, std::string spritePath) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(spritePath);
-  if (!self || self->iconVersion_ != version || !self->icon) co_return;
+  if (!self || !self->icon) co_return;
   self->icon->SetSprite(sprite);
   self->icon->SetNativeSize();
 }

@@ -5,6 +5,7 @@
 #include "app/base_panel.h"
 #include "economy/progress_records.h"
 #include "economy/scene_parameter.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
@@ -52,8 +53,8 @@ class MissionPopup : public BasePanel {
   std::shared_ptr<SceneParameter> sceneParameter = std::make_shared<SceneParameter>();
 
  private:
-  static eng::Task<void> LoadIcon(eng::Ref<MissionPopup> self, std::string spritePath, int version);
-  int iconVersion_ = 0;  // an icon arriving after a newer redraw is dropped
+  static eng::Task<void> LoadIcon(eng::Fresh<MissionPopup> self, std::string spritePath);
+  eng::Staleness iconLoads_;  // an icon arriving after a newer redraw is dropped
   std::string iconPath_;  // the icon asked for last
   eng::Subscription missionListener_;
 };

@@ -93,12 +93,12 @@ void PropFlyItem::SetData(PropItemType type, bool audio) {
   image = gameObject()->GetComponent<eng::Image>();
   // Set only once the sprite has arrived: a flight that ends before its picture is silent.
   audioFlag = false;
-  eng::FireAndForget(ApplySprite(eng::Ref<PropFlyItem>(this), type, audio, ++dataVersion_), "PropFlyItem.SetData");
+  eng::FireAndForget(ApplySprite(redraws_.Renew(this), type, audio), "PropFlyItem.SetData");
 }
 
-eng::Task<void> PropFlyItem::ApplySprite(eng::Ref<PropFlyItem> self, PropItemType type, bool audio, int version) {
+eng::Task<void> PropFlyItem::ApplySprite(eng::Fresh<PropFlyItem> self, PropItemType type, bool audio) {
   auto sprite = co_await PropItemSystem::GetPropItemImage(type);
-  if (!self || self->dataVersion_ != version) co_return;
+  if (!self) co_return;
   if (self->image) self->image->SetSprite(sprite);
   self->audioFlag = audio;
 }
@@ -135,8 +135,8 @@ void PropItemSystem::PlayFlyAnimation(eng::Vec3 startPosition, PropItemType type
 
 eng::Task<PropFlyItem*> PropItemSystem::CreatePropFlyItem(eng::Vec3 startPosition) {
   // One engine for every icon, so the icons of a burst do not share one offset.
-  const float x = static_cast<float>(eng::Random::Range(-1, 1));
-  const float y = static_cast<float>(eng::Random::Range(3, 5));
+  const float x = static_cast<float>(eng::Random::Visual().Range(-1, 1));
+  const float y = static_cast<float>(eng::Random::Visual().Range(3, 5));
   co_return co_await Create(kBurstPrefab, startPosition + eng::Vec3{x, y, 0});
 }
 

@@ -7,6 +7,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 
@@ -28,8 +29,8 @@ class PropFlyItem : public eng::Component {
   bool audioFlag = false;
 
  private:
-  static eng::Task<void> ApplySprite(eng::Ref<PropFlyItem> self, PropItemType type, bool audio, int version);
-  int dataVersion_ = 0;  // a sprite arriving after the next SetData is dropped
+  static eng::Task<void> ApplySprite(eng::Fresh<PropFlyItem> self, PropItemType type, bool audio);
+  eng::Staleness redraws_;  // a sprite arriving after the next SetData is dropped
 };
 
 // Flies banknote or diamond icons to the main screen's counters. Purely visual: the caller

@@ -7,6 +7,7 @@
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/staleness.h"
 #include "engine/time.h"
 
 namespace eng {
@@ -19,8 +20,7 @@ struct Invocation {
   double due = 0;
   bool dead = false;
   bool repeat = false;
-  uint32_t deactivations = 0;
-  Ref<Component> owner;
+  Fresh<Component> owner;  // null once destroyed or hidden since the entry was added
   const Component* raw = nullptr;  // identity for cancel, also after the owner is gone
   double rate = 0;
   std::string name;
@@ -51,14 +51,13 @@ class Invoker final : public FrameSystem {
     GameObject* go = c->gameObject();
     if (!go || !go->activeInHierarchy() || go->destroyPending() || c->destroyPending()) return;
     Invocation e;
-    e.owner = c;
+    e.owner = Fresh<Component>::UntilHidden(c);
     e.raw = c;
     e.name = std::move(name);
     e.fn = std::move(fn);
     e.due = Time::state().time + std::max(0.0, static_cast<double>(delay));
     e.rate = rate;
     e.repeat = repeat;
-    e.deactivations = go->deactivationCount();
     entries_.push_back(std::move(e));
   }
 
@@ -133,7 +132,7 @@ class Invoker final : public FrameSystem {
     const Component* c = e.owner.get();
     if (!c || c->destroyPending()) return true;
     const GameObject* go = c->gameObject();
-    return !go || go->destroyPending() || !go->activeInHierarchy() || go->deactivationCount() != e.deactivations;
+    return !go || go->destroyPending() || !go->activeInHierarchy();
   }
   static std::string Where(const Invocation& e) {
     const Component* c = e.owner.get();

@@ -9,6 +9,7 @@
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/staleness.h"
 #include "engine/time.h"
 
 namespace eng {
@@ -87,9 +88,8 @@ class Scheduler;
 struct DetachedRecord {
   Scheduler* scheduler = nullptr;
   std::coroutine_handle<> frame;  // the wrapper; null once it ended or was destroyed
-  Ref<Component> owner;           // sequences only
+  Fresh<Component> owner;  // sequences only: null once destroyed or hidden since the start
   const Component* ownerRaw = nullptr;
-  uint32_t deactivations = 0;
   bool stopRequested = false;
 };
 
@@ -226,9 +226,8 @@ class Scheduler final : public FrameSystem {
     auto rec = NewRecord();
     rec->scheduler = this;
     if (sequence) {
-      rec->owner = owner;
+      rec->owner = Fresh<Component>::UntilHidden(owner);
       rec->ownerRaw = owner;
-      rec->deactivations = owner->gameObject()->deactivationCount();
     }
     Detached d = RunDetached(std::move(task), std::move(where));
     d.handle.promise().record = rec.get();
@@ -272,7 +271,7 @@ class Scheduler final : public FrameSystem {
     const Component* c = r.owner.get();
     if (!c || c->destroyPending()) return true;
     const GameObject* go = c->gameObject();
-    return !go || go->destroyPending() || !go->activeInHierarchy() || go->deactivationCount() != r.deactivations;
+    return !go || go->destroyPending() || !go->activeInHierarchy();
   }
 
   // Runs only while no coroutine of ours is on the stack: stops stale sequences.

@@ -58,14 +58,14 @@ void AdvertisingObject::OnExitMap() {
 
 void AdvertisingObject::CheckAndSetBordImage() {
   if (!advertisingData || !AssetService::Instance().loader()) return;
-  eng::FireAndForget(LoadPicture(eng::Ref<AdvertisingObject>(this), advertisingData->contractImage, ++pictureVersion_),
+  eng::FireAndForget(LoadPicture(pictureLoads_.Renew(this), advertisingData->contractImage),
                      "AdvertisingObject picture");
 }
 
-eng::Task<void> AdvertisingObject::LoadPicture(eng::Ref<AdvertisingObject> self, std::string path, int version) {
+eng::Task<void> AdvertisingObject::LoadPicture(eng::Fresh<AdvertisingObject> self, std::string path) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
   // A picture that fails to load leaves the one shown.
-  if (!self || self->pictureVersion_ != version || !sprite || !self->spriteRenderer) co_return;
+  if (!self || !sprite || !self->spriteRenderer) co_return;
   self->spriteRenderer->SetSprite(sprite);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/registry.h"
 #include "engine/skeleton.h"
 #include "engine/sprite.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 
@@ -41,7 +42,7 @@ class AdvertisingObject final : public eng::Component {
   void UpdateBubble();
 
  private:
-  static eng::Task<void> LoadPicture(eng::Ref<AdvertisingObject> self, std::string path, int version);
+  static eng::Task<void> LoadPicture(eng::Fresh<AdvertisingObject> self, std::string path);
   void AutoHideBubble();  // the bubble's timed collection: a pulse, then the icons
   void StopBubble();      // a collection under way goes, the bubble back to its size
   void CollectBubble();
@@ -49,7 +50,7 @@ class AdvertisingObject final : public eng::Component {
   void Unsubscribe();
   eng::Subscription dataListener_;    // the record's status and picture, while bound
   eng::Subscription bubbleListener_;  // the record's bubble, while bound
-  int pictureVersion_ = 0;  // a picture arriving after a newer one was asked for is dropped
+  eng::Staleness pictureLoads_;  // a picture arriving after a newer one was asked for is dropped
 };
 
 }  // namespace game

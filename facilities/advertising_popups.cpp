@@ -63,18 +63,18 @@ void AdvertisingItem::SetData(std::shared_ptr<AdvertisingData> board) {
   ConvertData(*board);
   if (scoreText) scoreText->text = "需" + std::to_string(board->unlockScore) + "评分";
   Verify(*board);
-  eng::FireAndForget(LoadImages(eng::Ref<AdvertisingItem>(this),
+  eng::FireAndForget(LoadImages(redraws_.Renew(this),
                                 board->status == 2 ? board->availableBgImage : board->disableBgImage,
-                                board->contractImage, ++version_),
+                                board->contractImage),
                      "AdvertisingItem.SetData");
 }
 
-eng::Task<void> AdvertisingItem::LoadImages(eng::Ref<AdvertisingItem> self, std::string bg, std::string picture, int version) {
+eng::Task<void> AdvertisingItem::LoadImages(eng::Fresh<AdvertisingItem> self, std::string bg, std::string picture) {
   auto bgSprite = co_await LoadSprite(std::move(bg));
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   if (bgSprite && self->bgImage) self->bgImage->SetSprite(bgSprite);
   auto pictureSprite = co_await LoadSprite(std::move(picture));
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   if (pictureSprite && self->itemImage) self->itemImage->SetSprite(pictureSprite);
 }
 
@@ -146,17 +146,16 @@ void AdvertisingPopup::SwitchToMap(int32_t mapNumber) {
   eng::FireAndForget(SetData(mapNumber), "AdvertisingPopup map tab");
 }
 
-eng::Task<void> AdvertisingPopup::SetData(int32_t m) { return Build(eng::Ref<AdvertisingPopup>(this), m, ++generation_); }
+eng::Task<void> AdvertisingPopup::SetData(int32_t m) { return Build(builds_.Renew(this), m); }
 
-eng::Task<void> AdvertisingPopup::Build(eng::Ref<AdvertisingPopup> self, int32_t m, int generation) {
-  auto current = [&] { return self && self->generation_ == generation; };
+eng::Task<void> AdvertisingPopup::Build(eng::Fresh<AdvertisingPopup> self, int32_t m) {
   PoolService::Instance().DespawnChildren(self->sceneTabContent);
   PoolService::Instance().DespawnChildren(self->dataContent);
   const auto& pd = DataManager::Instance().playerData;
   if (!pd) co_return;
   self->sceneTabDataList = pd->mapDatas;
   const auto maps = self->sceneTabDataList;
-  if (!co_await SceneTab::SpawnTabs(self->sceneTabContent, maps, SceneTabType::Advertising, m, current)) co_return;
+  if (!co_await SceneTab::SpawnTabs(self->sceneTabContent, maps, SceneTabType::Advertising, m, self)) co_return;
   self->mapIndex = m - 1;
   const MapData* shown = m >= 1 && m <= static_cast<int32_t>(maps.size()) ? maps[static_cast<size_t>(m - 1)].get() : nullptr;
   if (!shown) {
@@ -167,7 +166,7 @@ eng::Task<void> AdvertisingPopup::Build(eng::Ref<AdvertisingPopup> self, int32_t
   for (const auto& board : boards) {
     if (!board || board->status == 0) continue;
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(AdvertisingSystem::kItemPrefab);
-    if (!current()) co_return;
+    if (!self) co_return;
     if (!prefab || !self->dataContent) continue;
     eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->dataContent);
     if (!go) continue;
@@ -283,13 +282,13 @@ void AdvertisingInvestmentItem::SetData(const AdvertisingInvestmentData& offer) 
   if (incomeValue) incomeValue->text = std::to_string(boards * offer.income);
   if (itemContent) eng::LayoutRebuilder::ForceRebuildLayoutImmediate(itemContent);
   if (!offer.spriteImage.empty())
-    eng::FireAndForget(LoadImage(eng::Ref<AdvertisingInvestmentItem>(this), offer.spriteImage, ++version_),
+    eng::FireAndForget(LoadImage(redraws_.Renew(this), offer.spriteImage),
                        "AdvertisingInvestmentItem.SetData");
 }
 
-eng::Task<void> AdvertisingInvestmentItem::LoadImage(eng::Ref<AdvertisingInvestmentItem> self, std::string path, int version) {
+eng::Task<void> AdvertisingInvestmentItem::LoadImage(eng::Fresh<AdvertisingInvestmentItem> self, std::string path) {
   auto sprite = co_await LoadSprite(std::move(path));
-  if (self && self->version_ == version && sprite && self->itemImage) self->itemImage->SetSprite(sprite);
+  if (self && sprite && self->itemImage) self->itemImage->SetSprite(sprite);
 }
 
 void AdvertisingInvestmentItem::OnContractButtonBeClick() {
@@ -340,9 +339,9 @@ bool AdvertisingInvestmentPopup::TutorialAt() const { return GuideHooks::Ask(Gui
 
 void AdvertisingInvestmentPopup::ClearData() { PoolService::Instance().DespawnChildren(content); }
 
-eng::Task<void> AdvertisingInvestmentPopup::SetData() { return Fill(eng::Ref<AdvertisingInvestmentPopup>(this), ++generation_); }
+eng::Task<void> AdvertisingInvestmentPopup::SetData() { return Fill(builds_.Renew(this)); }
 
-eng::Task<void> AdvertisingInvestmentPopup::Fill(eng::Ref<AdvertisingInvestmentPopup> self, int generation) {
+eng::Task<void> AdvertisingInvestmentPopup::Fill(eng::Fresh<AdvertisingInvestmentPopup> self) {
   self->ClearData();
   auto& contracts = AdvertisingContractSystem::Instance();
   const int32_t map = self->mapIndex;
@@ -366,7 +365,7 @@ eng::Task<void> AdvertisingInvestmentPopup::Fill(eng::Ref<AdvertisingInvestmentP
   int n = 0;
   for (const auto& offer : offers) {
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(AdvertisingContractSystem::kItemPrefab);
-    if (!self || self->generation_ != generation) co_return;
+    if (!self) co_return;
     if (!prefab || !self->content) continue;
     eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->content);
     if (!go) continue;

@@ -11,6 +11,7 @@
 #include "economy/map_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "facilities/advertising_contract_system.h"
@@ -39,7 +40,6 @@ class AdvertisingItem : public eng::Component {
   std::shared_ptr<SceneParameter> sceneParameter = std::make_shared<SceneParameter>();
 
   void Awake() override;
-  void OnDisable() override { ++version_; }
   void SetData(std::shared_ptr<AdvertisingData> board);
   void ConvertData(const AdvertisingData& board);
   void Verify(const AdvertisingData& board);
@@ -50,8 +50,8 @@ class AdvertisingItem : public eng::Component {
   static int32_t DeviceMapForScore(int32_t score);
 
  private:
-  static eng::Task<void> LoadImages(eng::Ref<AdvertisingItem> self, std::string bg, std::string picture, int version);
-  int version_ = 0;
+  static eng::Task<void> LoadImages(eng::Fresh<AdvertisingItem> self, std::string bg, std::string picture);
+  eng::Staleness redraws_{eng::Stale::OnBumpOrHide};  // a row back in the pool stops loading
 };
 
 class AdvertisingPopup : public BasePanel, public MapTabScreen {
@@ -87,10 +87,10 @@ class AdvertisingPopup : public BasePanel, public MapTabScreen {
   static std::string CountdownText(int32_t seconds);
 
  private:
-  static eng::Task<void> Build(eng::Ref<AdvertisingPopup> self, int32_t m, int generation);
+  static eng::Task<void> Build(eng::Fresh<AdvertisingPopup> self, int32_t m);
   static eng::Task<void> Show(eng::Ref<AdvertisingPopup> self, PanelParameterPtr param, int32_t m);
   void ShowRunningContract(int32_t m);
-  int generation_ = 0;
+  eng::Staleness builds_;
   int32_t shownSeconds_ = -1;
 };
 
@@ -119,13 +119,12 @@ class AdvertisingInvestmentItem : public eng::Component {
   std::optional<AdvertisingInvestmentData> investmentData;
 
   void Awake() override;
-  void OnDisable() override { ++version_; }
   void SetData(const AdvertisingInvestmentData& offer);
   void OnContractButtonBeClick();
 
  private:
-  static eng::Task<void> LoadImage(eng::Ref<AdvertisingInvestmentItem> self, std::string path, int version);
-  int version_ = 0;
+  static eng::Task<void> LoadImage(eng::Fresh<AdvertisingInvestmentItem> self, std::string path);
+  eng::Staleness redraws_{eng::Stale::OnBumpOrHide};  // a row back in the pool stops loading
 };
 
 class AdvertisingInvestmentPopup : public BasePanel {
@@ -150,11 +149,11 @@ class AdvertisingInvestmentPopup : public BasePanel {
   void AdvertisingGuideShow();
 
  private:
-  static eng::Task<void> Fill(eng::Ref<AdvertisingInvestmentPopup> self, int generation);
+  static eng::Task<void> Fill(eng::Fresh<AdvertisingInvestmentPopup> self);
   static eng::Task<void> Show(eng::Ref<AdvertisingInvestmentPopup> self, PanelParameterPtr param);
   // The advertising tutorial waits for this screen's next offer.
   bool TutorialAt() const;
-  int generation_ = 0;
+  eng::Staleness builds_;
 };
 
 // Rebuilds the advertising screen for the map (1-based) when the screen has been created.

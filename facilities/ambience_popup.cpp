@@ -83,14 +83,14 @@ void AmbienceItem::SetData(std::shared_ptr<AmbienceData> record) {
   ambienceData = record;
   itemData = AmbienceSystem::Instance().ConvertItemData(*record);
   if (!itemData) return;
-  eng::FireAndForget(Fill(eng::Ref<AmbienceItem>(this), ++version_), "AmbienceItem.SetData");
+  eng::FireAndForget(Fill(redraws_.Renew(this)), "AmbienceItem.SetData");
 }
 
-eng::Task<void> AmbienceItem::Fill(eng::Ref<AmbienceItem> self, int version) {
+eng::Task<void> AmbienceItem::Fill(eng::Fresh<AmbienceItem> self) {
   const AmbienceItemData v = *self->itemData;
   if (!v.itemImage.empty()) {
     auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(v.itemImage);
-    if (!self || self->version_ != version) co_return;
+    if (!self) co_return;
     if (sprite && self->itemImage) {
       self->itemImage->SetSprite(sprite);
       self->itemImage->SetNativeSize();
@@ -100,7 +100,7 @@ eng::Task<void> AmbienceItem::Fill(eng::Ref<AmbienceItem> self, int version) {
   if (self->levelText) self->levelText->text = std::to_string(level);
   if (level >= 1 && level <= 5) {
     auto badge = co_await AssetService::Instance().GetAsset<eng::Sprite>(level == 5 ? kLevel5Art : kLevelArt);
-    if (!self || self->version_ != version) co_return;
+    if (!self) co_return;
     if (badge && self->levelImage) self->levelImage->SetSprite(badge);
     eng::Activate(self->levelImage, true);
     if (level == 5 && self->levelText) self->levelText->text = "<color=#A83422>" + std::to_string(level) + "</color>";
@@ -172,7 +172,7 @@ void AmbiencePopup::OnInit() {
                                                       eng::WhileAlive(this, &AmbiencePopup::UpdateItemColor));
 }
 
-eng::Task<bool> AmbiencePopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+eng::Task<bool> AmbiencePopup::SpawnMapRows(const MapData* shown, eng::Current current) {
   return SpawnRows<AmbienceItem>(
       dataContent, AmbienceItem::kPrefabPath,
       shown ? AmbienceSystem::SortData(shown->ambienceDatas) : std::vector<std::shared_ptr<AmbienceData>>{},

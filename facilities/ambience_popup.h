@@ -14,6 +14,7 @@
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
@@ -59,7 +60,6 @@ class AmbienceItem : public eng::Component {
   std::shared_ptr<AmbienceData> ambienceData;
 
   void Awake() override;
-  void OnDisable() override { ++version_; }
   // Draws the record; the texts follow the picture's and the level badge's loads. Not awaited.
   void SetData(std::shared_ptr<AmbienceData> record);
   void OnLockButtonBeClick();
@@ -72,8 +72,8 @@ class AmbienceItem : public eng::Component {
   static std::string PriceText(int32_t price, bool affordable);
 
  private:
-  static eng::Task<void> Fill(eng::Ref<AmbienceItem> self, int version);
-  int version_ = 0;
+  static eng::Task<void> Fill(eng::Fresh<AmbienceItem> self);
+  eng::Staleness redraws_{eng::Stale::OnBumpOrHide};  // a row back in the pool stops filling
 };
 
 class AmbiencePopup : public MapListScreen {
@@ -90,7 +90,7 @@ class AmbiencePopup : public MapListScreen {
 
  protected:
   // The offered and unlocked items in their sorted order.
-  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+  eng::Task<bool> SpawnMapRows(const MapData* shown, eng::Current current) override;
   // The tutorial's receiver that waits for the rows.
   void AfterBuild() override;
   void AfterShow() override { AmbienceGuideShow(); }

@@ -85,10 +85,10 @@ void CultivateDetail::Awake() {
 void CultivateDetail::SetData(std::shared_ptr<EmployeeData> record) {
   EmployeeDetailData = record;
   if (!record) return;
-  eng::FireAndForget(Fill(eng::Ref<CultivateDetail>(this), std::move(record), ++version_), "CultivateDetail.SetData");
+  eng::FireAndForget(Fill(redraws_.Renew(this), std::move(record)), "CultivateDetail.SetData");
 }
 
-eng::Task<void> CultivateDetail::Fill(eng::Ref<CultivateDetail> self, std::shared_ptr<EmployeeData> record, int version) {
+eng::Task<void> CultivateDetail::Fill(eng::Fresh<CultivateDetail> self, std::shared_ptr<EmployeeData> record) {
   const config::EmployeeConfigData* row = EmployeeSystem::Instance().GetDataByID(record->id);
   if (!row) {
     eng::Log::Warning("training row without a table row: " + record->id);
@@ -96,7 +96,7 @@ eng::Task<void> CultivateDetail::Fill(eng::Ref<CultivateDetail> self, std::share
   }
   const std::string name = row->name;
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(row->sprite);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   if (sprite && self->icon) self->icon->SetSprite(sprite);
   const EmployeeData& e = *record;
   if (self->nameText) self->nameText->text = name;
@@ -133,7 +133,7 @@ int32_t CultivatePopup::compartID(const std::shared_ptr<EmployeeData>& a, const 
 
 eng::Task<void> CultivatePopup::SetMapData(int32_t) { return BuildTabs(eng::Ref<CultivatePopup>(this), BeginBuild()); }
 
-eng::Task<void> CultivatePopup::BuildTabs(eng::Ref<CultivatePopup> self, std::function<bool()> current) {
+eng::Task<void> CultivatePopup::BuildTabs(eng::Ref<CultivatePopup> self, eng::Current current) {
   self->CleanMapItems();
   PlayerData* pd = DataManager::Instance().playerData.get();
   if (!pd) co_return;
@@ -155,7 +155,7 @@ std::vector<std::shared_ptr<EmployeeData>> CultivatePopup::RowOrder(std::vector<
   return rows;
 }
 
-eng::Task<bool> CultivatePopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+eng::Task<bool> CultivatePopup::SpawnMapRows(const MapData* shown, eng::Current current) {
   employees = shown ? RowOrder(shown->employeeDatas) : std::vector<std::shared_ptr<EmployeeData>>{};
   return SpawnRows<CultivateDetail>(
       dataContent, CultivateDetail::kPrefabPath, employees,
@@ -206,7 +206,7 @@ void CultivateSubPopup::UpdateShow(std::shared_ptr<EmployeeData> record) {
   const config::EmployeeConfigData* row = EmployeeSystem::Instance().GetDataByID(e.id);
   if (row) {
     if (nameText) nameText->text = row->name;
-    eng::FireAndForget(SetIcon(eng::Ref<CultivateSubPopup>(this), row->sprite, ++version_), "CultivateSubPopup icon");
+    eng::FireAndForget(SetIcon(redraws_.Renew(this), row->sprite), "CultivateSubPopup icon");
   }
   if (needDiamondText) needDiamondText->text = std::to_string(needDiamondNum);
   SetTextColor(needDiamondText);
@@ -218,9 +218,9 @@ void CultivateSubPopup::UpdateShow(std::shared_ptr<EmployeeData> record) {
   if (e.cultivateStatus != 0) entries.Fill(e);
 }
 
-eng::Task<void> CultivateSubPopup::SetIcon(eng::Ref<CultivateSubPopup> self, std::string path, int version) {
+eng::Task<void> CultivateSubPopup::SetIcon(eng::Fresh<CultivateSubPopup> self, std::string path) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
-  if (self && self->version_ == version && sprite && self->icon) self->icon->SetSprite(sprite);
+  if (self && sprite && self->icon) self->icon->SetSprite(sprite);
 }
 
 void CultivateSubPopup::Redraw() {

@@ -13,6 +13,7 @@
 #include "economy/map_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "park/map_list_screen.h"
@@ -57,7 +58,6 @@ class CultivateDetail : public eng::Component {
   std::shared_ptr<EmployeePopupParameter> employeePopupParameter = std::make_shared<EmployeePopupParameter>();
 
   void Awake() override;
-  void OnDisable() override { ++version_; }
   // Fills the row; the texts follow the picture's load. Not awaited by its callers.
   void SetData(std::shared_ptr<EmployeeData> record);
   void OnCultivateBtnBeClick();
@@ -66,8 +66,8 @@ class CultivateDetail : public eng::Component {
   static std::string PostText(int32_t passagewayIndex) { return std::to_string(passagewayIndex) + "号通道"; }
 
  private:
-  static eng::Task<void> Fill(eng::Ref<CultivateDetail> self, std::shared_ptr<EmployeeData> record, int version);
-  int version_ = 0;
+  static eng::Task<void> Fill(eng::Fresh<CultivateDetail> self, std::shared_ptr<EmployeeData> record);
+  eng::Staleness redraws_{eng::Stale::OnBumpOrHide};  // a row back in the pool stops filling
 };
 
 class CultivatePopup : public MapListScreen {
@@ -100,10 +100,10 @@ class CultivatePopup : public MapListScreen {
 
  protected:
   void ChooseMap(int32_t mapNumber) override { selectMapIndex = mapNumber; }
-  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+  eng::Task<bool> SpawnMapRows(const MapData* shown, eng::Current current) override;
 
  private:
-  static eng::Task<void> BuildTabs(eng::Ref<CultivatePopup> self, std::function<bool()> current);
+  static eng::Task<void> BuildTabs(eng::Ref<CultivatePopup> self, eng::Current current);
 };
 
 class CultivateSubPopup : public BasePanel {
@@ -142,8 +142,8 @@ class CultivateSubPopup : public BasePanel {
 
  private:
   void Redraw();
-  static eng::Task<void> SetIcon(eng::Ref<CultivateSubPopup> self, std::string path, int version);
-  int version_ = 0;
+  static eng::Task<void> SetIcon(eng::Fresh<CultivateSubPopup> self, std::string path);
+  eng::Staleness redraws_;
 };
 
 class EntryTipPopup : public BasePanel {

@@ -78,10 +78,10 @@ std::string EmployeeDetail::PriceText(int32_t price, int32_t diamonds) {
 eng::Task<void> EmployeeDetail::SetData(std::shared_ptr<EmployeeData> record, int32_t selectedMapIndex) {
   EmployeeDetailData = record;
   selectMapIndex = selectedMapIndex;
-  return Fill(eng::Ref<EmployeeDetail>(this), std::move(record), ++version_);
+  return Fill(redraws_.Renew(this), std::move(record));
 }
 
-eng::Task<void> EmployeeDetail::Fill(eng::Ref<EmployeeDetail> self, std::shared_ptr<EmployeeData> record, int version) {
+eng::Task<void> EmployeeDetail::Fill(eng::Fresh<EmployeeDetail> self, std::shared_ptr<EmployeeData> record) {
   if (!record) co_return;
   auto& employees = EmployeeSystem::Instance();
   const config::EmployeeConfigData* row = employees.GetDataByID(record->id);
@@ -91,7 +91,7 @@ eng::Task<void> EmployeeDetail::Fill(eng::Ref<EmployeeDetail> self, std::shared_
   }
   const std::string id = record->id;
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(row->sprite);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   row = employees.GetDataByID(id);
   if (!row) co_return;
   if (sprite && self->icon) self->icon->SetSprite(sprite);
@@ -108,7 +108,7 @@ eng::Task<void> EmployeeDetail::Fill(eng::Ref<EmployeeDetail> self, std::shared_
     eng::Activate(self->upgradeArea, belowTop);
     if (belowTop) self->UpdateNeedDiamondTextColor();
     auto badge = co_await AssetService::Instance().GetAsset<eng::Sprite>(belowTop ? kLevelArt : kLevelFullArt);
-    if (!self || self->version_ != version) co_return;
+    if (!self) co_return;
     if (badge && self->levelIcon) self->levelIcon->SetSprite(badge);
   } else {
     eng::Activate(self->unlockArea, true);
@@ -206,7 +206,7 @@ std::vector<std::shared_ptr<EmployeeData>> EmployeePopup::RowOrder(std::vector<s
   return rows;
 }
 
-eng::Task<bool> EmployeePopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+eng::Task<bool> EmployeePopup::SpawnMapRows(const MapData* shown, eng::Current current) {
   employees = shown ? RowOrder(shown->employeeDatas) : std::vector<std::shared_ptr<EmployeeData>>{};
   // Named by the employee, so that each row has a path of its own.
   return SpawnRows<EmployeeDetail>(

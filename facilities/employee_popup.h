@@ -13,6 +13,7 @@
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
@@ -57,8 +58,6 @@ class EmployeeDetail : public eng::Component {
   std::shared_ptr<SceneParameter> sceneParameter = std::make_shared<SceneParameter>();
 
   void Awake() override;
-  // A row returned to the pool stops filling.
-  void OnDisable() override { ++version_; }
   // Fills the row; the texts follow the picture's load. A later call supersedes an earlier one.
   eng::Task<void> SetData(std::shared_ptr<EmployeeData> record, int32_t selectedMapIndex);
   // Redraws the upgrade price of a hired employee below its top level; nothing otherwise.
@@ -76,9 +75,9 @@ class EmployeeDetail : public eng::Component {
   static std::string PriceText(int32_t price, int32_t diamonds);
 
  private:
-  static eng::Task<void> Fill(eng::Ref<EmployeeDetail> self, std::shared_ptr<EmployeeData> record, int version);
+  static eng::Task<void> Fill(eng::Fresh<EmployeeDetail> self, std::shared_ptr<EmployeeData> record);
   static eng::Task<void> OpenHire(eng::Ref<EmployeeDetail> self);
-  int version_ = 0;
+  eng::Staleness redraws_{eng::Stale::OnBumpOrHide};  // a row back in the pool stops filling
 };
 
 class EmployeePopup : public MapListScreen {
@@ -120,7 +119,7 @@ class EmployeePopup : public MapListScreen {
  protected:
   void ChooseMap(int32_t mapNumber) override { selectMapIndex = mapNumber; }
   // One row per employee in row order, each drawn before the next is spawned.
-  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+  eng::Task<bool> SpawnMapRows(const MapData* shown, eng::Current current) override;
   void AfterShow() override { EmploeyyGuideShow(); }
 
  private:

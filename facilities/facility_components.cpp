@@ -129,18 +129,17 @@ void AStallsObject::UpdateShow() {
     StallSystem& system = StallSystem::Instance();
     const bool fly = system.virtualCameraMove;
     system.virtualCameraMove = false;
-    eng::FireAndForget(ShowArt(eng::Ref<AStallsObject>(this), ArtPath(stallData->level), fly), "AStallsObject.UpdateShow");
+    eng::FireAndForget(ShowArt(artLoads_.Renew(this), ArtPath(stallData->level), fly), "AStallsObject.UpdateShow");
   } else {
     eng::Activate(frame, true);
   }
   EventService::Instance().CallEvent(Events::CallStallRedDotUpdate);
 }
 
-eng::Task<void> AStallsObject::ShowArt(eng::Ref<AStallsObject> self, std::string path, bool fly) {
-  const int version = ++self->artVersion_;
+eng::Task<void> AStallsObject::ShowArt(eng::Fresh<AStallsObject> self, std::string path, bool fly) {
   if (!path.empty()) {
     auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
-    if (!self || self->artVersion_ != version) co_return;
+    if (!self) co_return;
     if (auto* r = self->stallImage ? self->stallImage->GetComponent<eng::SpriteRenderer>() : nullptr) {
       if (sprite) {
         r->SetSprite(sprite);

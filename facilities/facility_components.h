@@ -8,6 +8,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "facilities/advertising_object.h"
@@ -78,10 +79,10 @@ class AStallsObject : public eng::Component {
   void Unsubscribe();
   void AutoHideBubble();  // the bubble's timed collection
   void PlayStars();
-  static eng::Task<void> ShowArt(eng::Ref<AStallsObject> self, std::string path, bool fly);
+  static eng::Task<void> ShowArt(eng::Fresh<AStallsObject> self, std::string path, bool fly);
   eng::Subscription changeListener_;  // the record's level and status, while bound
   eng::Subscription bubbleListener_;  // the record's bubble, while bound
-  int artVersion_ = 0;
+  eng::Staleness artLoads_;  // art arriving after a newer showing is dropped
 };
 class Map01StallsObject final : public AStallsObject {
  public:

@@ -17,7 +17,7 @@ void GameEventFive::Search() {
   eng::FireAndForget(CheckGetEventLineObj(weak_from_this(), occurrence()), "incident gate search");
 }
 
-eng::Task<void> GameEventFive::CheckGetEventLineObj(std::weak_ptr<GameEventBase> weak, uint64_t occ) {
+eng::Task<void> GameEventFive::CheckGetEventLineObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occ) {
   auto self = std::static_pointer_cast<GameEventFive>(weak.lock());
   if (!self || !self->StillRuns(occ)) co_return;
   AMapObj* map = incident::FrontMap();

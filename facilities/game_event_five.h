@@ -30,7 +30,7 @@ class GameEventFive final : public GameEventBase {
   void Release(bool finished) override;
 
  private:
-  static eng::Task<void> CheckGetEventLineObj(std::weak_ptr<GameEventBase> weak, uint64_t occurrence);
+  static eng::Task<void> CheckGetEventLineObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occurrence);
 };
 
 }  // namespace game

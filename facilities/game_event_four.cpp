@@ -18,7 +18,7 @@ void GameEventFour::Search() {
   eng::FireAndForget(CheckGetEventTourisObj(weak_from_this(), occurrence()), "incident fight search");
 }
 
-eng::Task<void> GameEventFour::CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, uint64_t occ) {
+eng::Task<void> GameEventFour::CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occ) {
   auto self = std::static_pointer_cast<GameEventFour>(weak.lock());
   if (!self || !self->StillRuns(occ)) co_return;
   AMapObj* map = incident::FrontMap();

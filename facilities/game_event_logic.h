@@ -11,6 +11,7 @@
 #include "app/singleton.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 
@@ -77,14 +78,14 @@ class GameEventBase : public std::enable_shared_from_this<GameEventBase> {
   virtual void FollowTarget() {}
 
   // This occurrence still runs: nothing ended it and no later start replaced it.
-  bool StillRuns(uint64_t occurrence) const;
-  uint64_t occurrence() const { return occurrence_; }
+  bool StillRuns(eng::Staleness::Mark occurrence) const;
+  eng::Staleness::Mark occurrence() const { return occurrences_.mark(); }
   // Loads the marker and puts it at targetPosition with an empty ring; false when the occurrence
   // ended meanwhile (nothing is left up then).
-  eng::Task<bool> StageMarker(uint64_t occurrence);
+  eng::Task<bool> StageMarker(eng::Staleness::Mark occurrence);
   // A late search step found its occurrence ended without a clean-up of its own (the map was left
   // before the countdown ran): the marker goes, the targets are forgotten.
-  void Abandon(uint64_t occurrence);
+  void Abandon(eng::Staleness::Mark occurrence);
   virtual void ForgetTargets() {}
   // The tap's part before the incident's own clean-up: sound, icons, ExitGameEvent, 3 diamonds.
   void FinishRewards();
@@ -95,7 +96,7 @@ class GameEventBase : public std::enable_shared_from_this<GameEventBase> {
 
  private:
   bool running_ = false;
-  uint64_t occurrence_ = 0;
+  eng::Staleness occurrences_;  // bumped by every start
 };
 
 // The tourist wave. One object, reused for every wave.
@@ -118,8 +119,8 @@ class GameGainEvent : public std::enable_shared_from_this<GameGainEvent> {
   int32_t enterLineNum = 0;
 
  private:
-  static eng::Task<void> Begin(std::weak_ptr<GameGainEvent> self, std::string id, uint64_t start);
-  uint64_t starts_ = 0;
+  static eng::Task<void> Begin(std::weak_ptr<GameGainEvent> self, std::string id, eng::Staleness::Mark start);
+  eng::Staleness starts_;
   std::vector<eng::Subscription> enterLineListeners_;  // one per start that reached a map, oldest first
 };
 

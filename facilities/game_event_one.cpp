@@ -6,7 +6,7 @@ namespace game {
 GameEventOne::GameEventOne()
     : AQueueGameEvent({GameEventType::GameEventOne, "进去游戏事件1", true, true, TourisExpressionType::angry, true}) {}
 
-eng::Task<bool> GameEventOne::PlaceEffects(uint64_t occ) {
+eng::Task<bool> GameEventOne::PlaceEffects(eng::Staleness::Mark occ) {
   auto first = co_await incident::LoadTemplate(kQuarrelEffect);
   if (!StillRuns(occ)) {
     Abandon(occ);

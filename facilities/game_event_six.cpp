@@ -6,7 +6,7 @@ namespace game {
 GameEventSix::GameEventSix()
     : AQueueGameEvent({GameEventType::GameEventSix, "进去游戏事件6", false, true, TourisExpressionType::cry, true}) {}
 
-eng::Task<bool> GameEventSix::PlaceEffects(uint64_t occ) {
+eng::Task<bool> GameEventSix::PlaceEffects(eng::Staleness::Mark occ) {
   auto prefab = co_await incident::LoadTemplate(kCryEffect);
   if (!StillRuns(occ)) {
     Abandon(occ);

@@ -15,7 +15,7 @@ class GameEventSix final : public AQueueGameEvent {
   eng::Ref<eng::GameObject> cryEffect;
 
  protected:
-  eng::Task<bool> PlaceEffects(uint64_t occurrence) override;
+  eng::Task<bool> PlaceEffects(eng::Staleness::Mark occurrence) override;
   void ReturnEffects() override;
 };
 

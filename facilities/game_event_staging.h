@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/object.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 
 namespace eng {
@@ -18,31 +19,29 @@ class TourisObjBase;
 
 // A scene object an incident holds across frames. It reads as null once the object has left the
 // active hierarchy since it was taken (pooled with its map, or pooled and spawned again as somebody
-// else), so an incident never touches a tourist that is no longer the one it chose.
+// else), or while it is not in it, so an incident never touches a tourist that is no longer the
+// one it chose.
 template <class T>
 class Held {
  public:
   void Set(T* p) {
-    ref_ = p;
-    stamp_ = p ? p->gameObject()->deactivationCount() : 0;
+    ref_ = eng::Fresh<T>::UntilHidden(p);
     taken_ = p != nullptr;
   }
   void Reset() {
-    ref_ = nullptr;
+    ref_ = {};
     taken_ = false;
   }
   T* get() const {
     T* p = ref_.get();
-    if (!p || !p->gameObject()->activeInHierarchy() || p->gameObject()->deactivationCount() != stamp_) return nullptr;
-    return p;
+    return p && p->gameObject()->activeInHierarchy() ? p : nullptr;
   }
   T* operator->() const { return get(); }
   // Chosen by the search and not yet released, alive or not.
   bool taken() const { return taken_; }
 
  private:
-  eng::Ref<T> ref_;
-  uint32_t stamp_ = 0;
+  eng::Fresh<T> ref_;
   bool taken_ = false;
 };
 

@@ -68,7 +68,7 @@ void GameEventBase::BeginGameEvent(GameEventType type) {
   // A marker a dropped occurrence left up (its map was left while it was being staged) goes now.
   if (gameEventShow) ExitGameEvent();
   ForgetTargets();
-  ++occurrence_;
+  occurrences_.Bump();
   running_ = true;
   canCount = false;
   gameEventType = type;
@@ -89,11 +89,11 @@ void GameEventBase::StepGameEvent() {
   if (over) OnGameEventEnd();
 }
 
-bool GameEventBase::StillRuns(uint64_t occurrence) const {
-  return occurrence == occurrence_ && running_ && MainManager::Instance().currentGameEvent.get() == this;
+bool GameEventBase::StillRuns(eng::Staleness::Mark occurrence) const {
+  return occurrences_.Holds(occurrence) && running_ && MainManager::Instance().currentGameEvent.get() == this;
 }
 
-eng::Task<bool> GameEventBase::StageMarker(uint64_t occurrence) {
+eng::Task<bool> GameEventBase::StageMarker(eng::Staleness::Mark occurrence) {
   std::weak_ptr<GameEventBase> weak = weak_from_this();
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(kMarkerPath);
   std::shared_ptr<GameEventBase> self = weak.lock();
@@ -117,8 +117,8 @@ eng::Task<bool> GameEventBase::StageMarker(uint64_t occurrence) {
   co_return true;
 }
 
-void GameEventBase::Abandon(uint64_t occurrence) {
-  if (occurrence != occurrence_ || (running_ && MainManager::Instance().currentGameEvent.get() == this)) return;
+void GameEventBase::Abandon(eng::Staleness::Mark occurrence) {
+  if (!occurrences_.Holds(occurrence) || (running_ && MainManager::Instance().currentGameEvent.get() == this)) return;
   running_ = false;
   ExitGameEvent();
   ForgetTargets();

@@ -8,7 +8,7 @@ namespace game {
 GameEventThree::GameEventThree()
     : AQueueGameEvent({GameEventType::GameEventThree, "进去游戏事件3", true, false, TourisExpressionType::normal, false}) {}
 
-eng::Task<bool> GameEventThree::PlaceEffects(uint64_t occ) {
+eng::Task<bool> GameEventThree::PlaceEffects(eng::Staleness::Mark occ) {
   auto prefab = co_await incident::LoadTemplate(kThiefEffect);
   if (!StillRuns(occ)) {
     Abandon(occ);

@@ -16,7 +16,7 @@ class GameEventThree final : public AQueueGameEvent {
   eng::Ref<eng::GameObject> thiefEffect;
 
  protected:
-  eng::Task<bool> PlaceEffects(uint64_t occurrence) override;
+  eng::Task<bool> PlaceEffects(eng::Staleness::Mark occurrence) override;
   void ReturnEffects() override;
 };
 

@@ -36,7 +36,7 @@ void GameEventTwo::OnGameEventUpdate() {
   StepGameEvent();
 }
 
-eng::Task<void> GameEventTwo::CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, uint64_t occ) {
+eng::Task<void> GameEventTwo::CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occ) {
   auto self = std::static_pointer_cast<GameEventTwo>(weak.lock());
   if (!self || !self->StillRuns(occ)) co_return;
   AMapObj* map = incident::FrontMap();

@@ -34,7 +34,7 @@ class GameEventTwo final : public GameEventBase {
   void Release(bool finished) override;
 
  private:
-  static eng::Task<void> CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, uint64_t occurrence);
+  static eng::Task<void> CheckGetEventTourisObj(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occurrence);
   eng::Ref<AMapObj> stagedMap_;
 };
 

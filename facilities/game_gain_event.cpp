@@ -55,10 +55,10 @@ GameGainEvent::GameGainEvent() : gameGainTourisObjCreater(std::make_shared<GameG
 GameGainEvent::~GameGainEvent() = default;
 
 void GameGainEvent::OnGameGainEventBegin(const std::string& id) {
-  eng::FireAndForget(Begin(weak_from_this(), id, ++starts_), "tourist wave start");
+  eng::FireAndForget(Begin(weak_from_this(), id, starts_.Next()), "tourist wave start");
 }
 
-eng::Task<void> GameGainEvent::Begin(std::weak_ptr<GameGainEvent> weak, std::string id, uint64_t start) {
+eng::Task<void> GameGainEvent::Begin(std::weak_ptr<GameGainEvent> weak, std::string id, eng::Staleness::Mark start) {
   auto self = weak.lock();
   if (!self) co_return;
   eng::Log::Info("进入游戏增益事件：" + id);
@@ -78,7 +78,7 @@ eng::Task<void> GameGainEvent::Begin(std::weak_ptr<GameGainEvent> weak, std::str
   if (!LevelController::Instance().levelFlag) {
     co_await UISystem::Instance().OpenPanel(PanelType::GameGainPopup, nullptr);
     // A later start (a map entered meanwhile) took over, or the wave was dropped.
-    if (self->starts_ != start || MainManager::Instance().currentGameGainEvent.get() != self.get()) co_return;
+    if (!self->starts_.Holds(start) || MainManager::Instance().currentGameGainEvent.get() != self.get()) co_return;
   }
   AMapObj* map = FrontMap();
   // No map in front: a map switch is under way, and its entry begins the wave again.

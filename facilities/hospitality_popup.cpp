@@ -51,7 +51,6 @@ void HospitalityItem::Awake() {
 }
 
 void HospitalityItem::OnDisable() {
-  ++version_;
   // A row back in the pool follows no post.
   itemData.reset();
   data.reset();
@@ -91,14 +90,14 @@ void HospitalityItem::SetData(std::shared_ptr<HospitalityData> post) {
   if (!post) return;
   data = post;
   itemData = ConvertData(*post);
-  eng::FireAndForget(Fill(eng::Ref<HospitalityItem>(this), std::move(post), ++version_), "HospitalityItem.SetData");
+  eng::FireAndForget(Fill(redraws_.Renew(this), std::move(post)), "HospitalityItem.SetData");
 }
 
-eng::Task<void> HospitalityItem::Fill(eng::Ref<HospitalityItem> self, std::shared_ptr<HospitalityData> post, int version) {
+eng::Task<void> HospitalityItem::Fill(eng::Fresh<HospitalityItem> self, std::shared_ptr<HospitalityData> post) {
   const HospitalityItemData v = *self->itemData;
   if (!v.itemImage.empty()) {
     auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(v.itemImage);
-    if (!self || self->version_ != version) co_return;
+    if (!self) co_return;
     if (sprite && self->itemImage) {
       self->itemImage->SetSprite(sprite);
       self->itemImage->SetNativeSize();
@@ -177,7 +176,7 @@ void HospitalityItem::OnCompletedButtonBeClick() {
 
 // ------------------------------------------------------------------ HospitalityPopup
 
-eng::Task<bool> HospitalityPopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+eng::Task<bool> HospitalityPopup::SpawnMapRows(const MapData* shown, eng::Current current) {
   return SpawnRows<HospitalityItem>(
       dataContent, HospitalityItem::kPrefabPath, ShownRecords(shown, &MapData::hospitalityDatas),
       [](const HospitalityData& post) { return "HospitalityItem" + std::to_string(post.positionIndex); },

@@ -14,6 +14,7 @@
 #include "economy/map_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "park/map_list_screen.h"
@@ -75,8 +76,8 @@ class HospitalityItem : public eng::Component {
   static std::string ScoreText(float score);
 
  private:
-  static eng::Task<void> Fill(eng::Ref<HospitalityItem> self, std::shared_ptr<HospitalityData> post, int version);
-  int version_ = 0;
+  static eng::Task<void> Fill(eng::Fresh<HospitalityItem> self, std::shared_ptr<HospitalityData> post);
+  eng::Staleness redraws_{eng::Stale::OnBumpOrHide};  // a row back in the pool stops filling
   int32_t shownCountdown_ = -1;  // the seconds the countdown text shows
 };
 
@@ -91,7 +92,7 @@ class HospitalityPopup : public MapListScreen {
 
  protected:
   // The shown posts (status not 0) in list order.
-  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+  eng::Task<bool> SpawnMapRows(const MapData* shown, eng::Current current) override;
   void AfterShow() override { HospitalityGuideShow(); }
 };
 

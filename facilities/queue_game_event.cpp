@@ -33,7 +33,7 @@ eng::Vec3 AQueueGameEvent::MarkerPosition() const {
   return targetPosition;
 }
 
-eng::Task<void> AQueueGameEvent::CheckGetEventLineObjAndTourisObjs(std::weak_ptr<GameEventBase> weak, uint64_t occ) {
+eng::Task<void> AQueueGameEvent::CheckGetEventLineObjAndTourisObjs(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occ) {
   auto self = std::static_pointer_cast<AQueueGameEvent>(weak.lock());
   if (!self || !self->StillRuns(occ)) co_return;
   AMapObj* map = incident::FrontMap();

@@ -42,12 +42,12 @@ class AQueueGameEvent : public GameEventBase {
   void ForgetTargets() override;
   eng::Vec3 MarkerPosition() const;
   // Loads and places the incident's effects; false when the occurrence ended meanwhile.
-  virtual eng::Task<bool> PlaceEffects(uint64_t occurrence) = 0;
+  virtual eng::Task<bool> PlaceEffects(eng::Staleness::Mark occurrence) = 0;
   virtual void ReturnEffects() = 0;
   void Release(bool finished) override;
 
  private:
-  static eng::Task<void> CheckGetEventLineObjAndTourisObjs(std::weak_ptr<GameEventBase> weak, uint64_t occurrence);
+  static eng::Task<void> CheckGetEventLineObjAndTourisObjs(std::weak_ptr<GameEventBase> weak, eng::Staleness::Mark occurrence);
   Kind kind_;
 };
 

@@ -79,14 +79,14 @@ void StallItem::SetData(std::shared_ptr<StallData> stall) {
   stallData = stall;
   itemData = StallSystem::Instance().ConvertItemData(*stall);
   if (!itemData) return;
-  eng::FireAndForget(Fill(eng::Ref<StallItem>(this), std::move(stall), ++version_), "StallItem.SetData");
+  eng::FireAndForget(Fill(redraws_.Renew(this), std::move(stall)), "StallItem.SetData");
 }
 
-eng::Task<void> StallItem::Fill(eng::Ref<StallItem> self, std::shared_ptr<StallData> stall, int version) {
+eng::Task<void> StallItem::Fill(eng::Fresh<StallItem> self, std::shared_ptr<StallData> stall) {
   const std::string picture = PicturePath(stall->mapIndex, stall->level);
   if (!picture.empty()) {
     auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(picture);
-    if (!self || self->version_ != version) co_return;
+    if (!self) co_return;
     if (self->itemImage) {
       if (sprite) {
         self->itemImage->SetSprite(sprite);
@@ -168,7 +168,7 @@ void StallPopup::OnInit() {
                                                       eng::WhileAlive(this, &StallPopup::UpdateItemColor));
 }
 
-eng::Task<bool> StallPopup::SpawnMapRows(const MapData* shown, std::function<bool()> current) {
+eng::Task<bool> StallPopup::SpawnMapRows(const MapData* shown, eng::Current current) {
   return SpawnRows<StallItem>(
       dataContent, StallItem::kPrefabPath, ShownRecords(shown, &MapData::stallDatas),
       [](const StallData& stall) { return "StallItem" + std::to_string(stall.positionIndex); },

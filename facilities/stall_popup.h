@@ -13,6 +13,7 @@
 #include "economy/map_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
@@ -42,7 +43,6 @@ class StallItem : public eng::Component {
   bool canSetup = false;
 
   void Awake() override;
-  void OnDisable() override { ++version_; }
   // Fills the row; the texts and buttons follow the picture's load. Not awaited.
   void SetData(std::shared_ptr<StallData> stall);
   void UpdateConsumeTextColor();
@@ -63,8 +63,8 @@ class StallItem : public eng::Component {
   static std::string PriceText(int32_t price, bool affordable);
 
  private:
-  static eng::Task<void> Fill(eng::Ref<StallItem> self, std::shared_ptr<StallData> stall, int version);
-  int version_ = 0;
+  static eng::Task<void> Fill(eng::Fresh<StallItem> self, std::shared_ptr<StallData> stall);
+  eng::Staleness redraws_{eng::Stale::OnBumpOrHide};  // a row back in the pool stops filling
 };
 
 class StallPopup : public MapListScreen {
@@ -81,7 +81,7 @@ class StallPopup : public MapListScreen {
 
  protected:
   // The shown stalls (status not 0) in list order.
-  eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) override;
+  eng::Task<bool> SpawnMapRows(const MapData* shown, eng::Current current) override;
   void AfterShow() override { StallGuideShow(); }
 
  private:

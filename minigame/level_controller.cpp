@@ -31,11 +31,11 @@ eng::Task<void> LevelController::EnterLevel(std::shared_ptr<QuickSpotLevelData> 
   }
   currentLevelData = levelData;
   countTime = 2;
-  const int epoch = ++enterEpoch_;
+  const eng::Staleness::Mark entry = entries_.Next();
   const std::string id = levelData ? levelData->id : std::string();
   auto prefab = co_await QuickSpotSystem::GetQuickSpotLevel(id);
   // Left (or entered again) while the picture loaded: that entry is over.
-  if (epoch != enterEpoch_) co_return;
+  if (!entries_.Holds(entry)) co_return;
   if (!levelRoot) OnInit();
   eng::GameObject* go = prefab ? PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, levelRoot->transform()) : nullptr;
   ALevelObj* level = go ? go->GetComponent<ALevelObj>() : nullptr;
@@ -52,7 +52,7 @@ eng::Task<void> LevelController::EnterLevel(std::shared_ptr<QuickSpotLevelData> 
 
 void LevelController::ExitLevel() {
   if (!levelFlag) return;
-  ++enterEpoch_;
+  entries_.Bump();
   if (ALevelObj* level = currentLevelObj.get()) level->ExitLevel();
   currentLevelObj = nullptr;
   if (virtualCamera) {

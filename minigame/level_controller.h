@@ -9,6 +9,7 @@
 #include "engine/camera.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 
 namespace game {
@@ -41,7 +42,7 @@ class LevelController : public Singleton<LevelController> {
   void OnLevelUpdate(float dt);
 
  private:
-  int enterEpoch_ = 0;  // moves on every entry and exit: a late picture load of an older entry is dropped
+  eng::Staleness entries_;  // moves on every entry and exit: a late picture load of an older entry is dropped
 };
 
 }  // namespace game

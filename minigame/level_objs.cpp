@@ -159,15 +159,14 @@ void ALevelObj::OnInitAsync() {
   }
   for (auto& prop : qs.objects)
     if (prop) CleanItems(prop->transform());
-  const int epoch = ++setupEpoch_;
-  eng::FireAndForget(SpawnHooks(eng::Ref<ALevelObj>(this), epoch), "ALevelObj.OnInitAsync");
+  eng::FireAndForget(SpawnHooks(setups_.Renew(this)), "ALevelObj.OnInitAsync");
 }
 
-eng::Task<void> ALevelObj::SpawnHooks(eng::Ref<ALevelObj> self, int epoch) {
+eng::Task<void> ALevelObj::SpawnHooks(eng::Fresh<ALevelObj> self) {
   const std::string path = self->Layout().hookPath;
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(path);
   // Left, or set up again, while the template loaded.
-  if (!self || self->setupEpoch_ != epoch || !prefab) co_return;
+  if (!self || !prefab) co_return;
   auto& qs = QS();
   const size_t n = std::min(qs.objects.size(), qs.levelProps.size());
   for (size_t i = 0; i < n; ++i) {
@@ -183,7 +182,7 @@ eng::Task<void> ALevelObj::SpawnHooks(eng::Ref<ALevelObj> self, int epoch) {
 }
 
 void ALevelObj::ExitLevel() {
-  ++setupEpoch_;
+  setups_.Bump();
   PoolService::Instance().Despawn(gameObject());
 }
 

@@ -12,6 +12,7 @@
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/sprite.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 
 namespace game {
@@ -53,8 +54,8 @@ class ALevelObj : public eng::Component {
   virtual void FindParts();
 
  private:
-  static eng::Task<void> SpawnHooks(eng::Ref<ALevelObj> self, int epoch);
-  int setupEpoch_ = 0;
+  static eng::Task<void> SpawnHooks(eng::Fresh<ALevelObj> self);
+  eng::Staleness setups_;  // bumped by every set-up and exit
 };
 
 // Levels "1001" and "1002": searched with the magnifier.

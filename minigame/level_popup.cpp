@@ -74,22 +74,21 @@ void LevelPopup::CleanItems() {
 }
 
 void LevelPopup::UpdateShow(std::shared_ptr<QuickSpotLevelData> levelData) {
-  const int epoch = ++rebuildEpoch_;
-  eng::FireAndForget(Rebuild(eng::Ref<LevelPopup>(this), std::move(levelData), epoch), "LevelPopup.UpdateShow");
+  eng::FireAndForget(Rebuild(builds_.Renew(this), std::move(levelData)), "LevelPopup.UpdateShow");
 }
 
-eng::Task<void> LevelPopup::Rebuild(eng::Ref<LevelPopup> self, std::shared_ptr<QuickSpotLevelData> levelData, int epoch) {
+eng::Task<void> LevelPopup::Rebuild(eng::Fresh<LevelPopup> self, std::shared_ptr<QuickSpotLevelData> levelData) {
   if (!levelData) co_return;
   self->CleanItems();
   const auto& table = ConfigService::Instance().quickspotConfig;
   if (const auto* row = table ? table->GetDataByID(levelData->id) : nullptr) {
     auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(row->tipSprite);
-    if (!self || self->rebuildEpoch_ != epoch) co_return;
+    if (!self) co_return;
     if (sprite && self->tip) self->tip->SetSprite(sprite);
   }
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(kItemPath);
   // A newer showing rebuilds the strip itself.
-  if (!self || self->rebuildEpoch_ != epoch || !prefab || !self->content) co_return;
+  if (!self || !prefab || !self->content) co_return;
   // Counted here, after the loads: a find made meanwhile is in the record already and counts once.
   QS().count = 0;
   const size_t slots = QS().objects.size();

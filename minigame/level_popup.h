@@ -9,6 +9,7 @@
 #include "app/base_panel.h"
 #include "economy/progress_records.h"
 #include "engine/math.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "park/tourist_get_popup.h"
@@ -59,10 +60,10 @@ class LevelPopup final : public BasePanel {
   void Faild();
 
  private:
-  static eng::Task<void> Rebuild(eng::Ref<LevelPopup> self, std::shared_ptr<QuickSpotLevelData> levelData, int epoch);
+  static eng::Task<void> Rebuild(eng::Fresh<LevelPopup> self, std::shared_ptr<QuickSpotLevelData> levelData);
   static eng::Task<void> Find(eng::Ref<LevelPopup> self, std::shared_ptr<QuickSpotPropData> prop, eng::Vec3 position);
   static eng::Task<void> Complete(eng::Ref<LevelPopup> self, std::shared_ptr<QuickSpotLevelData> levelData);
-  int rebuildEpoch_ = 0;
+  eng::Staleness builds_;
 };
 
 // One slot of the strip.

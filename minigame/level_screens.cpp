@@ -52,17 +52,17 @@ void LevelSelectPopup::UpdateInitialPosition() { ResetContent(content); }
 void LevelSelectPopup::CleanItems() { Despawn(content); }
 
 void LevelSelectPopup::SetData() {
-  eng::FireAndForget(Build(eng::Ref<LevelSelectPopup>(this), ++epoch_), "LevelSelectPopup.SetData");
+  eng::FireAndForget(Build(builds_.Renew(this)), "LevelSelectPopup.SetData");
 }
 
-eng::Task<void> LevelSelectPopup::Build(eng::Ref<LevelSelectPopup> self, int epoch) {
+eng::Task<void> LevelSelectPopup::Build(eng::Fresh<LevelSelectPopup> self) {
   self->CleanItems();
   const auto& table = ConfigService::Instance().quickspotConfig;
   if (!table) co_return;
   for (const auto& row : table->GetDataList()) {
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(QuickSpotSystem::kSelectDetailPath);
     // A newer showing builds the cards itself.
-    if (!self || self->epoch_ != epoch || !prefab || !self->content) co_return;
+    if (!self || !prefab || !self->content) co_return;
     eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->content);
     if (!go) continue;
     go->transform()->SetParent(self->content, false);
@@ -161,16 +161,16 @@ void LevelTipPopup::ShowPanel(const PanelParameterPtr& param) {
 
 void LevelTipPopup::CleanItems() { Despawn(content); }
 
-void LevelTipPopup::UpdateShow() { eng::FireAndForget(Build(eng::Ref<LevelTipPopup>(this), ++epoch_), "LevelTipPopup.UpdateShow"); }
+void LevelTipPopup::UpdateShow() { eng::FireAndForget(Build(builds_.Renew(this)), "LevelTipPopup.UpdateShow"); }
 
-eng::Task<void> LevelTipPopup::Build(eng::Ref<LevelTipPopup> self, int epoch) {
+eng::Task<void> LevelTipPopup::Build(eng::Fresh<LevelTipPopup> self) {
   self->CleanItems();
   auto& qs = QuickSpotSystem::Instance();
   std::vector<std::shared_ptr<QuickSpotPropData>> rows = qs.adsLevelProps;
   for (const auto& p : qs.levelProps)
     if (p && p->isCollected) rows.push_back(p);
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(kRowPath);
-  if (!self || self->epoch_ != epoch || !prefab || !self->content) co_return;
+  if (!self || !prefab || !self->content) co_return;
   int n = 0;
   for (const auto& p : rows) {
     eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->content);

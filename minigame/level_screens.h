@@ -9,6 +9,7 @@
 #include "economy/map_records.h"
 #include "economy/progress_records.h"
 #include "engine/camera.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "minigame/level_popup.h"
@@ -30,8 +31,8 @@ class LevelSelectPopup final : public BasePanel {
   void OnCloseBtnBeClick();
 
  private:
-  static eng::Task<void> Build(eng::Ref<LevelSelectPopup> self, int epoch);
-  int epoch_ = 0;
+  static eng::Task<void> Build(eng::Fresh<LevelSelectPopup> self);
+  eng::Staleness builds_;
 };
 
 // One level card: locked below its score, open with the found count, or completed.
@@ -73,8 +74,8 @@ class LevelTipPopup final : public BasePanel {
   void OnCloseBtnBeClick();
 
  private:
-  static eng::Task<void> Build(eng::Ref<LevelTipPopup> self, int epoch);
-  int epoch_ = 0;
+  static eng::Task<void> Build(eng::Fresh<LevelTipPopup> self);
+  eng::Staleness builds_;
 };
 
 // One row of the hint list: red for a hint, green for a find.

@@ -65,10 +65,10 @@ void RankingItem::Awake() {
   if (likeButton) likeButton->onClick.AddListener(eng::WhileAlive(this, &RankingItem::OnLikeButtonBeClick));
 }
 
-eng::Task<void> RankingItem::LoadInto(eng::Ref<RankingItem> self, eng::Image* RankingItem::*slot, std::string path,
-                                      int version, bool showAfter) {
+eng::Task<void> RankingItem::LoadInto(eng::Fresh<RankingItem> self, eng::Image* RankingItem::*slot, std::string path,
+                                      bool showAfter) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   eng::Image* image = (*self).*slot;
   if (!image) co_return;
   if (sprite) image->SetSprite(sprite);
@@ -76,12 +76,12 @@ eng::Task<void> RankingItem::LoadInto(eng::Ref<RankingItem> self, eng::Image* Ra
   if (showAfter) eng::Activate(image, true);
 }
 
-eng::Task<void> RankingItem::DownloadImage(eng::Ref<RankingItem> self, std::string address, int version) {
-  co_await LoadInto(self, &RankingItem::headImage, Art("DefaultHead.png"), version, false);
-  if (!self || self->version_ != version) co_return;
+eng::Task<void> RankingItem::DownloadImage(eng::Fresh<RankingItem> self, std::string address) {
+  co_await LoadInto(self, &RankingItem::headImage, Art("DefaultHead.png"), false);
+  if (!self) co_return;
   eng::TextureReply r = co_await HttpService::Instance().GetTexture(address);
   // A row redrawn for another player meanwhile keeps what its new data brings.
-  if (!self || self->version_ != version || !self->headImage) co_return;
+  if (!self || !self->headImage) co_return;
   if (!r.ok) {
     eng::Log::Error(r.error);
     co_return;
@@ -90,7 +90,7 @@ eng::Task<void> RankingItem::DownloadImage(eng::Ref<RankingItem> self, std::stri
 }
 
 void RankingItem::SetData(const RankingItemData& data) {
-  ++version_;
+  redraws_.Bump();
   likeNum = data.likeNum;
   sid = data.sid;
   SetBackground(data);
@@ -105,16 +105,15 @@ void RankingItem::SetData(const RankingItemData& data) {
 
 void RankingItem::SetBackground(const RankingItemData& data) {
   const int32_t place = data.rankIndex;
-  eng::FireAndForget(LoadInto(eng::Ref<RankingItem>(this), &RankingItem::background,
-                              TopThree(place) ? PlaceArt(place, "BG.png") : Art("NormaFrame.png"), version_, false),
+  eng::FireAndForget(LoadInto(redraws_.Stamp(this), &RankingItem::background,
+                              TopThree(place) ? PlaceArt(place, "BG.png") : Art("NormaFrame.png"), false),
                      "RankingItem.SetBackground");
 }
 
 void RankingItem::SetRankImage(const RankingItemData& data) {
   const int32_t place = data.rankIndex;
   if (TopThree(place)) {
-    eng::FireAndForget(LoadInto(eng::Ref<RankingItem>(this), &RankingItem::rankImage, PlaceArt(place, "Icon.png"),
-                                version_, true),
+    eng::FireAndForget(LoadInto(redraws_.Stamp(this), &RankingItem::rankImage, PlaceArt(place, "Icon.png"), true),
                        "RankingItem.SetRankImage");
     eng::Activate(rankText, false);
   } else {
@@ -127,19 +126,18 @@ void RankingItem::SetRankImage(const RankingItemData& data) {
 void RankingItem::SetHeadFrame(const RankingItemData& data) {
   const int32_t place = data.rankIndex;
   if (TopThree(place))
-    eng::FireAndForget(LoadInto(eng::Ref<RankingItem>(this), &RankingItem::headFrame, PlaceArt(place, "Frame.png"),
-                                version_, true),
+    eng::FireAndForget(LoadInto(redraws_.Stamp(this), &RankingItem::headFrame, PlaceArt(place, "Frame.png"), true),
                        "RankingItem.SetHeadFrame");
   else
     eng::Activate(headFrame, false);
 }
 
 void RankingItem::SetHeadImage(const RankingItemData& data) {
-  const eng::Ref<RankingItem> self(this);
+  const eng::Fresh<RankingItem> self = redraws_.Stamp(this);
   if (!data.headImage.empty())
-    eng::FireAndForget(DownloadImage(self, data.headImage, version_), "RankingItem.DownloadImage");
+    eng::FireAndForget(DownloadImage(self, data.headImage), "RankingItem.DownloadImage");
   else
-    eng::FireAndForget(LoadInto(self, &RankingItem::headImage, Art("DefaultHead.png"), version_, false),
+    eng::FireAndForget(LoadInto(self, &RankingItem::headImage, Art("DefaultHead.png"), false),
                        "RankingItem.SetHeadImage");
 }
 
@@ -167,8 +165,8 @@ void RankingItem::OnLikeButtonBeClick() {
     eng::Activate(playAnimation, true);
     auto entry = playAnimation->animationState().SetAnimation(0, "animation", false);
     if (entry)
-      entry->Complete.Add([self = eng::Ref<RankingItem>(this), version = version_](eng::TrackEntry&) {
-        if (!self || self->version_ != version) return;
+      entry->Complete.Add([self = redraws_.Stamp(this)](eng::TrackEntry&) {
+        if (!self) return;
         eng::Activate(self->playAnimation, false);
         eng::Activate(self->disableAnimation, true);
       });
@@ -236,7 +234,7 @@ void RankingPopup::OnInit() {
 void RankingPopup::ShowPanel(const PanelParameterPtr& param) {
   AdSystem::Instance().adFlag = true;
   BasePanel::ShowPanel(param);
-  eng::FireAndForget(SetData(eng::Ref<RankingPopup>(this), ++version_), "RankingPopup.SetData");
+  eng::FireAndForget(SetData(redraws_.Renew(this)), "RankingPopup.SetData");
   EventService::Instance().CallEvent(Events::CallRankingRedDotUpdate);
 }
 
@@ -246,12 +244,12 @@ void RankingPopup::ClearPageData() {
     PoolService::Instance().Despawn(dataContent->GetChild(i)->gameObject());
 }
 
-eng::Task<void> RankingPopup::SetData(eng::Ref<RankingPopup> self, int version) {
+eng::Task<void> RankingPopup::SetData(eng::Fresh<RankingPopup> self) {
   self->ClearPageData();
   if (GameSetting::loginType != LoginType::local) {
     co_await RankingSystem::Instance().HttpRankingListData();
     // A later showing has taken over.
-    if (!self || self->version_ != version) co_return;
+    if (!self) co_return;
   }
   ConvertRankingData(RankingSystem::Instance().rankingUserList);
   PlayerData* pd = Player();
@@ -261,7 +259,7 @@ eng::Task<void> RankingPopup::SetData(eng::Ref<RankingPopup> self, int version) 
     if (!row) continue;
     if (Liked(row->sid) || row->sid == pd->userId) row->likeStatus = 1;
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(RankingSystem::kItemPrefab);
-    if (!self || self->version_ != version || !self->dataContent) co_return;
+    if (!self || !self->dataContent) co_return;
     if (!prefab) {
       eng::Log::Error(std::string("ranking row template not found: ") + RankingSystem::kItemPrefab);
       break;
@@ -283,9 +281,9 @@ eng::Task<void> RankingPopup::SetData(eng::Ref<RankingPopup> self, int version) 
   ++self->fills;
 }
 
-eng::Task<void> RankingPopup::LoadOwnArt(eng::Ref<RankingPopup> self, std::string path, bool frame, int version) {
+eng::Task<void> RankingPopup::LoadOwnArt(eng::Fresh<RankingPopup> self, std::string path, bool frame) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   eng::Image* image = frame ? self->headFrame : self->rankImage;
   if (!image) co_return;
   if (sprite) image->SetSprite(sprite);
@@ -293,9 +291,9 @@ eng::Task<void> RankingPopup::LoadOwnArt(eng::Ref<RankingPopup> self, std::strin
   if (!frame) eng::Activate(self->rankText, false);
 }
 
-eng::Task<void> RankingPopup::DownloadImage(eng::Ref<RankingPopup> self, std::string address, int version) {
+eng::Task<void> RankingPopup::DownloadImage(eng::Fresh<RankingPopup> self, std::string address) {
   eng::TextureReply r = co_await HttpService::Instance().GetTexture(address);
-  if (!self || self->version_ != version || !self->headImage) co_return;
+  if (!self || !self->headImage) co_return;
   if (!r.ok) {
     eng::Log::Error(r.error);
     co_return;
@@ -304,10 +302,10 @@ eng::Task<void> RankingPopup::DownloadImage(eng::Ref<RankingPopup> self, std::st
   self->headImage->texturePath = r.texture->path;
 }
 
-eng::Task<void> RankingPopup::LoadDefaultHead(eng::Ref<RankingPopup> self, int version) {
+eng::Task<void> RankingPopup::LoadDefaultHead(eng::Fresh<RankingPopup> self) {
   const std::string path = Art("DefaultHead.png");
   auto texture = co_await AssetService::Instance().GetAsset<eng::Texture2D>(path);
-  if (!self || self->version_ != version || !self->headImage) co_return;
+  if (!self || !self->headImage) co_return;
   self->headImage->texture = texture;
   self->headImage->texturePath = path;
 }
@@ -320,7 +318,7 @@ int32_t RankingPopup::OwnRank() {
 void RankingPopup::SetRankImage() {
   const int32_t rank = OwnRank();
   if (TopThree(rank)) {
-    eng::FireAndForget(LoadOwnArt(eng::Ref<RankingPopup>(this), PlaceArt(rank, "Icon.png"), false, version_),
+    eng::FireAndForget(LoadOwnArt(redraws_.Stamp(this), PlaceArt(rank, "Icon.png"), false),
                        "RankingPopup.SetRankImage");
     return;
   }
@@ -332,7 +330,7 @@ void RankingPopup::SetRankImage() {
 void RankingPopup::SetHeadFrame() {
   const int32_t rank = OwnRank();
   if (TopThree(rank))
-    eng::FireAndForget(LoadOwnArt(eng::Ref<RankingPopup>(this), PlaceArt(rank, "Frame.png"), true, version_),
+    eng::FireAndForget(LoadOwnArt(redraws_.Stamp(this), PlaceArt(rank, "Frame.png"), true),
                        "RankingPopup.SetHeadFrame");
   else
     eng::Activate(headFrame, false);
@@ -341,11 +339,11 @@ void RankingPopup::SetHeadFrame() {
 void RankingPopup::SetHeadImage() {
   const PlayerData* pd = Player();
   if (!pd) return;
-  const eng::Ref<RankingPopup> self(this);
+  const eng::Fresh<RankingPopup> self = redraws_.Stamp(this);
   if (!pd->avatarUrl.empty())
-    eng::FireAndForget(DownloadImage(self, pd->avatarUrl, version_), "RankingPopup.DownloadImage");
+    eng::FireAndForget(DownloadImage(self, pd->avatarUrl), "RankingPopup.DownloadImage");
   else
-    eng::FireAndForget(LoadDefaultHead(self, version_), "RankingPopup.SetHeadImage");
+    eng::FireAndForget(LoadDefaultHead(self), "RankingPopup.SetHeadImage");
 }
 
 void RankingPopup::SetNickName() {

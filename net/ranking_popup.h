@@ -11,6 +11,7 @@
 #include "app/base_panel.h"
 #include "economy/account_records.h"
 #include "engine/skeleton.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/ui.h"
 #include "net/ranking_records.h"
@@ -53,10 +54,10 @@ class RankingItem : public eng::Component {
   int32_t sid = 0;
 
  private:
-  static eng::Task<void> LoadInto(eng::Ref<RankingItem> self, eng::Image* RankingItem::*slot, std::string path,
-                                  int version, bool showAfter);
-  static eng::Task<void> DownloadImage(eng::Ref<RankingItem> self, std::string address, int version);
-  int version_ = 0;
+  static eng::Task<void> LoadInto(eng::Fresh<RankingItem> self, eng::Image* RankingItem::*slot, std::string path,
+                                  bool showAfter);
+  static eng::Task<void> DownloadImage(eng::Fresh<RankingItem> self, std::string address);
+  eng::Staleness redraws_;  // a later showing or SetData takes over
 };
 
 class RankingPopup : public BasePanel {
@@ -97,12 +98,12 @@ class RankingPopup : public BasePanel {
   int32_t fills = 0;
 
  private:
-  static eng::Task<void> SetData(eng::Ref<RankingPopup> self, int version);
+  static eng::Task<void> SetData(eng::Fresh<RankingPopup> self);
   static int32_t OwnRank();  // 9999 until the server has sent one
-  static eng::Task<void> LoadOwnArt(eng::Ref<RankingPopup> self, std::string path, bool frame, int version);
-  static eng::Task<void> DownloadImage(eng::Ref<RankingPopup> self, std::string address, int version);
-  static eng::Task<void> LoadDefaultHead(eng::Ref<RankingPopup> self, int version);
-  int version_ = 0;
+  static eng::Task<void> LoadOwnArt(eng::Fresh<RankingPopup> self, std::string path, bool frame);
+  static eng::Task<void> DownloadImage(eng::Fresh<RankingPopup> self, std::string address);
+  static eng::Task<void> LoadDefaultHead(eng::Fresh<RankingPopup> self);
+  eng::Staleness redraws_;  // a later showing or SetData takes over
 };
 
 }  // namespace game

@@ -107,17 +107,17 @@ void DeviceItem::SetData(int32_t currentLevel, std::shared_ptr<DeviceItemData> d
     eng::Activate(unlockedButton, true);
     eng::Activate(upgradeButton, false);
   }
-  const int version = ++version_;
+  eng::Fresh<DeviceItem> self = redraws_.Renew(this);
   if (d->itemImage.empty()) {
     Finish(*d);
     return;
   }
-  eng::FireAndForget(Fill(eng::Ref<DeviceItem>(this), d, version), "DeviceItem.SetData");
+  eng::FireAndForget(Fill(std::move(self), d), "DeviceItem.SetData");
 }
 
-eng::Task<void> DeviceItem::Fill(eng::Ref<DeviceItem> self, std::shared_ptr<DeviceItemData> d, int version) {
+eng::Task<void> DeviceItem::Fill(eng::Fresh<DeviceItem> self, std::shared_ptr<DeviceItemData> d) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(d->itemImage);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   if (sprite && self->itemImage) {
     self->itemImage->SetSprite(sprite);
     self->itemImage->SetNativeSize();
@@ -162,20 +162,20 @@ void DeviceChannel::OnDestroy() { banknoteListener_.Reset(); }
 void DeviceChannel::ClearItems() { PoolService::Instance().DespawnChildren(dataContent); }
 
 void DeviceChannel::SetData(std::shared_ptr<GateData> gate) {
-  const int version = ++version_;
+  eng::Fresh<DeviceChannel> self = redraws_.Renew(this);
   ClearItems();
   gateData = gate;
   if (!gate) return;
   if (channelName) channelName->text = gate->name;
-  eng::FireAndForget(Fill(eng::Ref<DeviceChannel>(this), std::move(gate), version), "DeviceChannel.SetData");
+  eng::FireAndForget(Fill(std::move(self), std::move(gate)), "DeviceChannel.SetData");
 }
 
-eng::Task<void> DeviceChannel::Fill(eng::Ref<DeviceChannel> self, std::shared_ptr<GateData> gate, int version) {
+eng::Task<void> DeviceChannel::Fill(eng::Fresh<DeviceChannel> self, std::shared_ptr<GateData> gate) {
   // The list is copied: the record may be rebuilt while the cards load.
   const auto devices = gate->deviceItemDatas;
   for (const auto& d : devices) {
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(DeviceItem::kPrefabPath);
-    if (!self || self->version_ != version) co_return;
+    if (!self) co_return;
     if (!prefab || !self->dataContent) continue;
     eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->dataContent);
     if (!go || !d) continue;
@@ -221,10 +221,9 @@ void DevicePopup::SwitchToMap(int32_t mapNumber) {
 void DevicePopup::ClearLandTabItems() { PoolService::Instance().DespawnChildren(sceneTabContent); }
 void DevicePopup::ClearDeviceChannelItems() { PoolService::Instance().DespawnChildren(channelContent); }
 
-eng::Task<void> DevicePopup::SetData(int32_t s) { return Build(eng::Ref<DevicePopup>(this), s, ++generation_); }
+eng::Task<void> DevicePopup::SetData(int32_t s) { return Build(builds_.Renew(this), s); }
 
-eng::Task<void> DevicePopup::Build(eng::Ref<DevicePopup> self, int32_t s, int generation) {
-  auto current = [&] { return self && self->generation_ == generation; };
+eng::Task<void> DevicePopup::Build(eng::Fresh<DevicePopup> self, int32_t s) {
   self->ClearLandTabItems();
   self->ClearDeviceChannelItems();
   const auto& pd = DataManager::Instance().playerData;
@@ -233,7 +232,7 @@ eng::Task<void> DevicePopup::Build(eng::Ref<DevicePopup> self, int32_t s, int ge
   const auto maps = self->sceneTabDataList;
   for (const auto& map : maps) {
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(SceneTab::kPrefabPath);
-    if (!current()) co_return;
+    if (!self) co_return;
     if (!prefab || !self->sceneTabContent) continue;
     eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->sceneTabContent);
     if (!go || !map) continue;
@@ -253,7 +252,7 @@ eng::Task<void> DevicePopup::Build(eng::Ref<DevicePopup> self, int32_t s, int ge
   for (const auto& gate : gates) {
     if (!gate || gate->status != 1) continue;
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(DeviceChannel::kPrefabPath);
-    if (!current()) co_return;
+    if (!self) co_return;
     if (!prefab || !self->channelContent) continue;
     eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->channelContent);
     if (!go) continue;

@@ -9,6 +9,7 @@
 #include "app/base_panel.h"
 #include "economy/map_records.h"
 #include "engine/registry.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/tween.h"
@@ -103,9 +104,9 @@ class DeviceItem : public eng::Component {
   void OnUpgradeButtonBeClick();
 
  private:
-  static eng::Task<void> Fill(eng::Ref<DeviceItem> self, std::shared_ptr<DeviceItemData> d, int version);
+  static eng::Task<void> Fill(eng::Fresh<DeviceItem> self, std::shared_ptr<DeviceItemData> d);
   void Finish(const DeviceItemData& d);
-  int version_ = 0;
+  eng::Staleness redraws_;
 };
 
 class DeviceChannel : public eng::Component {
@@ -121,8 +122,6 @@ class DeviceChannel : public eng::Component {
   // Finds the children and recolours the prices on every banknote change for the object's life.
   void Awake() override;
   void OnDestroy() override;
-  // A row returned to the pool stops filling.
-  void OnDisable() override { ++version_; }
 
   // One card per device, in device order, then the strip scrolls to the gate's level. Not awaited.
   void SetData(std::shared_ptr<GateData> gate);
@@ -130,8 +129,8 @@ class DeviceChannel : public eng::Component {
   void UpdateItemColor();
 
  private:
-  static eng::Task<void> Fill(eng::Ref<DeviceChannel> self, std::shared_ptr<GateData> gate, int version);
-  int version_ = 0;
+  static eng::Task<void> Fill(eng::Fresh<DeviceChannel> self, std::shared_ptr<GateData> gate);
+  eng::Staleness redraws_{eng::Stale::OnBumpOrHide};  // a row returned to the pool stops filling
   eng::Subscription banknoteListener_;
 };
 
@@ -165,8 +164,8 @@ class DevicePopup : public BasePanel, public MapTabScreen {
   std::vector<DeviceChannel*> Channels() const;
 
  private:
-  static eng::Task<void> Build(eng::Ref<DevicePopup> self, int32_t s, int generation);
-  int generation_ = 0;
+  static eng::Task<void> Build(eng::Fresh<DevicePopup> self, int32_t s);
+  eng::Staleness builds_;
 };
 
 // What the main screen's device button does: the click, then the device screen on the current map.

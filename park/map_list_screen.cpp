@@ -45,27 +45,20 @@ void MapListScreen::UpdateInitialPosition() {
       rect->SetAnchoredPosition({0, 0});
 }
 
-eng::Task<void> MapListScreen::SetData(int32_t n) { return Build(eng::Ref<MapListScreen>(this), n, ++generation_); }
+eng::Task<void> MapListScreen::SetData(int32_t n) { return Build(builds_.Renew(this), n); }
 
-std::function<bool()> MapListScreen::BeginBuild() {
-  return [self = eng::Ref<MapListScreen>(this), generation = ++generation_] {
-    return self && self->generation_ == generation;
-  };
-}
-
-eng::Task<void> MapListScreen::Build(eng::Ref<MapListScreen> self, int32_t n, int generation) {
-  auto current = [&] { return self && self->generation_ == generation; };
+eng::Task<void> MapListScreen::Build(eng::Fresh<MapListScreen> self, int32_t n) {
   self->ClearLandTabItems();
   self->ClearPageData();
   PlayerData* pd = DataManager::Instance().playerData.get();
   if (!pd) co_return;
   self->sceneTabDataList = pd->mapDatas;
   const auto maps = self->sceneTabDataList;
-  if (!co_await SceneTab::SpawnTabs(self->sceneTabContent, maps, self->tabType_, n, current)) co_return;
+  if (!co_await SceneTab::SpawnTabs(self->sceneTabContent, maps, self->tabType_, n, self)) co_return;
   self->mapIndex = n - 1;
   self->shownMap_ = n;
   const std::shared_ptr<MapData> shown = MapSystem::GetMapData(n, maps);
-  if (!co_await self->SpawnMapRows(shown.get(), current)) co_return;
+  if (!co_await self->SpawnMapRows(shown.get(), self)) co_return;
   self->AfterBuild();
 }
 

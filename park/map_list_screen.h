@@ -3,7 +3,6 @@
 // (tabs first, then one pooled row per record), with each rebuild superseding the ones begun
 // before it, so overlapping rebuilds leave only the latest map's tabs and rows.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -13,6 +12,7 @@
 #include "app/base_panel.h"
 #include "app/pool_service.h"
 #include "economy/map_records.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "engine/template.h"
 #include "engine/ui.h"
@@ -26,11 +26,11 @@ namespace game {
 // build began or the screen is gone): the caller stops there too.
 template <class Row, class Record, class Name, class Bind>
 eng::Task<bool> SpawnRows(eng::Transform* content, std::string prefabPath, std::vector<std::shared_ptr<Record>> records,
-                          Name name, Bind bind, std::function<bool()> current) {
+                          Name name, Bind bind, eng::Current current) {
   for (const auto& record : records) {
     if (!record) continue;
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(prefabPath);
-    if (!current()) co_return false;
+    if (!current) co_return false;
     if (!prefab || !content) continue;
     eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, content);
     if (!go) continue;
@@ -40,7 +40,7 @@ eng::Task<bool> SpawnRows(eng::Transform* content, std::string prefabPath, std::
     if (!row) continue;
     if constexpr (std::is_same_v<std::invoke_result_t<Bind&, Row&, const std::shared_ptr<Record>&>, eng::Task<void>>) {
       co_await bind(*row, record);
-      if (!current()) co_return false;
+      if (!current) co_return false;
     } else {
       bind(*row, record);
     }
@@ -105,15 +105,15 @@ class MapListScreen : public BasePanel, public MapTabScreen {
   virtual void ChooseMap(int32_t mapNumber) { mapIndex = mapNumber; }
   // The rows of the shown map (through SpawnRows; null when the player has no such map); false
   // when a newer build superseded this one.
-  virtual eng::Task<bool> SpawnMapRows(const MapData* shown, std::function<bool()> current) = 0;
+  virtual eng::Task<bool> SpawnMapRows(const MapData* shown, eng::Current current) = 0;
   // After a build that was not superseded.
   virtual void AfterBuild() {}
   // After the screen is shown.
   virtual void AfterShow() {}
 
-  // Begins a build of part of the screen that supersedes the builds begun before it; the check
+  // Begins a build of part of the screen that supersedes the builds begun before it; the stamp
   // holds while it is the latest and the screen lives.
-  std::function<bool()> BeginBuild();
+  eng::Current BeginBuild() { return builds_.Renew(this); }
 
   template <class Row>
   std::vector<Row*> RowsOf() const {
@@ -122,12 +122,12 @@ class MapListScreen : public BasePanel, public MapTabScreen {
 
  private:
   static eng::Task<void> ShowSequence(eng::Ref<MapListScreen> self, PanelParameterPtr param);
-  static eng::Task<void> Build(eng::Ref<MapListScreen> self, int32_t n, int generation);
+  static eng::Task<void> Build(eng::Fresh<MapListScreen> self, int32_t n);
 
   SceneTabType tabType_;
   Opening opening_;
   MapListLayout layout_;
-  int generation_ = 0;
+  eng::Staleness builds_;
   int32_t shownMap_ = 1;  // the number of the map built last
 };
 

@@ -49,12 +49,12 @@ void SceneTab::SetData(SceneTabType tabType, std::shared_ptr<MapData> map, int32
   isUnlock = map->isUnlock;
   if (name) name->text = map->name;
   const char* art = !isUnlock ? kUnavailableArt : (selectedMapIndex == mapIndex ? kSelectedArt : kUnselectedArt);
-  eng::FireAndForget(ApplyArt(eng::Ref<SceneTab>(this), art, ++version_), "SceneTab.SetData");
+  eng::FireAndForget(ApplyArt(redraws_.Renew(this), art), "SceneTab.SetData");
 }
 
-eng::Task<void> SceneTab::ApplyArt(eng::Ref<SceneTab> self, std::string path, int version) {
+eng::Task<void> SceneTab::ApplyArt(eng::Fresh<SceneTab> self, std::string path) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   if (sprite && self->buttonImage) self->buttonImage->SetSprite(sprite);
   self->RedDotShow();
 }
@@ -102,10 +102,10 @@ void SceneTab::OnButtonBeClick() {
 }
 
 eng::Task<bool> SceneTab::SpawnTabs(eng::Transform* content, std::vector<std::shared_ptr<MapData>> maps,
-                                    SceneTabType type, int32_t selected, std::function<bool()> current) {
+                                    SceneTabType type, int32_t selected, eng::Current current) {
   for (const auto& map : maps) {
     auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(kPrefabPath);
-    if (!current()) co_return false;
+    if (!current) co_return false;
     if (!prefab || !content || !map) continue;
     eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, content);
     if (!go) continue;

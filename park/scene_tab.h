@@ -3,7 +3,6 @@
 // the map's name, an art for the shown, the other unlocked and the locked maps, the feature's red
 // dot for that map, and a tap that switches the owning screen to the tab's map.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "economy/map_records.h"
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
@@ -75,11 +75,11 @@ class SceneTab : public eng::Component {
   // `selected` chosen; a null map gets none. Gives false as soon as `current` stops holding after
   // the template's load (a newer build began or the screen is gone): the caller stops there too.
   static eng::Task<bool> SpawnTabs(eng::Transform* content, std::vector<std::shared_ptr<MapData>> maps,
-                                   SceneTabType type, int32_t selected, std::function<bool()> current);
+                                   SceneTabType type, int32_t selected, eng::Current current);
 
  private:
-  static eng::Task<void> ApplyArt(eng::Ref<SceneTab> self, std::string path, int version);
-  int version_ = 0;  // an art arriving after a newer binding is dropped
+  static eng::Task<void> ApplyArt(eng::Fresh<SceneTab> self, std::string path);
+  eng::Staleness redraws_;  // an art arriving after a newer binding is dropped
   eng::Subscription redDotListener_;  // for the object's whole life
 };
 

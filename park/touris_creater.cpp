@@ -68,20 +68,20 @@ eng::Vec3 ATourisObjCreater::RandomPosition(const std::vector<eng::Transform*>& 
 
 void ATourisObjCreater::TakeMap(AMapObj* map) {
   currentMapObj = map;
-  mapStamp_ = map ? map->gameObject()->deactivationCount() : 0;
+  mapTaken_ = eng::Fresh<AMapObj>::UntilHidden(map);
 }
 
 void ATourisObjCreater::StartSpawn(eng::Transform* enter, std::shared_ptr<TourisData> type, const SpawnRules& rules,
                                    const char* what) {
   ++spawnsStarted;
   ++pendingSpawns;
-  eng::FireAndForget(Spawn(shared_from_this(), currentMapObj, enter->gameObject(), std::move(type), mapStamp_, rules),
+  eng::FireAndForget(Spawn(shared_from_this(), mapTaken_, enter->gameObject(), std::move(type), rules),
                      what);
 }
 
-eng::Task<void> ATourisObjCreater::Spawn(std::shared_ptr<ATourisObjCreater> self, eng::Ref<AMapObj> mapRef,
+eng::Task<void> ATourisObjCreater::Spawn(std::shared_ptr<ATourisObjCreater> self, eng::Fresh<AMapObj> mapTaken,
                                          eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type,
-                                         uint32_t mapStamp, SpawnRules rules) {
+                                         SpawnRules rules) {
   struct Pending {
     ATourisObjCreater* s;
     ~Pending() { --s->pendingSpawns; }
@@ -90,10 +90,8 @@ eng::Task<void> ATourisObjCreater::Spawn(std::shared_ptr<ATourisObjCreater> self
   const TourisObjCreaterType kind =
       type->typeIndex == 1 ? TourisObjCreaterType::normalTouris : TourisObjCreaterType::specialTouris;
   auto prefab = co_await TourisSystem::GetTouristGoByType(static_cast<int32_t>(kind));
-  AMapObj* map = mapRef.get();
-  if (!prefab || !map || !map->canWork || !enter || map != self->currentMapObj.get() ||
-      map->gameObject()->deactivationCount() != mapStamp)
-    co_return;
+  AMapObj* map = mapTaken.get();
+  if (!prefab || !map || !map->canWork || !enter || map != self->currentMapObj.get()) co_return;
   eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, map->touristArea);
   if (!go) co_return;
   TourisObjBase* tourist = go->GetComponent<TourisObjBase>();

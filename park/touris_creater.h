@@ -7,6 +7,7 @@
 #include "economy/map_records.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/staleness.h"
 #include "engine/task.h"
 #include "park/touris_obj.h"
 
@@ -42,6 +43,7 @@ class ATourisObjCreater : public std::enable_shared_from_this<ATourisObjCreater>
   void Release() {
     canCreate = false;
     currentMapObj = nullptr;
+    mapTaken_ = {};
   }
 
   int spawnsStarted = 0;  // CreateTouris calls that went ahead
@@ -74,10 +76,9 @@ class ATourisObjCreater : public std::enable_shared_from_this<ATourisObjCreater>
   // while the map is still the one the draw was for: alive, working, still this spawner's, and
   // not left the active hierarchy since the spawner took it (a map left and entered again went
   // through the pool, which hides it; a map bound anew releases its old spawner).
-  static eng::Task<void> Spawn(std::shared_ptr<ATourisObjCreater> self, eng::Ref<AMapObj> map,
-                               eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type, uint32_t mapStamp,
-                               SpawnRules rules);
-  uint32_t mapStamp_ = 0;  // the map's deactivation count when this spawner took it
+  static eng::Task<void> Spawn(std::shared_ptr<ATourisObjCreater> self, eng::Fresh<AMapObj> map,
+                               eng::Ref<eng::GameObject> enter, std::shared_ptr<TourisData> type, SpawnRules rules);
+  eng::Fresh<AMapObj> mapTaken_;  // currentMapObj until it leaves the active hierarchy
 };
 
 class NormalTourisObjCreater final : public ATourisObjCreater {

@@ -74,7 +74,7 @@ void TourisObjBase::SetData(std::shared_ptr<TourisData> data, AMapObj* mapObj) {
 void TourisObjBase::StartBob() {
   tween.Kill();
   if (!showArea) return;
-  const float h = eng::Random::Range(0.1f, 0.15f);
+  const float h = eng::Random::Visual().Range(0.1f, 0.15f);
   tween = eng::Tweens::LocalMove(showArea, {0, h, 0}, 1.0f)
               .SetEase(eng::Ease::InOutSine)
               .SetLoops(-1, eng::LoopType::Yoyo);
@@ -263,14 +263,14 @@ eng::Task<void> NormalTourisObj::LoadSkin(eng::Ref<NormalTourisObj> self, std::s
   }
   if (!self) co_return;
   // At most one goods animation, and only for a spawn whose draw succeeds.
-  if (eng::Random::RangeInclusive(1, 100) > self->showGoodsNum) co_return;
+  if (eng::Random::Visual().RangeInclusive(1, 100) > self->showGoodsNum) co_return;
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(kGoodsPath);
   if (!self || !prefab || !self->showArea || self->goods) co_return;
   eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->showArea);
   if (!go) co_return;
   go->transform()->SetLocalPosition({0, 0, 0});
   if (auto* skeleton = go->GetComponent<eng::SkeletonAnimation>())
-    skeleton->skeleton().SetSkin(std::to_string(eng::Random::RangeInclusive(1, 7)));
+    skeleton->skeleton().SetSkin(std::to_string(eng::Random::Visual().RangeInclusive(1, 7)));
   self->goods = go;
   (void)data;
 }

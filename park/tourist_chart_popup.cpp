@@ -94,11 +94,10 @@ void TouristDetail::SetData(std::shared_ptr<TourisData> data, bool owned) {
   isUnlock = owned;
   tourisDetailData = data;
   if (!data) return;
-  eng::FireAndForget(Fill(eng::Ref<TouristDetail>(this), std::move(data), owned, ++version_), "TouristDetail.SetData");
+  eng::FireAndForget(Fill(redraws_.Renew(this), std::move(data), owned), "TouristDetail.SetData");
 }
 
-eng::Task<void> TouristDetail::Fill(eng::Ref<TouristDetail> self, std::shared_ptr<TourisData> data, bool owned,
-                                    int version) {
+eng::Task<void> TouristDetail::Fill(eng::Fresh<TouristDetail> self, std::shared_ptr<TourisData> data, bool owned) {
   const config::TouristConfigData* row = RowOf(data->id);
   if (!row) {
     eng::Log::Warning("tourist card without a table row: " + data->id);
@@ -106,7 +105,7 @@ eng::Task<void> TouristDetail::Fill(eng::Ref<TouristDetail> self, std::shared_pt
   }
   const std::string id = data->id;
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(row->sprite);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   row = RowOf(id);  // tables do not change, but the pointer is not kept across a wait
   if (!row) co_return;
   auto& tourists = TourisSystem::Instance();
@@ -130,10 +129,10 @@ eng::Task<void> TouristDetail::Fill(eng::Ref<TouristDetail> self, std::shared_pt
       self->reduceTimeText->text = SavingText(tourists.GetCrossSpeed(id, level), tourists.GetCrossSpeed(id, level + 1));
     self->UpdateNeedDiamondTextColor();
     if (self->upgradeContent) eng::LayoutRebuilder::ForceRebuildLayoutImmediate(self->upgradeContent);
-    co_await SetBadge(self, kLevelArt, version);
+    co_await SetBadge(self, kLevelArt);
   } else if (owned) {
-    co_await SetBadge(self, kLevelFullArt, version);
-    if (!self || self->version_ != version) co_return;
+    co_await SetBadge(self, kLevelFullArt);
+    if (!self) co_return;
     eng::Activate(self->unlockArea, false);
     eng::Activate(self->upgradeArea, false);
   } else {
@@ -149,9 +148,9 @@ eng::Task<void> TouristDetail::Fill(eng::Ref<TouristDetail> self, std::shared_pt
   }
 }
 
-eng::Task<void> TouristDetail::SetBadge(eng::Ref<TouristDetail> self, std::string path, int version) {
+eng::Task<void> TouristDetail::SetBadge(eng::Fresh<TouristDetail> self, std::string path) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
-  if (!self || self->version_ != version) co_return;
+  if (!self) co_return;
   if (sprite && self->levelIcon) self->levelIcon->SetSprite(sprite);
 }
 
@@ -259,18 +258,18 @@ eng::Task<void> TouristChartPopup::ShowSequence(eng::Ref<TouristChartPopup> self
   self->FirstGuideShow();
 }
 
-eng::Task<void> TouristChartPopup::SetData() { return Build(eng::Ref<TouristChartPopup>(this), ++generation_); }
+eng::Task<void> TouristChartPopup::SetData() { return Build(builds_.Renew(this)); }
 
-eng::Task<TouristDetail*> TouristChartPopup::AddCard(eng::Ref<TouristChartPopup> self, int generation) {
+eng::Task<TouristDetail*> TouristChartPopup::AddCard(eng::Fresh<TouristChartPopup> self) {
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(TouristDetail::kPrefabPath);
-  if (!self || self->generation_ != generation || !prefab || !self->content) co_return nullptr;
+  if (!self || !prefab || !self->content) co_return nullptr;
   eng::GameObject* go = PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, self->content->transform());
   if (!go) co_return nullptr;
   go->transform()->SetLocalPosition({0, 0, 0});
   co_return go->GetComponent<TouristDetail>();
 }
 
-eng::Task<void> TouristChartPopup::Build(eng::Ref<TouristChartPopup> self, int generation) {
+eng::Task<void> TouristChartPopup::Build(eng::Fresh<TouristChartPopup> self) {
   self->CleanItems();
   PlayerData* pd = Player();
   if (!pd) co_return;
@@ -285,22 +284,22 @@ eng::Task<void> TouristChartPopup::Build(eng::Ref<TouristChartPopup> self, int g
         owned.begin(), owned.end(), [](const std::shared_ptr<TourisData>& t) { return t && t->notShowList == 0; }));
     if (listOwned < tourists.normalTouristConfigDatas.size()) {
       self->tourisData = tourists.UnlockTourisData(tourists.normalTouristConfigDatas[listOwned]->id);
-      TouristDetail* card = co_await AddCard(self, generation);
-      if (!self || self->generation_ != generation) co_return;
+      TouristDetail* card = co_await AddCard(self);
+      if (!self) co_return;
       if (card) Place(card, self->tourisData, false);
     }
   }
   auto atMax = [&tourists](const TourisData& t) { return t.Level() == tourists.GetMaxLevel(t.id); };
   for (const auto& t : owned) {
     if (!t || t->Level() >= tourists.GetMaxLevel(t->id)) continue;
-    TouristDetail* card = co_await AddCard(self, generation);
-    if (!self || self->generation_ != generation) co_return;
+    TouristDetail* card = co_await AddCard(self);
+    if (!self) co_return;
     if (card) Place(card, t, true);
   }
   for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
     if (!*it || !atMax(**it)) continue;
-    TouristDetail* card = co_await AddCard(self, generation);
-    if (!self || self->generation_ != generation) co_return;
+    TouristDetail* card = co_await AddCard(self);
+    if (!self) co_return;
     if (card) Place(card, *it, true);
   }
 }

@@ -12,6 +12,7 @@
 #include "economy/scene_parameter.h"
 #include "engine/registry.h"
 #include "engine/skeleton.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/ui.h"
@@ -71,11 +72,11 @@ class TouristDetail : public eng::Component {
   static int32_t MapForScore(int32_t score);
 
  private:
-  static eng::Task<void> Fill(eng::Ref<TouristDetail> self, std::shared_ptr<TourisData> data, bool owned, int version);
+  static eng::Task<void> Fill(eng::Fresh<TouristDetail> self, std::shared_ptr<TourisData> data, bool owned);
   static eng::Task<void> Unlock(eng::Ref<TouristDetail> self);
   static eng::Task<void> OpenDevices(eng::Ref<TouristDetail> self);
-  static eng::Task<void> SetBadge(eng::Ref<TouristDetail> self, std::string path, int version);
-  int version_ = 0;
+  static eng::Task<void> SetBadge(eng::Fresh<TouristDetail> self, std::string path);
+  eng::Staleness redraws_;
 };
 
 class TouristChartPopup : public BasePanel {
@@ -106,10 +107,10 @@ class TouristChartPopup : public BasePanel {
 
  private:
   static eng::Task<void> ShowSequence(eng::Ref<TouristChartPopup> self, PanelParameterPtr param);
-  static eng::Task<void> Build(eng::Ref<TouristChartPopup> self, int generation);
+  static eng::Task<void> Build(eng::Fresh<TouristChartPopup> self);
   // A card from the pool at the end of the list; none when a later build took over meanwhile.
-  static eng::Task<TouristDetail*> AddCard(eng::Ref<TouristChartPopup> self, int generation);
-  int generation_ = 0;
+  static eng::Task<TouristDetail*> AddCard(eng::Fresh<TouristChartPopup> self);
+  eng::Staleness builds_;
   eng::Subscription diamondListener_;
 };
 

@@ -306,18 +306,18 @@ void MainPanel::UpdateShow() {
   const std::string* sprite = NextTouristSprite();
   if (touristIcon && sprite && !sprite->empty() && *sprite != touristIconPath_ && AssetService::Instance().loader()) {
     touristIconPath_ = *sprite;
-    eng::FireAndForget(LoadTouristIcon(eng::Ref<MainPanel>(this), *sprite, ++touristIconVersion_),
+    eng::FireAndForget(LoadTouristIcon(eng::Ref<MainPanel>(this), *sprite, touristIconLoads_.Next()),
                        "MainPanel tourist icon");
     return;
   }
   ShowUnlockBtn();
 }
 
-eng::Task<void> MainPanel::LoadTouristIcon(eng::Ref<MainPanel> self, std::string path, int version) {
+eng::Task<void> MainPanel::LoadTouristIcon(eng::Ref<MainPanel> self, std::string path, eng::Staleness::Mark load) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
   MainPanel* p = self.get();
   if (!p) co_return;
-  if (version == p->touristIconVersion_ && p->touristIcon) {
+  if (p->touristIconLoads_.Holds(load) && p->touristIcon) {
     if (sprite) {
       p->touristIcon->SetSprite(sprite);
       p->touristIcon->SetNativeSize();
@@ -336,15 +336,14 @@ void MainPanel::UpdateRankingScore() {
 
 void MainPanel::UpdateMapIconShow() {
   if (!childrenPlaygroundBtn || !AssetService::Instance().loader()) return;
-  eng::FireAndForget(LoadMapIcon(eng::Ref<MainPanel>(this), MapIconPath(MainManager::Instance().currentMapIndex),
-                                 ++mapIconVersion_),
+  eng::FireAndForget(LoadMapIcon(mapIconLoads_.Renew(this), MapIconPath(MainManager::Instance().currentMapIndex)),
                      "MainPanel map icon");
 }
 
-eng::Task<void> MainPanel::LoadMapIcon(eng::Ref<MainPanel> self, std::string path, int version) {
+eng::Task<void> MainPanel::LoadMapIcon(eng::Fresh<MainPanel> self, std::string path) {
   auto sprite = co_await AssetService::Instance().GetAsset<eng::Sprite>(path);
   MainPanel* p = self.get();
-  if (!p || version != p->mapIconVersion_ || !p->childrenPlaygroundBtn) co_return;
+  if (!p || !p->childrenPlaygroundBtn) co_return;
   eng::Image* image = p->childrenPlaygroundBtn->gameObject()->GetComponent<eng::Image>();
   if (!image) co_return;
   if (sprite)

@@ -11,6 +11,7 @@
 #include "app/base_panel.h"
 #include "economy/scene_parameter.h"
 #include "economy/sponsor_popup.h"
+#include "engine/staleness.h"
 #include "engine/subscription.h"
 #include "engine/task.h"
 #include "engine/tween.h"
@@ -144,8 +145,8 @@ class MainPanel : public BasePanel {
   static std::string MapIconPath(int32_t mapIndex);
 
  private:
-  static eng::Task<void> LoadTouristIcon(eng::Ref<MainPanel> self, std::string path, int version);
-  static eng::Task<void> LoadMapIcon(eng::Ref<MainPanel> self, std::string path, int version);
+  static eng::Task<void> LoadTouristIcon(eng::Ref<MainPanel> self, std::string path, eng::Staleness::Mark load);
+  static eng::Task<void> LoadMapIcon(eng::Fresh<MainPanel> self, std::string path);
   void OpenWithScene(PanelType type);
   void Open(PanelType type, PanelParameterPtr param = nullptr);
   void IncomePop(eng::Text* text, eng::TweenHandle MainPanel::*tween, int32_t num);
@@ -158,8 +159,8 @@ class MainPanel : public BasePanel {
   eng::TweenHandle sponsoredBob_, supervisionBob_;
   eng::TweenHandle paperPop_, diamondPop_;
   std::string touristIconPath_;  // the picture asked for last
-  int touristIconVersion_ = 0;
-  int mapIconVersion_ = 0;
+  eng::Staleness touristIconLoads_;  // a picture arriving after a newer one was asked for is dropped
+  eng::Staleness mapIconLoads_;
   bool touristIconWarned_ = false;
 };
 

@@ -255,6 +255,32 @@ TEST_F(SceneTest, RandomIsSeededAndHonoursRangeEnds) {
   EXPECT_EQ(Random::Range(5, 5), 5);
 }
 
+TEST_F(SceneTest, VisualDrawsNeverShiftTheRulesStreamAndBothReplayUnderOneSeed) {
+  auto rules = [](int visualDraws) {
+    Random::Seed(42);
+    std::vector<int> got;
+    for (int i = 0; i < 20; ++i) {
+      for (int v = 0; v < visualDraws; ++v) Random::Visual().Range(0.1f, 0.15f);
+      got.push_back(Random::Range(0, 1000));
+    }
+    return got;
+  };
+  EXPECT_EQ(rules(0), rules(3));
+
+  auto visual = [](uint64_t seed) {
+    Random::Seed(seed);
+    std::vector<int> got;
+    for (int i = 0; i < 20; ++i) got.push_back(Random::Visual().RangeInclusive(1, 1000));
+    return got;
+  };
+  EXPECT_EQ(visual(42), visual(42));
+  EXPECT_NE(visual(42), visual(43));
+  Random::Seed(42);
+  const uint64_t ruleDraw = Random::NextU64();
+  Random::Seed(42);
+  EXPECT_NE(Random::Visual().NextU64(), ruleDraw) << "the two streams of a seed differ";
+}
+
 // The project's step length and solver passes come from a settings file; anything unusable in it
 // keeps the engine's default, and a reset brings the defaults back.
 TEST_F(SceneTest, ProjectSettingsSetTheStepAndSolverPassesOrKeepDefaults) {

@@ -66,10 +66,11 @@ TEST(MinigameWalkthroughTest, AMagnifierLevelIsPlayedFromTheMainScreenAndItsTour
   const std::string reward = Between(out, "已发现<color=#FF0000>10</color>/10", kConfirm);
   EXPECT_NE(reward.find("LevelGetItemPopup\n"), std::string::npos) << reward;
   EXPECT_NE(reward.find("NameText : RectTransform, Text[\"熊猫\"]"), std::string::npos) << reward;
-  // Three to five of them come in at the entrance, most with their light by now.
+  // Three to five of them come in at the entrance, most with their light by now; the park's own
+  // special spawns, of the one special type now owned, come in too (eight in all under the default seed).
   const std::string walkIn = Between(out, "SceneArea/MapOne/EnterArea\n", "banknotes");
   EXPECT_GE(Count(walkIn, "sprite Special1013"), 3) << walkIn;
-  EXPECT_LE(Count(walkIn, "sprite Special1013"), 5) << walkIn;
+  EXPECT_LE(Count(walkIn, "sprite Special1013"), 8) << walkIn;
   EXPECT_GE(Count(walkIn, "TouristLight"), 2) << walkIn;
   // The park screens answer touches again: the device screen opens from the main screen.
   ASSERT_NE(out.find(kConfirm), std::string::npos) << out;

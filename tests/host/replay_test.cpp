@@ -22,9 +22,10 @@ std::string MaskDateTimes(const std::string& json) {
   return std::regex_replace(json, dateTime, "\"<date-time>\"");
 }
 
-// What a run must repeat: every status line and every player state it printed, in order.
+// What a run must repeat: every status line and every player state it printed, in order, and the
+// skins of the goods its tourists carry (drawn from the visual stream, not the rules').
 struct Replay {
-  std::vector<std::string> status, states;
+  std::vector<std::string> status, states, skins;
 };
 
 Replay Record(const HostRun& r) {
@@ -44,6 +45,8 @@ Replay Record(const HostRun& r) {
       inState = true;
     } else if (line.rfind("banknotes ", 0) == 0) {
       rec.status.push_back(line);
+    } else if (const size_t at = line.find("SkeletonAnimation[skin="); at != std::string::npos) {
+      rec.skins.push_back(line.substr(at));
     }
   }
   return rec;
@@ -64,6 +67,7 @@ void ExpectSameReplay(const Replay& a, const Replay& b) {
   ASSERT_FALSE(a.status.empty());
   ASSERT_FALSE(a.states.empty());
   EXPECT_EQ(a.status, b.status);
+  EXPECT_EQ(a.skins, b.skins);
   ASSERT_EQ(a.states.size(), b.states.size());
   for (size_t i = 0; i < a.states.size(); ++i) EXPECT_EQ(a.states[i], b.states[i]) << "state " << i;
 }
@@ -73,7 +77,7 @@ const std::string kSeed = "20261227";
 }  // namespace
 
 TEST(ReplayTest, TheWalkthroughsReplayUnderOneSeedAndAnotherSeedPlaysAnotherPark) {
-  const std::string devices = host_test::GateOneDevicesScript() + "state\n";
+  const std::string devices = host_test::GateOneDevicesScript() + "dump SceneArea/MapOne/EnterArea\nstate\n";
   const std::string missions = host_test::MissionsAndAchievementScript() + "state\n";
   const std::vector<std::string> seeded{"--fps", "30", "--seed", kSeed};
   auto runs = RunAndRecord({{seeded, devices},
@@ -83,6 +87,7 @@ TEST(ReplayTest, TheWalkthroughsReplayUnderOneSeedAndAnotherSeedPlaysAnotherPark
                             {{"--fps", "30", "--seed", "7"}, devices}});
   {
     SCOPED_TRACE("gate one's devices");
+    EXPECT_FALSE(runs[0].skins.empty()) << "no tourist carries goods";
     ExpectSameReplay(runs[0], runs[1]);
   }
   {
