@@ -10,7 +10,6 @@
 #include "economy/mission_system.h"
 #include "economy/require_table.h"
 #include "engine/clock.h"
-#include "facilities/advertising_contract_system.h"
 #include "facilities/advertising_system.h"
 #include "facilities/ambience_system.h"
 #include "facilities/employee_system.h"
@@ -65,10 +64,10 @@ void DataManager::InitPlayerDataOnLocal() {
   pd.gameGainEventDatas = GameGainEventSystem::Instance().CreateOriGameGainEventData();
   pd.diamondGainPopupData = CreateLocalDiamondGainPopupData();
   pd.welfarePopupData = CreateLocalWelfarePopupData();
-  CreateAdvertisingData();
-  CreateAmbienceData();
-  CreateStallData();
-  CreateHospitalityData();
+  AdvertisingSystem::Instance().ApplyDefaultRecords();
+  AmbienceSystem::Instance().ApplyDefaultRecords();
+  StallSystem::Instance().ApplyDefaultRecords();
+  HospitalitySystem::Instance().ApplyDefaultRecords();
   pd.awardPopupData = CreateLocalAwardPopupData();
   pd.sponsorData = CreateSponsorData();
   pd.supervisionPopupData = CreateLocalSupervisionPopupData();
@@ -118,32 +117,6 @@ std::shared_ptr<DiamondGainPopupData> DataManager::CreateLocalDiamondGainPopupDa
 
 std::shared_ptr<WelfarePopupData> DataManager::CreateLocalWelfarePopupData() {
   return std::make_shared<WelfarePopupData>();
-}
-
-void DataManager::CreateAdvertisingData() {
-  auto& pages = AdvertisingContractSystem::Instance().pageData;
-  for (auto& map : playerData->mapDatas) {
-    map->advertisingDatas = AdvertisingSystem::Instance().CreateAdvertisingDataList(map->mapIndex);
-    pages[map->mapIndex] = {};
-  }
-  FirstOf(StartMap().advertisingDatas, "advertising board").status = 1;
-}
-
-void DataManager::CreateAmbienceData() {
-  for (auto& map : playerData->mapDatas)
-    map->ambienceDatas = AmbienceSystem::Instance().CreateAmbienceDataList(map->mapIndex);
-  FirstOf(StartMap().ambienceDatas, "environment item").status = 1;
-}
-
-void DataManager::CreateStallData() {
-  for (auto& map : playerData->mapDatas) map->stallDatas = StallSystem::Instance().CreateStallDataList(map->mapIndex);
-  FirstOf(StartMap().stallDatas, "stall").SetStatus(1);
-}
-
-void DataManager::CreateHospitalityData() {
-  for (auto& map : playerData->mapDatas)
-    map->hospitalityDatas = HospitalitySystem::Instance().CreateHospitalityDataList(map->mapIndex);
-  FirstOf(StartMap().hospitalityDatas, "hospitality post").SetStatus(1);
 }
 
 std::shared_ptr<AwardPopupData> DataManager::CreateLocalAwardPopupData() {

@@ -9,7 +9,8 @@
 namespace game {
 
 // Owns the one player record of the run. In local mode it is filled at once with a new player;
-// in server mode the network layer fills it, calling the creators below for empty messages.
+// in server mode the network layer fills it, calling the creators below (or the owning system's
+// default) for empty messages.
 class DataManager : public Singleton<DataManager> {
  public:
   // Creates the empty record; in local mode fills it with a new player.
@@ -27,10 +28,6 @@ class DataManager : public Singleton<DataManager> {
   void CreateMapDataAndGateData();
   static std::shared_ptr<DiamondGainPopupData> CreateLocalDiamondGainPopupData();
   static std::shared_ptr<WelfarePopupData> CreateLocalWelfarePopupData();
-  void CreateAdvertisingData();
-  void CreateAmbienceData();
-  void CreateStallData();
-  void CreateHospitalityData();
   static std::shared_ptr<AwardPopupData> CreateLocalAwardPopupData();
   static std::shared_ptr<SponsorData> CreateSponsorData();
   static std::shared_ptr<SupervisionPopupData> CreateLocalSupervisionPopupData();
@@ -43,11 +40,10 @@ class DataManager : public Singleton<DataManager> {
   // (always zero) decimals and "万" up to 99,999,999, nothing above.
   static std::optional<std::string> ConvertPaperData(int32_t paperNum);
 
-  std::shared_ptr<PlayerData> playerData;  // null until OnInit
-
- private:
   // The start map's record; a start map outside the list is a start-up fault.
   MapData& StartMap() const;
+
+  std::shared_ptr<PlayerData> playerData;  // null until OnInit
 };
 
 // The player record, or null before one exists.

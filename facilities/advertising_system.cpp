@@ -61,6 +61,29 @@ void AdvertisingSystem::HandleMapAdvertisingData(MapData& mapData) {
   EventService::Instance().CallEvent(Events::onAdvertisingInfoChange, mapData.mapIndex);
 }
 
+void AdvertisingSystem::ApplyRecords(facility::MapRecordLists<AdvertisingData> lists,
+                                     const std::map<int32_t, int32_t>& countdowns) {
+  facility::FillDefaultLists(lists, [this](int32_t m) { return CreateAdvertisingDataList(m); });
+  auto& pages = AdvertisingContractSystem::Instance().pageData;
+  auto& timers = AdvertisingPopupData::Instance();
+  for (const auto& map : DataManager::Instance().playerData->mapDatas) {
+    if (!map) continue;
+    pages[map->mapIndex] = {};
+    auto it = countdowns.find(map->mapIndex);
+    timers.Set(map->mapIndex, it == countdowns.end() ? 0 : it->second);
+  }
+  facility::StoreLists(lists, &MapData::advertisingDatas);
+}
+
+void AdvertisingSystem::ApplyDefaultRecords() {
+  auto& pages = AdvertisingContractSystem::Instance().pageData;
+  for (auto& map : DataManager::Instance().playerData->mapDatas) {
+    map->advertisingDatas = CreateAdvertisingDataList(map->mapIndex);
+    pages[map->mapIndex] = {};
+  }
+  facility::FirstOfStartMap(&MapData::advertisingDatas, "advertising board").status = 1;
+}
+
 void AdvertisingSystem::Unlock(AdvertisingData& board) {
   virtualCameraMove = true;
   board.SetStatus(2);

@@ -3,6 +3,7 @@
 // raises an income bubble after every 60 counted seconds; the contracts themselves are
 // AdvertisingContractSystem's.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "config/tables.h"
 #include "economy/facility_records.h"
 #include "economy/map_records.h"
+#include "facilities/map_record_lists.h"
 
 namespace game {
 
@@ -40,6 +42,13 @@ class AdvertisingSystem : public Singleton<AdvertisingSystem> {
 
   // Every entry into the map: marks it unlocked, builds a missing list and offers board 1.
   void HandleMapAdvertisingData(MapData& mapData);
+  // The server's boards, checked, and each map's contract countdown (by map number; a map
+  // without one counts 0): a map without a board list takes its default one, and every map's
+  // contract page is emptied. Raises nothing.
+  void ApplyRecords(facility::MapRecordLists<AdvertisingData> lists, const std::map<int32_t, int32_t>& countdowns);
+  // A new player's boards on every map, the start map's first one offered, and empty contract
+  // pages. Raises nothing.
+  void ApplyDefaultRecords();
   // Unlocks the board for nothing (the score test is the screen's) and offers the next one.
   void Unlock(AdvertisingData& board);
   // Every frame: the bubble seconds of every contracted board of every map, then the contracts.

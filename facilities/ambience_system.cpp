@@ -78,6 +78,17 @@ void AmbienceSystem::HandleMapAmbienceData(MapData& mapData) {
   facility::Raise(Events::onAmbienceInfoChange, mapData.mapIndex);
 }
 
+void AmbienceSystem::ApplyRecords(facility::MapRecordLists<AmbienceData> lists) {
+  facility::FillDefaultLists(lists, [this](int32_t m) { return CreateAmbienceDataList(m); });
+  facility::StoreLists(lists, &MapData::ambienceDatas);
+}
+
+void AmbienceSystem::ApplyDefaultRecords() {
+  for (auto& map : DataManager::Instance().playerData->mapDatas)
+    map->ambienceDatas = CreateAmbienceDataList(map->mapIndex);
+  facility::FirstOfStartMap(&MapData::ambienceDatas, "environment item").status = 1;
+}
+
 std::vector<std::shared_ptr<AmbienceData>> AmbienceSystem::SortData(const std::vector<std::shared_ptr<AmbienceData>>& list) {
   std::vector<std::shared_ptr<AmbienceData>> offered, below, top;
   for (const auto& a : list) {

@@ -12,6 +12,7 @@
 #include "config/config_service.h"
 #include "economy/facility_records.h"
 #include "economy/map_records.h"
+#include "facilities/map_record_lists.h"
 
 namespace game {
 
@@ -66,6 +67,10 @@ class AmbienceSystem : public Singleton<AmbienceSystem> {
                                                            const std::string& id);
   // Map entry: marks the map unlocked, builds a missing list, offers item 0, raises the upload.
   void HandleMapAmbienceData(MapData& mapData);
+  // The server's items, checked: a map without a list takes its default one. Raises nothing.
+  void ApplyRecords(facility::MapRecordLists<AmbienceData> lists);
+  // A new player's items on every map, the start map's first one offered. Raises nothing.
+  void ApplyDefaultRecords();
   // Screen order: offered items, then unlocked items below level 5, then those at 5 (each by
   // position); items not offered are left out.
   static std::vector<std::shared_ptr<AmbienceData>> SortData(const std::vector<std::shared_ptr<AmbienceData>>& list);

@@ -114,6 +114,22 @@ void EmployeeSystem::HandleMapEmployeeData(MapData& mapData) {
   if (mapData.employeeDatas.empty()) mapData.employeeDatas = CreateEmployeeDataList(mapData.mapIndex);
 }
 
+void EmployeeSystem::ApplyRecords(facility::MapRecordLists<EmployeeData> lists) {
+  facility::StoreLists(lists, &MapData::employeeDatas);
+}
+
+void EmployeeSystem::ApplyDefaultRecords() {
+  auto maps = DataManager::Instance().playerData->mapDatas;
+  std::vector<std::vector<std::shared_ptr<EmployeeData>>> lists;
+  for (auto& map : maps)
+    lists.push_back(map ? CreateEmployeeDataList(map->mapIndex) : std::vector<std::shared_ptr<EmployeeData>>{});
+  for (size_t i = 0; i < maps.size(); ++i) {
+    if (!maps[i]) continue;
+    maps[i]->employeeDatas = std::move(lists[i]);
+    facility::Raise(Events::onEmployeeInfoChange, maps[i]->mapIndex);
+  }
+}
+
 int32_t EmployeeSystem::GetCrossSpeedGain(const std::string& id, int32_t level) {
   const auto* row = employeeConfigData = GetDataByID(id);
   if (!row) {

@@ -14,6 +14,7 @@
 #include "economy/facility_records.h"
 #include "economy/map_records.h"
 #include "engine/math.h"
+#include "facilities/map_record_lists.h"
 
 namespace game {
 
@@ -43,6 +44,11 @@ class EmployeeSystem : public Singleton<EmployeeSystem> {
   std::vector<std::shared_ptr<EmployeeData>> CreateEmployeeDataList(int32_t mapIndex) const;
   // Map entry: marks the map unlocked and builds a missing or empty list. Raises nothing.
   void HandleMapEmployeeData(MapData& mapData);
+  // The server's employees, checked, a list for every map. Raises nothing.
+  void ApplyRecords(facility::MapRecordLists<EmployeeData> lists);
+  // Every map's default list, each built before any is stored, so a table fault leaves the old
+  // lists; then onEmployeeInfoChange for every map in list order.
+  void ApplyDefaultRecords();
   // A record of one row as CreateEmployeeDataList makes it, hired or not; null for an unknown id.
   std::shared_ptr<EmployeeData> UnlockEmployeeData(const std::string& id, bool isUnlock);
   // The first row's record, hired, alone in a list (empty without rows).

@@ -1,6 +1,7 @@
 #pragma once
 // What the facility systems share: fire-and-forget preloads, the event raises, a map's records
-// and its entry, the map of a record, the bubbles' second counter and their pulse.
+// and its entry (the server's lists are in map_record_lists.h), the map of a record, the bubbles'
+// second counter and their pulse.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "app/asset_service.h"
 #include "app/event_service.h"
 #include "economy/data_manager.h"
+#include "facilities/map_record_lists.h"
 #include "engine/countdown.h"
 #include "engine/object.h"
 #include "engine/task.h"

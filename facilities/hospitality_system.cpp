@@ -81,6 +81,17 @@ void HospitalitySystem::HandleMapHospitalityData(MapData& mapData) {
   facility::Raise(Events::onHospitalityInfoChange, mapData.mapIndex);
 }
 
+void HospitalitySystem::ApplyRecords(facility::MapRecordLists<HospitalityData> lists) {
+  facility::FillDefaultLists(lists, [this](int32_t m) { return CreateHospitalityDataList(m); });
+  facility::StoreLists(lists, &MapData::hospitalityDatas);
+}
+
+void HospitalitySystem::ApplyDefaultRecords() {
+  for (auto& map : DataManager::Instance().playerData->mapDatas)
+    map->hospitalityDatas = CreateHospitalityDataList(map->mapIndex);
+  facility::FirstOfStartMap(&MapData::hospitalityDatas, "hospitality post").SetStatus(1);
+}
+
 bool HospitalitySystem::SetUp(HospitalityData& post) {
   auto& pd = DataManager::Instance().playerData;
   const int32_t score = pd && pd->ResouceData ? pd->ResouceData->scoreNum : 0;

@@ -10,6 +10,7 @@
 #include "config/config_service.h"
 #include "economy/facility_records.h"
 #include "economy/map_records.h"
+#include "facilities/map_record_lists.h"
 
 namespace game {
 
@@ -38,6 +39,10 @@ class HospitalitySystem : public Singleton<HospitalitySystem> {
   static std::shared_ptr<HospitalityData> ConvertData(const config::HospitalityConfigData& row);
   // Map entry: marks the map unlocked, builds a missing list, offers post 0, raises the upload.
   void HandleMapHospitalityData(MapData& mapData);
+  // The server's posts, checked: a map without a list takes its default one. Raises nothing.
+  void ApplyRecords(facility::MapRecordLists<HospitalityData> lists);
+  // A new player's posts on every map, the start map's first one offered. Raises nothing.
+  void ApplyDefaultRecords();
 
   // ---- rules; each returns whether it changed the record
   // Sets up an available post (status 1) once the park score reaches its score: its hours start

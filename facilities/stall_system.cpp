@@ -114,6 +114,16 @@ void StallSystem::HandleMapStallData(MapData& mapData) {
   facility::Raise(Events::onStallInfoChange, mapData.mapIndex);
 }
 
+void StallSystem::ApplyRecords(facility::MapRecordLists<StallData> lists) {
+  facility::FillDefaultLists(lists, [this](int32_t m) { return CreateStallDataList(m); });
+  facility::StoreLists(lists, &MapData::stallDatas);
+}
+
+void StallSystem::ApplyDefaultRecords() {
+  for (auto& map : DataManager::Instance().playerData->mapDatas) map->stallDatas = CreateStallDataList(map->mapIndex);
+  facility::FirstOfStartMap(&MapData::stallDatas, "stall").SetStatus(1);
+}
+
 bool StallSystem::Unlock(StallData& stall) {
   const auto* row = GetDataByID(stall.id);
   const BaseResourceData* r = DataManager::Instance().Resources();

@@ -14,6 +14,7 @@
 #include "economy/map_records.h"
 #include "engine/object.h"
 #include "engine/registry.h"
+#include "facilities/map_record_lists.h"
 
 namespace game {
 
@@ -54,6 +55,10 @@ class StallSystem : public Singleton<StallSystem> {
   std::optional<int32_t> Earnings(const StallData& stall) const;
   // Map entry: marks the map unlocked, builds a missing list, offers stall 0, raises the upload.
   void HandleMapStallData(MapData& mapData);
+  // The server's stalls, checked: a map without a list takes its default one. Raises nothing.
+  void ApplyRecords(facility::MapRecordLists<StallData> lists);
+  // A new player's stalls on every map, the start map's first one offered. Raises nothing.
+  void ApplyDefaultRecords();
 
   // ---- rules; each returns whether it changed the record
   // Unlocks an available stall (status 1) once the park score reaches its score, and offers the

@@ -1,5 +1,5 @@
 // The game's handlers of the incoming commands: each hands its record to the session's setter
-// or, for an empty body, creates the local default.
+// or, for an empty body, has the owning system create the local default.
 #include "net/handle_manager.h"
 
 #include <algorithm>
@@ -13,7 +13,11 @@
 #include "economy/data_manager.h"
 #include "economy/mission_system.h"
 #include "engine/log.h"
+#include "facilities/advertising_system.h"
+#include "facilities/ambience_system.h"
 #include "facilities/employee_system.h"
+#include "facilities/hospitality_system.h"
+#include "facilities/stall_system.h"
 #include "minigame/quick_spot_system.h"
 #include "net/my_socket_base.h"
 #include "net/net_system.h"
@@ -102,30 +106,23 @@ void HandleManager::RegisterGameHandlers() {
          [] { Player()->supervisionPopupData = DataManager::CreateLocalSupervisionPopupData(); },
          [](NS& n, const auto& m) { n.SetSuperviseData(m); });
   Record(1505, &HandleManager::repStaffList,
-         [] {
-           // Each map's list is built before any is stored, so a table fault leaves the old lists.
-           auto maps = Player()->mapDatas;
-           std::vector<std::vector<std::shared_ptr<EmployeeData>>> lists;
-           for (auto& map : maps) lists.push_back(map ? EmployeeSystem::Instance().CreateEmployeeDataList(map->mapIndex)
-                                                      : std::vector<std::shared_ptr<EmployeeData>>{});
-           for (size_t i = 0; i < maps.size(); ++i) {
-             if (!maps[i]) continue;
-             maps[i]->employeeDatas = std::move(lists[i]);
-             EventService::Instance().CallEvent(Events::onEmployeeInfoChange, maps[i]->mapIndex);
-           }
-         },
+         [] { EmployeeSystem::Instance().ApplyDefaultRecords(); },
          [](NS& n, const auto& m) { n.SetEmployeeData(m); });
   Record(1506, &HandleManager::repSponsorInfo, [] { Player()->sponsorData = DataManager::CreateSponsorData(); },
          [](NS& n, const auto& m) { n.SetSponsorData(m); });
   Record(1507, &HandleManager::repSignInfo, [] { Player()->totalAdNum = 0; },
          [](NS& n, const auto& m) { n.SetTotalAdsNumData(m); });
-  Record(1520, &HandleManager::repAdvInvestment, NeedsMaps(1520, [] { DataManager::Instance().CreateAdvertisingData(); }),
+  Record(1520, &HandleManager::repAdvInvestment,
+         NeedsMaps(1520, [] { AdvertisingSystem::Instance().ApplyDefaultRecords(); }),
          [](NS& n, const auto& m) { n.SetAdvertisingData(m); });
-  Record(1521, &HandleManager::repEnvModule, NeedsMaps(1521, [] { DataManager::Instance().CreateAmbienceData(); }),
+  Record(1521, &HandleManager::repEnvModule,
+         NeedsMaps(1521, [] { AmbienceSystem::Instance().ApplyDefaultRecords(); }),
          [](NS& n, const auto& m) { n.SetAmbienceData(m); });
-  Record(1522, &HandleManager::repBoothModule, NeedsMaps(1522, [] { DataManager::Instance().CreateStallData(); }),
+  Record(1522, &HandleManager::repBoothModule,
+         NeedsMaps(1522, [] { StallSystem::Instance().ApplyDefaultRecords(); }),
          [](NS& n, const auto& m) { n.SetStallData(m); });
-  Record(1523, &HandleManager::repWelcomeGuestsModule, NeedsMaps(1523, [] { DataManager::Instance().CreateHospitalityData(); }),
+  Record(1523, &HandleManager::repWelcomeGuestsModule,
+         NeedsMaps(1523, [] { HospitalitySystem::Instance().ApplyDefaultRecords(); }),
          [](NS& n, const auto& m) { n.SetHospitalityData(m); });
   Record(1600, &HandleManager::repLevelInfo,
          [] { Player()->quickSpotLevelDatas = QuickSpotSystem::Instance().CreateAllLevelData(); },

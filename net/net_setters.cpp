@@ -1,7 +1,9 @@
 // The setters that turn the server's records into the player's. Every value that indexes a
 // table or a list is checked first: a bad item is dropped (or its level clamped) with a log line,
-// and each setter stores its new record or lists only once they are complete.
+// and each setter stores its new record or lists only once they are complete. The facilities'
+// lists are handed, checked, to the system that owns them, which stores them.
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,41 +65,29 @@ int MapPosition(int32_t mapIndex) {
 }
 
 // The shared scheme of the per-map messages: each entry's items go to the map its MapIndex
-// names (an entry for no map of the player's, or a repeated one, is dropped with a log line);
-// every map without an entry gets its default list. Nothing is stored here.
-template <class Item, class Entry, class Make, class Default>
-std::vector<std::vector<std::shared_ptr<Item>>> BuildPerMap(const char* what,
-                                                           const google::protobuf::RepeatedPtrField<Entry>& list,
-                                                           Make make, Default makeDefault) {
+// names (an entry for no map of the player's, or a repeated one, is dropped with a log line); a
+// map without an entry is left without a list, for its system's default. Nothing is stored here.
+template <class Item, class Entry, class Make>
+facility::MapRecordLists<Item> BuildPerMap(const char* what, const google::protobuf::RepeatedPtrField<Entry>& list,
+                                           Make make) {
   const auto& maps = Player()->mapDatas;
-  std::vector<std::vector<std::shared_ptr<Item>>> out(maps.size());
-  std::vector<bool> covered(maps.size(), false);
+  facility::MapRecordLists<Item> out(maps.size());
   for (const Entry& entry : list) {
     const int32_t mapIndex = Saturated(entry.mapindex());
     const int p = MapPosition(mapIndex);
-    if (p < 0 || covered[static_cast<size_t>(p)]) {
+    if (p < 0 || out[static_cast<size_t>(p)]) {
       eng::Log::Warning(std::string("net: ") + what + " entry for map " + std::to_string(mapIndex) +
                         (p < 0 ? " names no map of the player: dropped" : " repeats: dropped"));
       continue;
     }
-    covered[static_cast<size_t>(p)] = true;
+    auto& items = out[static_cast<size_t>(p)].emplace();
     int32_t position = 0;
     for (const auto& item : entry.singledata()) {
       ++position;
-      if (auto rec = make(entry, item, position)) out[static_cast<size_t>(p)].push_back(std::move(rec));
+      if (auto rec = make(entry, item, position)) items.push_back(std::move(rec));
     }
   }
-  for (size_t i = 0; i < maps.size(); ++i)
-    if (!covered[i] && maps[i]) out[i] = makeDefault(maps[i]->mapIndex);
   return out;
-}
-
-template <class Item>
-void StorePerMap(std::vector<std::vector<std::shared_ptr<Item>>>& lists,
-                 std::vector<std::shared_ptr<Item>> MapData::*field) {
-  auto& maps = Player()->mapDatas;
-  for (size_t i = 0; i < maps.size() && i < lists.size(); ++i)
-    if (maps[i]) (*maps[i]).*field = std::move(lists[i]);
 }
 
 }  // namespace
@@ -319,7 +309,8 @@ void NetSystem::SetSuperviseData(const pb_cs_bag::RepSuperviseInfo& m) {
 
 void NetSystem::SetEmployeeData(const pb_cs_bag::RepStaffList& m) {
   const EmployeeSystem& employees = EmployeeSystem::Instance();
-  std::vector<std::vector<std::shared_ptr<EmployeeData>>> lists(Player()->mapDatas.size());
+  // The message holds every employee: a map it names none for has none.
+  facility::MapRecordLists<EmployeeData> lists(Player()->mapDatas.size(), std::vector<std::shared_ptr<EmployeeData>>{});
   for (const auto& s : m.stafflist()) {
     const config::EmployeeConfigData* row = employees.GetDataByID(s.staffid());
     if (!row || row->crossSpeedGain.empty()) {
@@ -350,9 +341,9 @@ void NetSystem::SetEmployeeData(const pb_cs_bag::RepStaffList& m) {
       d->entryList.push_back({e.entryid(), InRange(e.entrylevel(), 0, static_cast<int32_t>(entry->EntryGain.size()) - 1,
                                                    "employee " + s.staffid() + " trait " + e.entryid() + " grade")});
     }
-    lists[static_cast<size_t>(p)].push_back(std::move(d));
+    lists[static_cast<size_t>(p)]->push_back(std::move(d));
   }
-  StorePerMap(lists, &MapData::employeeDatas);
+  EmployeeSystem::Instance().ApplyRecords(std::move(lists));
 }
 
 void NetSystem::SetSponsorData(const pb_cs_bag::RepSponsorInfo& m) {
@@ -413,17 +404,10 @@ void NetSystem::SetAdvertisingData(const pb_cs_bag::RepAdvInvestment& m) {
         d->IsContract = !c.id.empty();
         d->contractImage = c.image;
         return d;
-      },
-      [&](int32_t mapIndex) { return boards.CreateAdvertisingDataList(mapIndex); });
-  auto& pages = AdvertisingContractSystem::Instance().pageData;
-  auto& countdowns = AdvertisingPopupData::Instance();
-  for (const auto& map : Player()->mapDatas) {
-    if (!map) continue;
-    pages[map->mapIndex] = {};
-    auto it = byMap.find(map->mapIndex);
-    countdowns.Set(map->mapIndex, it == byMap.end() ? 0 : it->second.countdown);
-  }
-  StorePerMap(lists, &MapData::advertisingDatas);
+      });
+  std::map<int32_t, int32_t> countdowns;
+  for (const auto& [mapIndex, c] : byMap) countdowns.emplace(mapIndex, c.countdown);
+  AdvertisingSystem::Instance().ApplyRecords(std::move(lists), countdowns);
 }
 
 void NetSystem::SetAmbienceData(const pb_cs_bag::RepEnvModule& m) {
@@ -449,9 +433,8 @@ void NetSystem::SetAmbienceData(const pb_cs_bag::RepEnvModule& m) {
         d->status = ItemStatus(item.status(), who);
         d->isUnlock = d->status == 2;
         return d;
-      },
-      [&](int32_t mapIndex) { return ambience.CreateAmbienceDataList(mapIndex); });
-  StorePerMap(lists, &MapData::ambienceDatas);
+      });
+  AmbienceSystem::Instance().ApplyRecords(std::move(lists));
 }
 
 void NetSystem::SetStallData(const pb_cs_bag::RepBoothModule& m) {
@@ -478,9 +461,8 @@ void NetSystem::SetStallData(const pb_cs_bag::RepBoothModule& m) {
         d->isUnlock = d->status == 2;
         d->bubbleStatus = 0;
         return d;
-      },
-      [&](int32_t mapIndex) { return stalls.CreateStallDataList(mapIndex); });
-  StorePerMap(lists, &MapData::stallDatas);
+      });
+  StallSystem::Instance().ApplyRecords(std::move(lists));
 }
 
 void NetSystem::SetHospitalityData(const pb_cs_bag::RepWelcomeGuestsModule& m) {
@@ -514,9 +496,8 @@ void NetSystem::SetHospitalityData(const pb_cs_bag::RepWelcomeGuestsModule& m) {
         // A post that was set up (arranging, ready or completed) keeps its crossing bonus.
         d->isUnlock = d->status >= 2 && d->status <= 4;
         return d;
-      },
-      [&](int32_t mapIndex) { return posts.CreateHospitalityDataList(mapIndex); });
-  StorePerMap(lists, &MapData::hospitalityDatas);
+      });
+  HospitalitySystem::Instance().ApplyRecords(std::move(lists));
 }
 
 void NetSystem::SetLevelData(const pb_cs_level::RepLevelInfo& m) {
