@@ -55,8 +55,7 @@ void DataManager::InitPlayerDataOnLocal() {
   CreateBaseResources();
   pd.mapDatas = MapSystem::Instance().CreateLocalData();
   pd.quickSpotLevelDatas = CreateLocalLevelData();
-  pd.tourisDatas = TourisSystem::Instance().CreateOriTourisData();
-  EventService::Instance().CallEvent(Events::onTouristDataChange);
+  TourisSystem::Instance().ApplyDefaultRecords();
   CreateGateData();
   for (auto& map : pd.mapDatas) map->employeeDatas = EmployeeSystem::Instance().CreateEmployeeDataList(map->mapIndex);
   pd.missionData = MissionSystem::Instance().CreateOriMissionData();

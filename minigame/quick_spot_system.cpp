@@ -2,6 +2,7 @@
 
 #include "app/asset_service.h"
 #include "config/config_service.h"
+#include "economy/data_manager.h"
 #include "economy/require_table.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -38,6 +39,14 @@ std::vector<std::shared_ptr<QuickSpotLevelData>> QuickSpotSystem::CreateAllLevel
   for (const auto& row : RequireTable(ConfigService::Instance().quickspotConfig, "QuickspotConfig").GetDataList())
     list.push_back(CreateSigleLevelData(row.id));
   return list;
+}
+
+void QuickSpotSystem::ApplyRecords(std::vector<std::shared_ptr<QuickSpotLevelData>> list) {
+  DataManager::Instance().playerData->quickSpotLevelDatas = std::move(list);
+}
+
+void QuickSpotSystem::ApplyDefaultRecords() {
+  DataManager::Instance().playerData->quickSpotLevelDatas = CreateAllLevelData();
 }
 
 std::shared_ptr<QuickSpotLevelData> QuickSpotSystem::CreateSigleLevelData(const std::string& levelID) {

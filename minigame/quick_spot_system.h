@@ -37,6 +37,10 @@ class QuickSpotSystem : public Singleton<QuickSpotSystem> {
 
   // One fresh record per level row, in table order (works before InitSystem).
   std::vector<std::shared_ptr<QuickSpotLevelData>> CreateAllLevelData();
+  // The server's level records, checked, become the player's.
+  void ApplyRecords(std::vector<std::shared_ptr<QuickSpotLevelData>> list);
+  // A new player's level records become the player's.
+  void ApplyDefaultRecords();
   std::shared_ptr<QuickSpotLevelData> CreateSigleLevelData(const std::string& levelID);
   std::shared_ptr<QuickSpotPropData> CreatePropData(const std::string& propID);
   // New records, not collected, for the level row's PropsIDs in order (empty for an unknown level).

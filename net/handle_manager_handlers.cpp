@@ -85,10 +85,7 @@ void HandleManager::RegisterGameHandlers() {
   Record(1402, &HandleManager::repMapDataInfo, [] { DataManager::Instance().CreateMapDataAndGateData(); },
          [](NS& n, const auto& m) { n.SetMapAndGateData(m); });
   Record(1403, &HandleManager::repTouristInfo,
-         [] {
-           Player()->tourisDatas = TourisSystem::Instance().CreateOriTourisData();
-           EventService::Instance().CallEvent(Events::onTouristDataChange);
-         },
+         [] { TourisSystem::Instance().ApplyDefaultRecords(); },
          [](NS& n, const auto& m) { n.SetUpdateTouristData(m); });
   Record(1500, &HandleManager::repAchieveInfo,
          [] { Player()->achievementDatas = AchievementSystem::Instance().CreateOriAchievementDataAll(); },
@@ -125,7 +122,7 @@ void HandleManager::RegisterGameHandlers() {
          NeedsMaps(1523, [] { HospitalitySystem::Instance().ApplyDefaultRecords(); }),
          [](NS& n, const auto& m) { n.SetHospitalityData(m); });
   Record(1600, &HandleManager::repLevelInfo,
-         [] { Player()->quickSpotLevelDatas = QuickSpotSystem::Instance().CreateAllLevelData(); },
+         [] { QuickSpotSystem::Instance().ApplyDefaultRecords(); },
          [](NS& n, const auto& m) { n.SetLevelData(m); });
 }
 

@@ -24,8 +24,10 @@
 #include "facilities/stall_system.h"
 #include "net/net_system.h"
 #include "net/ranking_system.h"
+#include "minigame/quick_spot_system.h"
 #include "park/gate_system.h"
 #include "park/map_system.h"
+#include "park/touris_system.h"
 #include "tutorial/guide_system.h"
 
 namespace game {
@@ -200,18 +202,7 @@ void NetSystem::SetMapAndGateData(const pb_cs_bag::RepMapDataInfo& m) {
   }
   // Repeated or missing maps and gates, levels beyond the devices and the bought marks.
   mapSystem.CheckMapList(list);
-  // The facilities of a map are not part of this message; a map that stays keeps them until
-  // their own messages replace them.
-  for (auto& map : list)
-    if (const int p = MapPosition(map->mapIndex); p >= 0) {
-      const MapData& old = *Player()->mapDatas[static_cast<size_t>(p)];
-      map->employeeDatas = old.employeeDatas;
-      map->advertisingDatas = old.advertisingDatas;
-      map->ambienceDatas = old.ambienceDatas;
-      map->stallDatas = old.stallDatas;
-      map->hospitalityDatas = old.hospitalityDatas;
-    }
-  Player()->mapDatas = std::move(list);
+  mapSystem.ApplyRecords(std::move(list));
 }
 
 void NetSystem::SetUpdateTouristData(const pb_cs_bag::RepTouristInfo& m) {
@@ -235,7 +226,7 @@ void NetSystem::SetUpdateTouristData(const pb_cs_bag::RepTouristInfo& m) {
     d->crossTime = row->crossTime[static_cast<size_t>(d->level)];
     list.push_back(std::move(d));
   }
-  Player()->tourisDatas = std::move(list);
+  TourisSystem::Instance().ApplyRecords(std::move(list));
 }
 
 void NetSystem::SetAchieveData(const pb_cs_bag::RepAchieveInfo& m) {
@@ -530,7 +521,7 @@ void NetSystem::SetLevelData(const pb_cs_level::RepLevelInfo& m) {
     }
     list.push_back(std::move(d));
   }
-  Player()->quickSpotLevelDatas = std::move(list);
+  QuickSpotSystem::Instance().ApplyRecords(std::move(list));
 }
 
 }  // namespace game

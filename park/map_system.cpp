@@ -175,6 +175,20 @@ void MapSystem::CheckMapList(std::vector<std::shared_ptr<MapData>>& list) const 
   list = std::move(kept);
 }
 
+void MapSystem::ApplyRecords(std::vector<std::shared_ptr<MapData>> list) const {
+  auto& maps = DataManager::Instance().playerData->mapDatas;
+  for (auto& map : list) {
+    auto old = std::find_if(maps.begin(), maps.end(), [&](const auto& m) { return m && m->mapIndex == map->mapIndex; });
+    if (old == maps.end()) continue;
+    map->employeeDatas = (*old)->employeeDatas;
+    map->advertisingDatas = (*old)->advertisingDatas;
+    map->ambienceDatas = (*old)->ambienceDatas;
+    map->stallDatas = (*old)->stallDatas;
+    map->hospitalityDatas = (*old)->hospitalityDatas;
+  }
+  maps = std::move(list);
+}
+
 void MapSystem::CheckCurrentMap(std::vector<std::shared_ptr<MapData>>& list) {
   std::string flagged;
   int current = 0, currentUnlocked = 0;

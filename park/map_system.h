@@ -55,6 +55,9 @@ class MapSystem : public Singleton<MapSystem> {
   // Unless exactly one map is flagged current and it is unlocked, the first unlocked map (map 1
   // when none is) becomes the only current one, unlocked, with one warning.
   static void CheckCurrentMap(std::vector<std::shared_ptr<MapData>>& list);
+  // The server's maps and gates, checked, become the player's. Their facilities are not part of
+  // that message: a map that stays keeps its facility lists until their own messages replace them.
+  void ApplyRecords(std::vector<std::shared_ptr<MapData>> list) const;
 
  private:
   const config::MapConfig& MapTable() const;

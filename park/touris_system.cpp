@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "app/asset_service.h"
+#include "app/event_service.h"
+#include "app/events.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
 #include "economy/require_table.h"
@@ -84,6 +86,15 @@ std::vector<std::shared_ptr<TourisData>> TourisSystem::CreateOriTourisData() {
   for (size_t i = 0; i < 2; ++i)
     if (auto t = UnlockTourisData(rows[i].id)) list.push_back(std::move(t));
   return list;
+}
+
+void TourisSystem::ApplyRecords(std::vector<std::shared_ptr<TourisData>> list) {
+  DataManager::Instance().playerData->tourisDatas = std::move(list);
+}
+
+void TourisSystem::ApplyDefaultRecords() {
+  DataManager::Instance().playerData->tourisDatas = CreateOriTourisData();
+  EventService::Instance().CallEvent(Events::onTouristDataChange);
 }
 
 std::shared_ptr<TourisData> TourisSystem::UnlockTourisData(const std::string& id) {

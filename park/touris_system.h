@@ -40,6 +40,10 @@ class TourisSystem : public Singleton<TourisSystem> {
 
   // The first two table rows at level 0: a new player's tourist types.
   std::vector<std::shared_ptr<TourisData>> CreateOriTourisData();
+  // The server's tourist types, checked, become the player's. Raises nothing.
+  void ApplyRecords(std::vector<std::shared_ptr<TourisData>> list);
+  // A new player's tourist types become the player's, then onTouristDataChange.
+  void ApplyDefaultRecords();
   // A level-0 record of the row; null when there is no such row. Not added anywhere.
   std::shared_ptr<TourisData> UnlockTourisData(const std::string& id);
   // A record from a stored (id, level) pair, as the server sends them: null with a warning for
