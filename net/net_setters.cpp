@@ -1,7 +1,8 @@
 // The setters that turn the server's records into the player's. Every value that indexes a
 // table or a list is checked first: a bad item is dropped (or its level clamped) with a log line,
-// and each setter stores its new record or lists only once they are complete. The facilities'
-// lists are handed, checked, to the system that owns them, which stores them.
+// and each setter stores its new record or lists only once they are complete. The records of
+// the facilities, the maps, the tourists and the levels go, checked, to the system that owns them,
+// which stores them.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -22,9 +23,9 @@
 #include "facilities/employee_system.h"
 #include "facilities/hospitality_system.h"
 #include "facilities/stall_system.h"
+#include "minigame/quick_spot_system.h"
 #include "net/net_system.h"
 #include "net/ranking_system.h"
-#include "minigame/quick_spot_system.h"
 #include "park/gate_system.h"
 #include "park/map_system.h"
 #include "park/touris_system.h"
