@@ -66,7 +66,7 @@ void AdvertisingSystem::ApplyRecords(facility::MapRecordLists<AdvertisingData> l
   facility::FillDefaultLists(lists, [this](int32_t m) { return CreateAdvertisingDataList(m); });
   auto& pages = AdvertisingContractSystem::Instance().pageData;
   auto& timers = AdvertisingPopupData::Instance();
-  for (const auto& map : DataManager::Instance().playerData->mapDatas) {
+  for (const auto& map : Player()->mapDatas) {
     if (!map) continue;
     pages[map->mapIndex] = {};
     auto it = countdowns.find(map->mapIndex);
@@ -77,7 +77,7 @@ void AdvertisingSystem::ApplyRecords(facility::MapRecordLists<AdvertisingData> l
 
 void AdvertisingSystem::ApplyDefaultRecords() {
   auto& pages = AdvertisingContractSystem::Instance().pageData;
-  for (auto& map : DataManager::Instance().playerData->mapDatas) {
+  for (auto& map : Player()->mapDatas) {
     map->advertisingDatas = CreateAdvertisingDataList(map->mapIndex);
     pages[map->mapIndex] = {};
   }

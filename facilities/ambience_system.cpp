@@ -84,7 +84,7 @@ void AmbienceSystem::ApplyRecords(facility::MapRecordLists<AmbienceData> lists) 
 }
 
 void AmbienceSystem::ApplyDefaultRecords() {
-  for (auto& map : DataManager::Instance().playerData->mapDatas)
+  for (auto& map : Player()->mapDatas)
     map->ambienceDatas = CreateAmbienceDataList(map->mapIndex);
   facility::FirstOfStartMap(&MapData::ambienceDatas, "environment item").status = 1;
 }

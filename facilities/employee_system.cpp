@@ -119,7 +119,7 @@ void EmployeeSystem::ApplyRecords(facility::MapRecordLists<EmployeeData> lists) 
 }
 
 void EmployeeSystem::ApplyDefaultRecords() {
-  auto maps = DataManager::Instance().playerData->mapDatas;
+  auto maps = Player()->mapDatas;
   std::vector<std::vector<std::shared_ptr<EmployeeData>>> lists;
   for (auto& map : maps)
     lists.push_back(map ? CreateEmployeeDataList(map->mapIndex) : std::vector<std::shared_ptr<EmployeeData>>{});

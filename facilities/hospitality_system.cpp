@@ -87,7 +87,7 @@ void HospitalitySystem::ApplyRecords(facility::MapRecordLists<HospitalityData> l
 }
 
 void HospitalitySystem::ApplyDefaultRecords() {
-  for (auto& map : DataManager::Instance().playerData->mapDatas)
+  for (auto& map : Player()->mapDatas)
     map->hospitalityDatas = CreateHospitalityDataList(map->mapIndex);
   facility::FirstOfStartMap(&MapData::hospitalityDatas, "hospitality post").SetStatus(1);
 }

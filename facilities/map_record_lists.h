@@ -20,7 +20,7 @@ using MapRecordLists = std::vector<std::optional<std::vector<std::shared_ptr<R>>
 // Gives every map of the player that has no list the one create(mapIndex) builds.
 template <class R, class Create>
 void FillDefaultLists(MapRecordLists<R>& lists, Create create) {
-  const auto& maps = DataManager::Instance().playerData->mapDatas;
+  const auto& maps = Player()->mapDatas;
   for (size_t i = 0; i < maps.size() && i < lists.size(); ++i)
     if (maps[i] && !lists[i]) lists[i] = create(maps[i]->mapIndex);
 }
@@ -29,7 +29,7 @@ void FillDefaultLists(MapRecordLists<R>& lists, Create create) {
 // the old lists. A slot without a list leaves its map's list as it is.
 template <class R>
 void StoreLists(MapRecordLists<R>& lists, std::vector<std::shared_ptr<R>> MapData::*records) {
-  auto& maps = DataManager::Instance().playerData->mapDatas;
+  auto& maps = Player()->mapDatas;
   for (size_t i = 0; i < maps.size() && i < lists.size(); ++i)
     if (maps[i] && lists[i]) (*maps[i]).*records = std::move(*lists[i]);
 }

@@ -120,7 +120,7 @@ void StallSystem::ApplyRecords(facility::MapRecordLists<StallData> lists) {
 }
 
 void StallSystem::ApplyDefaultRecords() {
-  for (auto& map : DataManager::Instance().playerData->mapDatas) map->stallDatas = CreateStallDataList(map->mapIndex);
+  for (auto& map : Player()->mapDatas) map->stallDatas = CreateStallDataList(map->mapIndex);
   facility::FirstOfStartMap(&MapData::stallDatas, "stall").SetStatus(1);
 }
 

@@ -42,11 +42,11 @@ std::vector<std::shared_ptr<QuickSpotLevelData>> QuickSpotSystem::CreateAllLevel
 }
 
 void QuickSpotSystem::ApplyRecords(std::vector<std::shared_ptr<QuickSpotLevelData>> list) {
-  DataManager::Instance().playerData->quickSpotLevelDatas = std::move(list);
+  Player()->quickSpotLevelDatas = std::move(list);
 }
 
 void QuickSpotSystem::ApplyDefaultRecords() {
-  DataManager::Instance().playerData->quickSpotLevelDatas = CreateAllLevelData();
+  Player()->quickSpotLevelDatas = CreateAllLevelData();
 }
 
 std::shared_ptr<QuickSpotLevelData> QuickSpotSystem::CreateSigleLevelData(const std::string& levelID) {

@@ -176,7 +176,7 @@ void MapSystem::CheckMapList(std::vector<std::shared_ptr<MapData>>& list) const 
 }
 
 void MapSystem::ApplyRecords(std::vector<std::shared_ptr<MapData>> list) const {
-  auto& maps = DataManager::Instance().playerData->mapDatas;
+  auto& maps = Player()->mapDatas;
   for (auto& map : list) {
     auto old = std::find_if(maps.begin(), maps.end(), [&](const auto& m) { return m && m->mapIndex == map->mapIndex; });
     if (old == maps.end()) continue;

@@ -89,11 +89,11 @@ std::vector<std::shared_ptr<TourisData>> TourisSystem::CreateOriTourisData() {
 }
 
 void TourisSystem::ApplyRecords(std::vector<std::shared_ptr<TourisData>> list) {
-  DataManager::Instance().playerData->tourisDatas = std::move(list);
+  Player()->tourisDatas = std::move(list);
 }
 
 void TourisSystem::ApplyDefaultRecords() {
-  DataManager::Instance().playerData->tourisDatas = CreateOriTourisData();
+  Player()->tourisDatas = CreateOriTourisData();
   EventService::Instance().CallEvent(Events::onTouristDataChange);
 }
 
