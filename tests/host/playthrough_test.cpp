@@ -111,7 +111,6 @@ class PatientPlayer {
   explicit PatientPlayer(ConsoleLine& line) : line_(line) {}
 
   std::vector<std::string> claimed;  // mission ids in the order they were claimed
-  std::vector<std::string> mapsOpened;  // the map shown after each switch
   std::vector<int> mapsUnlocked;        // at the end
   bool stripHiddenAtTheEnd = false;
   std::string errors;                // everything it printed on err
@@ -140,7 +139,6 @@ class PatientPlayer {
   std::string Say(const std::string& commands) {
     auto [out, err] = line_.Say(commands);
     errors += err;
-    lastErr_ = err;
     return out;
   }
 
@@ -285,11 +283,7 @@ class PatientPlayer {
       }
       BackToMain();
     }
-    if (!taps.empty()) {
-      const Status now = ReadStatus();
-      (void)now;
-      Counters("taking the park's income");
-    }
+    if (!taps.empty()) Counters("taking the park's income");
   }
 
   void PlayMissions() {
@@ -415,10 +409,9 @@ class PatientPlayer {
     else if (top == "CultivatePopup") acted = Train();
     BackToMain();
     const Status after = ReadStatus();
-    if (after.banknotes != before.banknotes || after.diamonds != before.diamonds || after.map != before.map) {
+    // A purchase, a claim's reward seen on the way, or a map switch.
+    if (after.banknotes != before.banknotes || after.diamonds != before.diamonds || after.map != before.map)
       Counters(top + " for " + name);
-      if (after.map != before.map) mapsOpened.push_back(std::to_string(after.map));
-    }
     if (!acted) {
       if (short_ > 0) WaitForBanknotes(short_);
       else Wait(60);
@@ -691,7 +684,7 @@ class PatientPlayer {
 
   static constexpr double kMissionBudget = 3600, kGameTimeBudget = 12 * 3600;
   ConsoleLine& line_;
-  std::string mission_, lastErr_;
+  std::string mission_;
   std::map<std::string, std::string> closeOf_;  // screen: the full path of the button that closed it
   double nextBoost_ = 0, nextContracts_ = 0;
   double rate_ = 1;   // banknotes a second, as last seen
