@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -27,6 +27,7 @@
 #include "engine/log.h"
 #include "host/console.h"
 #include "host/startup/host_api.h"
+#include "ui/main_panel.h"
 
 namespace host_test {
 
@@ -151,6 +152,53 @@ inline const nlohmann::json* Entry(const nlohmann::json& state, int map, const c
       for (const auto& e : m[list])
         if (e["id"] == id) return &e;
   return nullptr;
+}
+
+// Each time the main screen's counters were dumped (BankNoteText, DiamondText, ScoreText, in that
+// order) in `out`: what they said against the player data of the `state` printed after them. One
+// line per counter that differs; `times` is how many times they were shown.
+struct CounterCheck {
+  size_t times = 0;
+  std::vector<std::string> mismatches;
+};
+inline CounterCheck CheckCountersAgainstThePlayerData(const std::string& out) {
+  // The text of the first `name` at or after `at`; `at` moves past it.
+  auto textOf = [&out](const std::string& name, size_t& at) -> std::optional<std::string> {
+    const std::string head = name + " : RectTransform, Text[\"";
+    const size_t from = out.find(head, at);
+    if (from == std::string::npos) return std::nullopt;
+    const size_t to = out.find("\"]", from + head.size());
+    if (to == std::string::npos) return std::nullopt;
+    at = to;
+    return out.substr(from + head.size(), to - from - head.size());
+  };
+  CounterCheck check;
+  for (size_t at = 0;; ++check.times) {
+    const auto notes = textOf("BankNoteText", at);
+    const auto diamonds = notes ? textOf("DiamondText", at) : std::nullopt;
+    auto score = diamonds ? textOf("ScoreText", at) : std::nullopt;
+    if (!score) break;
+    *score = score->substr(0, score->find('/'));
+    const size_t from = out.find("\n{\n", at);
+    const size_t to = from == std::string::npos ? from : out.find("\n}\n", from);
+    const auto data = to == std::string::npos ? nlohmann::json()
+                                              : nlohmann::json::parse(out.substr(from + 1, to - from + 2), nullptr, false);
+    if (!data.is_object() || !data.contains("ResouceData")) {
+      check.mismatches.push_back("shown counters " + std::to_string(check.times) + ": no player data after them");
+      continue;
+    }
+    const auto& res = data["ResouceData"];
+    const std::pair<std::string, std::string> pairs[] = {
+        {*notes, game::MainPanel::FormatBankNote(res["bankNoteNum"].get<int32_t>())},
+        {*diamonds, std::to_string(res["diamondNum"].get<long>())},
+        {*score, std::to_string(res["scoreNum"].get<long>())}};
+    const char* names[] = {"banknotes", "diamonds", "score"};
+    for (int i = 0; i < 3; ++i)
+      if (pairs[i].first != pairs[i].second)
+        check.mismatches.push_back("shown counters " + std::to_string(check.times) + ": " + names[i] + " shown \"" +
+                                   pairs[i].first + "\", player data " + pairs[i].second);
+  }
+  return check;
 }
 
 // The dump of one object in a run's output: the lines after its path, up to the next command's

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "host/host_run.h"
-#include "ui/main_panel.h"
 
 using host_test::HostRun;
 using host_test::kEnter;
@@ -41,19 +40,9 @@ std::string Buy(const std::string& card) {
 
 // Each time the counters were shown: whether they said what the player data said next.
 void ExpectCountersMatchThePlayerData(const std::string& out, size_t times) {
-  static const std::regex counters(
-      R"re(BankNoteText : RectTransform, Text\["([^"]*)"\][\s\S]*?DiamondText : RectTransform, Text\["([^"]*)"\][\s\S]*?ScoreText : RectTransform, Text\["(\d+)/)re");
-  size_t seen = 0;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), counters); it != std::sregex_iterator(); ++it, ++seen) {
-    const size_t from = out.find("\n{\n", static_cast<size_t>(it->position(0)));
-    ASSERT_NE(from, std::string::npos);
-    const auto data = nlohmann::json::parse(out.substr(from + 1, out.find("\n}\n", from) - from + 2));
-    const auto& res = data["ResouceData"];
-    EXPECT_EQ((*it)[1], game::MainPanel::FormatBankNote(res["bankNoteNum"].get<int32_t>())) << seen;
-    EXPECT_EQ((*it)[2], std::to_string(res["diamondNum"].get<long>())) << seen;
-    EXPECT_EQ((*it)[3], std::to_string(res["scoreNum"].get<long>())) << seen;
-  }
-  EXPECT_EQ(seen, times) << out;
+  const host_test::CounterCheck check = host_test::CheckCountersAgainstThePlayerData(out);
+  for (const auto& m : check.mismatches) ADD_FAILURE() << m;
+  EXPECT_EQ(check.times, times) << out;
 }
 
 }  // namespace
