@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/camera.h"
 #include "engine/input.h"
@@ -43,17 +46,34 @@ struct Walk {
   void All() {
     for (auto& r : eng::Scene::Get().roots()) Go(r.get());
   }
-  // The chain ends in the segments (plain or indexed names).
-  bool EndsWith(const std::vector<std::string>& want) const {
-    if (chain.size() < want.size()) return false;
-    const size_t off = chain.size() - want.size();
-    for (size_t i = 0; i < want.size(); ++i) {
-      const eng::GameObject* go = chain[off + i];
-      if (want[i] == go->name()) continue;
-      if (want[i].back() != ']' || want[i] != go->transform()->IndexedName()) return false;
-    }
-    return true;
+  bool EndsWith(const std::vector<std::string>& want) const;
+};
+
+// The chain ends in the segments (plain or indexed names).
+bool ChainEndsWith(const std::vector<eng::GameObject*>& chain, const std::vector<std::string>& want) {
+  if (chain.size() < want.size()) return false;
+  const size_t off = chain.size() - want.size();
+  for (size_t i = 0; i < want.size(); ++i) {
+    const eng::GameObject* go = chain[off + i];
+    if (want[i] == go->name()) continue;
+    if (want[i].back() != ']' || want[i] != go->transform()->IndexedName()) return false;
   }
+  return true;
+}
+
+bool Walk::EndsWith(const std::vector<std::string>& want) const { return ChainEndsWith(chain, want); }
+
+// The objects shown at one moment, by name, each with the chain of objects down to it, and the
+// root canvases: one listing resolves many candidate paths against the same scene, and walking the
+// whole scene for each of them made `controls` cost most of a long scripted run.
+struct ShownIndex {
+  struct Entry {
+    eng::GameObject* go;
+    std::vector<eng::GameObject*> chain;
+  };
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, std::vector<size_t>> byName;
+  std::vector<eng::GameObject*> canvases;
 };
 
 // Root canvases: a Canvas with no Canvas above it.
@@ -124,7 +144,24 @@ std::string HiddenReason(const eng::GameObject* go) {
   return go->transform()->IndexedPath() + " is hidden";
 }
 
-Resolved Resolve(const std::string& path, bool shownOnly) {
+namespace {
+
+ShownIndex IndexShown() {
+  ShownIndex ix;
+  ix.canvases = RootCanvases();
+  Walk w;
+  w.visit = [&](eng::GameObject* go) {
+    if (!Live(go, true)) return;
+    ix.byName[go->name()].push_back(ix.entries.size());
+    ix.entries.push_back({go, w.chain});
+  };
+  w.All();
+  return ix;
+}
+
+// Resolve; with an index of the shown objects (for shown objects only) the canvases and the tails
+// are looked up in it.
+Resolved ResolveIn(const std::string& path, bool shownOnly, const ShownIndex* index) {
   Resolved r;
   const std::vector<std::string> want = Split(path);
   if (want.empty()) return r;
@@ -138,7 +175,8 @@ Resolved Resolve(const std::string& path, bool shownOnly) {
   }
   // From a root canvas.
   std::vector<eng::GameObject*> found;
-  for (auto* canvas : RootCanvases()) {
+  const std::vector<eng::GameObject*> canvases = index ? std::vector<eng::GameObject*>{} : RootCanvases();
+  for (auto* canvas : index ? index->canvases : canvases) {
     eng::Transform* t = canvas->transform()->Find(joined);
     if (t && Live(t->gameObject(), shownOnly)) found.push_back(t->gameObject());
   }
@@ -147,14 +185,42 @@ Resolved Resolve(const std::string& path, bool shownOnly) {
     return r;
   }
   // Any tail of the full paths.
-  Walk w;
-  w.visit = [&](eng::GameObject* go) {
-    if (Live(go, shownOnly) && w.EndsWith(want)) found.push_back(go);
-  };
-  w.All();
+  if (index) {
+    auto take = [&](const std::string& name) {
+      auto it = index->byName.find(name);
+      if (it == index->byName.end()) return;
+      for (size_t i : it->second)
+        if (ChainEndsWith(index->entries[i].chain, want)) found.push_back(index->entries[i].go);
+    };
+    const std::string& last = want.back();
+    take(last);
+    if (const size_t bracket = last.rfind('['); last.back() == ']' && bracket != std::string::npos && bracket > 0)
+      take(last.substr(0, bracket));
+  } else {
+    Walk w;
+    w.visit = [&](eng::GameObject* go) {
+      if (Live(go, shownOnly) && w.EndsWith(want)) found.push_back(go);
+    };
+    w.All();
+  }
   Pick(found, shownOnly, r);
   return r;
 }
+
+// The shortest tail of the object's path that resolves to it alone among the shown objects.
+std::string TypedPathIn(eng::GameObject* go, const ShownIndex* index) {
+  const std::vector<std::string> all = Split(go->transform()->IndexedPath());
+  for (size_t k = 1; k < all.size(); ++k) {
+    std::string tail;
+    for (size_t i = all.size() - k; i < all.size(); ++i) tail += (tail.empty() ? "" : "/") + all[i];
+    if (ResolveIn(tail, true, index).object == go) return tail;
+  }
+  return ShortPath(go);
+}
+
+}  // namespace
+
+Resolved Resolve(const std::string& path, bool shownOnly) { return ResolveIn(path, shownOnly, nullptr); }
 
 eng::GameObject* ResolveShown(const std::string& path, std::string& error, bool quoted) {
   const std::string named = quoted ? "'" + path + "'" : path;
@@ -188,19 +254,13 @@ std::string ShortPath(eng::GameObject* go) {
   return full;
 }
 
-std::string TypedPath(eng::GameObject* go) {
-  const std::vector<std::string> all = Split(go->transform()->IndexedPath());
-  for (size_t k = 1; k < all.size(); ++k) {
-    std::string tail;
-    for (size_t i = all.size() - k; i < all.size(); ++i) tail += (tail.empty() ? "" : "/") + all[i];
-    if (Resolve(tail, true).object == go) return tail;
-  }
-  return ShortPath(go);
-}
+std::string TypedPath(eng::GameObject* go) { return TypedPathIn(go, nullptr); }
 
 std::vector<Control> ListControls() {
   std::vector<Control> out;
   eng::Canvas::PlaceAll();
+  const ShownIndex shown = IndexShown();
+  auto typedPath = [&shown](eng::GameObject* go) { return TypedPathIn(go, &shown); };
   eng::Camera* cam = eng::Camera::main();
   const float w = static_cast<float>(eng::ScreenSize::width()), h = static_cast<float>(eng::ScreenSize::height());
   // A scene object, touched through the main camera: one outside the view is listed with where it
@@ -210,7 +270,7 @@ std::vector<Control> ListControls() {
     if (!cam) return;
     const eng::Vec3 s = cam->WorldToScreenPoint(go->transform()->position());
     if (s.x < 0 || s.y < 0 || s.x > w || s.y > h) {
-      out.push_back({go, TypedPath(go), "world", {}, "outside the view at " + Point(s)});
+      out.push_back({go, typedPath(go), "world", {}, "outside the view at " + Point(s)});
       return;
     }
     if (picked) {
@@ -220,7 +280,7 @@ std::vector<Control> ListControls() {
     } else if (eng::Input::SceneReceiverAt({s.x, s.y}) != go) {
       return;
     }
-    out.push_back({go, TypedPath(go), "world", {}, {}});
+    out.push_back({go, typedPath(go), "world", {}, {}});
   };
   Walk walk;
   walk.visit = [&](eng::GameObject* go) {
@@ -238,7 +298,7 @@ std::vector<Control> ListControls() {
     const eng::Vec3 c = rt->WorldCenter();
     if (eng::EventSystem::ReceiverAt({c.x, c.y}) != go) return;
     const char* kind = go->GetComponent<eng::Button>() ? "button" : go->GetComponent<eng::Toggle>() ? "toggle" : "control";
-    out.push_back({go, TypedPath(go), kind, Label(go), {}});
+    out.push_back({go, typedPath(go), kind, Label(go), {}});
   };
   walk.All();
   return out;

@@ -18,9 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/host_api.h"
 #include "host/console.h"
 #include "host/host_run.h"
+#include "host/startup/host_api.h"
 
 namespace {
 
