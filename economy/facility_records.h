@@ -3,7 +3,9 @@
 // hospitality posts. Records are shared objects (see player_data.h).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "economy/record_listeners.h"
@@ -66,6 +68,14 @@ struct AmbienceData {
   int AddEvent(std::function<void(int32_t)> fn) { return levelChanged.Add(std::move(fn)); }
   void RemoveEvent(int handle) { levelChanged.Remove(handle); }
 };
+
+// The item of this id in a map's ambience list; null when the list has none.
+inline std::shared_ptr<AmbienceData> FindAmbience(const std::vector<std::shared_ptr<AmbienceData>>& list,
+                                                  std::string_view id) {
+  for (const auto& a : list)
+    if (a && a->id == id) return a;
+  return nullptr;
+}
 
 // One advertising board of a map, in position order (list index = positionIndex - 1).
 struct AdvertisingData {

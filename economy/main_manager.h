@@ -109,6 +109,9 @@ class MainManager : public Singleton<MainManager> {
   std::shared_ptr<GameEventData> CheckAndRunGameEvent();
   void OnGameEventEnd();
   void OnGameEventFinish();
+  // A map left while the incident countdown is held ends the running incident: by its own end
+  // when it counts, else by dropping it here.
+  void EndHeldGameEvent();
   void InitGameGainEvent();
   void CheckUnlockGameGainEvent();
   void UpdateGameGainEvent();

@@ -270,6 +270,14 @@ void MainManager::OnGameEventEnd() {
   currentGameEvent = nullptr;
 }
 
+void MainManager::EndHeldGameEvent() {
+  if (!currentGameEvent || canCountGameEvent) return;
+  if (currentGameEvent->canCount)
+    currentGameEvent->OnGameEventEnd();
+  else
+    OnGameEventEnd();
+}
+
 void MainManager::OnGameEventFinish() {
   OnGameEventEnd();
   ++finishEventNum;

@@ -66,9 +66,7 @@ std::vector<std::shared_ptr<AmbienceData>> AmbienceSystem::CreateAmbienceDataLis
 
 std::shared_ptr<AmbienceData> AmbienceSystem::GetAmbienceDataByID(const std::vector<std::shared_ptr<AmbienceData>>& list,
                                                                   const std::string& id) {
-  for (const auto& a : list)
-    if (a && a->id == id) return a;
-  return nullptr;
+  return FindAmbience(list, id);
 }
 
 void AmbienceSystem::HandleMapAmbienceData(MapData& mapData) {

@@ -13,12 +13,12 @@
 #include "economy/prop_item_system.h"
 #include "engine/alive.h"
 #include "engine/countdown.h"
+#include "engine/input.h"
 #include "engine/time.h"
 #include "engine/ui_events.h"
 #include "facilities/game_event_system.h"
 #include "facilities/game_event_three.h"
-#include "minigame/level_controller.h"
-#include "minigame/quick_spot_system.h"
+#include "park/level_mode.h"
 
 namespace game {
 
@@ -26,17 +26,8 @@ namespace {
 
 constexpr const char* kTransparencyOp = "UpdateTransparency";
 
-bool LevelOpen() { return LevelController::Instance().levelFlag; }
-
-// The pointer lies over an element of the screen canvas.
-bool PointerOverScreen() {
-  return [](auto& quickSpot) {
-    if constexpr (requires { quickSpot.IsPointerOverGameObject(); })
-      return static_cast<bool>(quickSpot.IsPointerOverGameObject());
-    else
-      return eng::EventSystem::IsPointerOverUI();
-  }(QuickSpotSystem::Instance());
-}
+// The pointer lies over an element of the screen canvas (the test the level pictures make too).
+bool PointerOverScreen() { return eng::EventSystem::IsPointerOverUI(eng::Input::pointerPosition()); }
 
 void SetGroup(BasePanel& panel, float alpha, bool blocks) {
   if (!panel.canvasGroup) return;
@@ -87,7 +78,7 @@ void MapGameEvent::SetProgress(float fraction) {
 }
 
 void MapGameEvent::UpdateTransparency() {
-  if (LevelOpen())
+  if (LevelMode::Open())
     SetTransparencyZero();
   else
     SetTransparencyOne();
@@ -113,7 +104,7 @@ bool MapGameEvent::IsInView(eng::Camera* camera, eng::Vec3 worldPosition) {
 }
 
 void MapGameEvent::Update() {
-  if (!haveTargetPosition || !MainManager::Instance().currentGameEvent || LevelOpen()) return;
+  if (!haveTargetPosition || !MainManager::Instance().currentGameEvent || LevelMode::Open()) return;
   mainCamera = eng::Camera::main();
   if (!GameEventButton) return;
   flag = IsInView(mainCamera, GameEventButton->transform()->position());
@@ -169,7 +160,7 @@ void GameEventTempPopup::ShowPanel(const PanelParameterPtr& param) {
 }
 
 void GameEventTempPopup::UpdateTransparency() {
-  if (LevelOpen())
+  if (LevelMode::Open())
     SetTransparencyZero();
   else if (MainManager::Instance().currentGameEvent && !GameEventSystem::Instance().flag)
     SetTransparencyOne();
@@ -187,7 +178,7 @@ void GameEventTempPopup::SetAutoCount(float fraction) {
 }
 
 void GameEventTempPopup::Update() {
-  if (!isShow || LevelOpen() || !MainManager::Instance().currentGameEvent) return;
+  if (!isShow || LevelMode::Open() || !MainManager::Instance().currentGameEvent) return;
   SetTargetPosition();
 }
 
@@ -315,7 +306,7 @@ void GameEventPopup::SetInitiativeCount(float fraction) {
 }
 
 void GameEventPopup::UpdateTransparency() {
-  if (LevelOpen())
+  if (LevelMode::Open())
     SetTransparencyZero();
   else
     SetTransparencyOne();

@@ -11,7 +11,7 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "facilities/game_gain_event_system.h"
-#include "minigame/level_controller.h"
+#include "park/level_mode.h"
 #include "park/map_controller.h"
 #include "park/map_obj.h"
 #include "park/touris_system.h"
@@ -75,7 +75,7 @@ eng::Task<void> GameGainEvent::Begin(std::weak_ptr<GameGainEvent> weak, std::str
     MainManager::Instance().OnRevertGameGain();
     co_return;
   }
-  if (!LevelController::Instance().levelFlag) {
+  if (!LevelMode::Open()) {
     co_await UISystem::Instance().OpenPanel(PanelType::GameGainPopup, nullptr);
     // A later start (a map entered meanwhile) took over, or the wave was dropped.
     if (!self->starts_.Holds(start) || MainManager::Instance().currentGameGainEvent.get() != self.get()) co_return;

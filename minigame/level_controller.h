@@ -11,6 +11,7 @@
 #include "engine/object.h"
 #include "engine/staleness.h"
 #include "engine/task.h"
+#include "park/level_mode.h"
 
 namespace game {
 
@@ -26,7 +27,7 @@ class LevelController : public Singleton<LevelController> {
   eng::Ref<ALevelObj> currentLevelObj;                   // the open picture; null while none is open
   eng::Vec3 virtualCameraPosition{};                     // the park camera saved on entering
   float size = 0;
-  bool levelFlag = false;  // mini-game mode
+  bool& levelFlag = LevelMode::Instance().open;  // mini-game mode; the park reads it as LevelMode
   eng::Ref<eng::VirtualCamera> virtualCamera;
   float intervalTime = 0;  // the tap cooldown counts only while this is above 0
   float countTime = 0;     // seconds since the last accepted tap; a tap is allowed from 1 on

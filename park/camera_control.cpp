@@ -7,7 +7,7 @@
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/ui_events.h"
-#include "minigame/level_controller.h"
+#include "park/level_mode.h"
 
 namespace game {
 
@@ -57,7 +57,7 @@ CameraInputKind CameraControl::CurrentInputKind() {
 }
 
 bool CameraControl::InputBlocked() {
-  return LevelController::Instance().levelFlag || eng::EventSystem::IsPointerOverUI();
+  return LevelMode::Open() || eng::EventSystem::IsPointerOverUI();
 }
 
 bool CameraControl::HasWork() const {

@@ -4,7 +4,7 @@
 #include "app/event_service.h"
 #include "app/pool_service.h"
 #include "engine/alive.h"
-#include "minigame/level_controller.h"
+#include "park/level_mode.h"
 
 namespace game {
 
@@ -43,7 +43,7 @@ void GateCrossPopup::ShowPanel(const PanelParameterPtr& param) {
 }
 
 void GateCrossPopup::UpdateTransparency() {
-  if (LevelController::Instance().levelFlag)
+  if (LevelMode::Open())
     SetTransparencyZero();
   else
     SetTransparencyOne();

@@ -7,6 +7,7 @@
 #include "app/event_service.h"
 #include "app/game_setting.h"
 #include "economy/data_manager.h"
+#include "economy/facility_records.h"
 #include "economy/main_manager.h"
 #include "economy/prop_item_system.h"
 #include "engine/countdown.h"
@@ -15,7 +16,6 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
-#include "facilities/ambience_system.h"
 #include "park/map_obj.h"
 #include "park/park_stats.h"
 #include "park/touris_system.h"
@@ -46,7 +46,7 @@ eng::Task<void> LoadPillar(eng::Ref<eng::GameObject> pillar, std::string path) {
 }
 
 const AmbienceData* AmbienceById(const MapData& map, const char* id) {
-  return AmbienceSystem::GetAmbienceDataByID(map.ambienceDatas, id).get();
+  return FindAmbience(map.ambienceDatas, id).get();
 }
 
 }  // namespace

@@ -11,11 +11,6 @@
 #include "economy/main_manager.h"
 #include "engine/log.h"
 #include "engine/physics2d.h"
-#include "facilities/advertising_system.h"
-#include "facilities/ambience_system.h"
-#include "facilities/employee_system.h"
-#include "facilities/hospitality_system.h"
-#include "facilities/stall_system.h"
 #include "park/gate_system.h"
 #include "park/map_system.h"
 
@@ -127,11 +122,7 @@ eng::Task<void> MapController::EnterMap(std::shared_ptr<MapData> mapData) {
 
 void MapController::RunMapHandlers(const std::shared_ptr<MapData>& mapData) {
   GateSystem::Instance().HandleMapGateData(*mapData);
-  EmployeeSystem::Instance().HandleMapEmployeeData(*mapData);
-  AdvertisingSystem::Instance().HandleMapAdvertisingData(*mapData);
-  HospitalitySystem::Instance().HandleMapHospitalityData(*mapData);
-  StallSystem::Instance().HandleMapStallData(*mapData);
-  AmbienceSystem::Instance().HandleMapAmbienceData(*mapData);
+  for (MapHandler handler : mapHandlers) handler(*mapData);
 }
 
 void MapController::MarkCurrent(int32_t mapIndex, bool raise) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "app/singleton.h"
 #include "economy/map_records.h"
@@ -67,6 +68,12 @@ class MapController : public Singleton<MapController> {
   eng::Ref<AMapObj> currentMapObj;          // the map in front; none from step 1 to step 6 of a switch
   eng::Ref<AMapObj> ExitMapObj;             // the map being left during a switch
   eng::Ref<CameraControl> cameraControl;
+
+  // Step 2 after the gate handler: the map handlers of the systems above the park, run in list
+  // order. The start-up fills it (InstallGameHooks); empty, a switch hands the records to the
+  // gates only.
+  using MapHandler = void (*)(MapData&);
+  static inline std::vector<MapHandler> mapHandlers;
 
  private:
   // Step 2.

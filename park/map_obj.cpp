@@ -15,7 +15,6 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "facilities/facility_components.h"
-#include "facilities/game_event_logic.h"
 #include "park/map_controller.h"
 
 namespace game {
@@ -218,13 +217,7 @@ void AMapObj::ExitMap() {
   for (auto& [b, o] : stallObjectDic) IDLE_FACILITY_CALL(o, OnExitMap);
   IDLE_FACILITY_CALL(aAmbienceObject, OnExitMap);
   gainTouristDic.clear();
-  MainManager& mm = MainManager::Instance();
-  if (mm.currentGameEvent && !mm.canCountGameEvent) {
-    if (mm.currentGameEvent->canCount)
-      mm.currentGameEvent->OnGameEventEnd();
-    else
-      mm.OnGameEventEnd();
-  }
+  MainManager::Instance().EndHeldGameEvent();
   PoolService::Instance().Despawn(gameObject());
 }
 

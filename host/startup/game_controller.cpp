@@ -113,6 +113,14 @@ void InstallGameHooks() {
     GameController* gc = GameController::Instance();
     return gc ? &gc->loginTime : nullptr;
   };
+  // A map switch hands the map's records to the facilities in this order.
+  MapController::mapHandlers = {
+      [](MapData& m) { EmployeeSystem::Instance().HandleMapEmployeeData(m); },
+      [](MapData& m) { AdvertisingSystem::Instance().HandleMapAdvertisingData(m); },
+      [](MapData& m) { HospitalitySystem::Instance().HandleMapHospitalityData(m); },
+      [](MapData& m) { StallSystem::Instance().HandleMapStallData(m); },
+      [](MapData& m) { AmbienceSystem::Instance().HandleMapAmbienceData(m); },
+  };
 }
 
 void GameController::Start() {

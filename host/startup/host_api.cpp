@@ -145,6 +145,7 @@ void ResetGameForTests() {
   ShutdownGame();
   GameHooks::Reset();
   GuideHooks::Reset();
+  MapController::mapHandlers.clear();
   GameSetting::Reset();
   NetSetting::Reset();
   // A test's save store lives and dies with its game, unless the test names a file.
