@@ -57,9 +57,25 @@ int Prepare(sqlite3* db, const char* sql, sqlite3_stmt** out) {
   return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
 }
 
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+bool IsDamaged(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
+
+// Turning a fresh file to WAL raises a read lock to a write lock, where SQLite answers busy at
+// once instead of waiting (two games doing it together would deadlock); so this wait is ours:
+// the lock is let go between tries, for as long as any other statement waits.
+int SwitchToWal(sqlite3* db) {
+  constexpr int kStepMs = 5;
+  int rc = Exec(db, "PRAGMA journal_mode=WAL");
+  for (int waited = 0; IsBusy(rc) && waited < SaveStore::kBusyWaitMs; waited += kStepMs) {
+    sqlite3_sleep(kStepMs);
+    rc = Exec(db, "PRAGMA journal_mode=WAL");
+  }
+  return rc;
+}
+
 // Schema and statements; the first statement that touches the file finds out what it is.
 int Setup(sqlite3* db, sqlite3_stmt** put, sqlite3_stmt** get, sqlite3_stmt** del) {
-  int rc = Exec(db, "PRAGMA journal_mode=WAL");
+  int rc = SwitchToWal(db);
   if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous=NORMAL");
   if (rc == SQLITE_OK)
     rc = Exec(db, "CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY NOT NULL, v BLOB NOT NULL) WITHOUT ROWID");
@@ -73,9 +89,6 @@ int Setup(sqlite3* db, sqlite3_stmt** put, sqlite3_stmt** get, sqlite3_stmt** de
   if (rc == SQLITE_OK) rc = Prepare(db, "DELETE FROM kv WHERE k = ?1", del);
   return rc;
 }
-
-bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
-bool IsDamaged(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
 
 // The whole file read once: damaged pages show here, not one failed read or write at a time.
 int CheckPages(sqlite3* db, std::string& problem) {

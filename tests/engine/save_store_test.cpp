@@ -231,10 +231,16 @@ TEST_F(SaveStoreTest, AWriteKeptWhileAnotherProcessHeldTheLockIsMadeAtTheLatestO
 // Games started at once on a fresh store: each waits for the other's set-up, none falls back.
 TEST_F(SaveStoreTest, SeveralProcessesOpeningAFreshStoreAtOnceAllServe) {
   const int kRuns = 6;
+  // The processes open together, once all are started: closing the pipe lets them all go.
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
   std::vector<pid_t> pids;
   for (int i = 0; i < kRuns; ++i) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+      ::close(start[1]);
+      char c;
+      (void)!::read(start[0], &c, 1);
       eng::SaveStore s;
       const bool ok = s.Open(File()) && s.Set("k" + std::to_string(i), "v") && s.keptWrites() == 0;
       s.Close();
@@ -242,6 +248,8 @@ TEST_F(SaveStoreTest, SeveralProcessesOpeningAFreshStoreAtOnceAllServe) {
     }
     pids.push_back(pid);
   }
+  ::close(start[0]);
+  ::close(start[1]);
   for (pid_t pid : pids) {
     int status = 0;
     ::waitpid(pid, &status, 0);
