@@ -74,7 +74,7 @@ struct Stuck {
   std::string why;
 };
 
-struct Status {
+struct SeenStatus {
   long banknotes = 0, diamonds = 0, score = 0;
   int map = 0;
 };
@@ -147,7 +147,7 @@ class PatientPlayer {
                 " s)\n" + line_.Tail(3000)};
   }
 
-  Status ReadStatus() {
+  SeenStatus ReadStatus() {
     static const std::regex re(R"(banknotes (-?\d+), diamonds (-?\d+), score (-?\d+), map (\d+))");
     const std::string out = Say("status\n");
     std::smatch m;
@@ -392,7 +392,7 @@ class PatientPlayer {
 
   // One try at the current mission from the screen its "前往" opens; waits when nothing can be done.
   void Work(const Strip& strip) {
-    const Status before = ReadStatus();
+    const SeenStatus before = ReadStatus();
     short_ = 0;
     Tap(host_test::kMain + "MissionArea/UnFinishButton");
     const std::string top = Top();
@@ -408,7 +408,7 @@ class PatientPlayer {
     else if (top == "LevelSelectPopup") acted = PlayLevel();
     else if (top == "CultivatePopup") acted = Train();
     BackToMain();
-    const Status after = ReadStatus();
+    const SeenStatus after = ReadStatus();
     // A purchase, a claim's reward seen on the way, or a map switch.
     if (after.banknotes != before.banknotes || after.diamonds != before.diamonds || after.map != before.map)
       Counters(top + " for " + name);
@@ -424,7 +424,7 @@ class PatientPlayer {
     const Control* up = Find(cs, "UpgradeButton");
     if (!up) return false;
     const long price = Figure(up->label);
-    const Status now = ReadStatus();
+    const SeenStatus now = ReadStatus();
     if (price < 0 || now.banknotes < price) {
       short_ = price - now.banknotes;
       return false;
@@ -443,7 +443,7 @@ class PatientPlayer {
   // The map screen: the first map not yet open, once the score it asks for is reached.
   bool OpenMap() {
     const std::string d = Say("dump GameController/Canvas/MapPopup\n");
-    const Status now = ReadStatus();
+    const SeenStatus now = ReadStatus();
     for (int map = 2; map <= 4; ++map) {
       const std::string name = "Scene0" + std::to_string(map);
       const std::string scene = Block(d, name);
@@ -475,7 +475,7 @@ class PatientPlayer {
   // The cheapest tourist upgrade the diamonds pay for.
   bool UpgradeTourist() {
     const std::string d = Say(std::string("dump ") + kChart + "\n");
-    const Status now = ReadStatus();
+    const SeenStatus now = ReadStatus();
     static const std::regex row(R"(\n *(TouristDetail\d+) : )");
     std::string best;
     long bestPrice = 0;
