@@ -5,10 +5,10 @@ option(IDLEPARK_UNITY "Compile the library sources in batches, one folder per ba
 set(IDLEPARK_UNITY_BATCH 8)
 # Sources whose file-local names clash with another's of the same folder; compiled on their own.
 set(IDLEPARK_UNITY_LIB_SKIP config/tables.cpp economy/award_system.cpp economy/welfare_system.cpp
-    engine/tween.cpp facilities/ambience_popup.cpp facilities/employee_system.cpp
-    facilities/employee_popup.cpp facilities/game_gain_event.cpp facilities/hospitality_popup.cpp host/tap.cpp
-    minigame/level_popup.cpp net/ranking_popup.cpp net/ranking_system.cpp
-    net/net_system.cpp park/map_obj.cpp tutorial/ambience_guide.cpp)
+    engine/tween.cpp facilities/ambience_popup.cpp facilities/employee_popup.cpp
+    facilities/employee_system.cpp facilities/game_gain_event.cpp facilities/hospitality_popup.cpp
+    host/tap.cpp minigame/level_popup.cpp net/net_system.cpp net/ranking_popup.cpp net/ranking_system.cpp
+    park/map_obj.cpp tutorial/ambience_guide.cpp)
 
 # Every target defined in a folder and its subfolders.
 function(idle_targets_under dir out)
