@@ -6,7 +6,7 @@ bash scripts/install-deps.sh
 # No include may go up the layer order unless it is a listed exception.
 bash scripts/check_includes.sh
 build=${BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIDLEPARK_SANITIZE=ON -DIDLEPARK_UNITY_TESTS=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIDLEPARK_SANITIZE=ON -DIDLEPARK_UNITY=ON -DIDLEPARK_UNITY_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
