@@ -31,8 +31,19 @@ class SingletonRegistry {
 template <class T>
 class Singleton {
  public:
+  // The frame calls this many times: the created case stays small enough to inline everywhere.
   static T& Instance() {
-    if (T* p = instance_.get()) return *p;
+    if (T* p = instance_.get()) [[likely]]
+      return *p;
+    return CreateInstance();
+  }
+  static bool Exists() { return instance_ != nullptr; }
+
+ protected:
+  Singleton() = default;
+
+ private:
+  [[gnu::noinline]] static T& CreateInstance() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!instance_) {
       // A constructor that throws leaves the service uncreated; the next access tries again.
@@ -41,12 +52,7 @@ class Singleton {
     }
     return *instance_;
   }
-  static bool Exists() { return instance_ != nullptr; }
 
- protected:
-  Singleton() = default;
-
- private:
   static inline std::unique_ptr<T> instance_;
   static inline std::recursive_mutex lock_;
 };
