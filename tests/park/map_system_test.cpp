@@ -187,7 +187,7 @@ class MapSwitchTest : public parktest::ParkGameTest {
   }
 
   static MapController& Controller() { return MapController::Instance(); }
-  static PlayerData& Player() { return *DataManager::Instance().playerData; }
+  static PlayerData& Player() { return econ_test::Player(); }
   static std::shared_ptr<MapData> Map(int32_t n) { return MapSystem::GetMapData(n, Player().mapDatas); }
   static RecordingMapObj* Front() { return dynamic_cast<RecordingMapObj*>(Controller().currentMapObj.get()); }
 

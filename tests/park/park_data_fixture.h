@@ -17,6 +17,7 @@
 #include "app/game_setting.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
+#include "economy/economy_fixture.h"
 #include "engine/engine.h"
 #include "host/startup/host_api.h"
 #include "park/gate_system.h"
@@ -106,7 +107,7 @@ class ParkDataTest : public ::testing::Test {
     game::DataManager::Instance().OnInit();
   }
 
-  static game::PlayerData& Player() { return *game::DataManager::Instance().playerData; }
+  static game::PlayerData& Player() { return econ_test::Player(); }
   static game::MapData& Map(int32_t mapIndex) { return *game::MapSystem::GetMapData(mapIndex, Player().mapDatas); }
   static game::GateData& Gate(int32_t mapIndex, int32_t position) {
     return *game::GateSystem::GetGateData(position, Map(mapIndex).gateDatas);

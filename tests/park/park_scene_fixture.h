@@ -12,6 +12,7 @@
 #include "app/ui_system.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
+#include "economy/economy_fixture.h"
 #include "economy/main_manager.h"
 #include "engine/engine.h"
 #include "host/startup/host_api.h"
@@ -74,7 +75,7 @@ class ParkSceneTest : public ::testing::Test {
   static game::AMapObj& Map() { return *game::MapController::Instance().currentMapObj.get(); }
   static game::ALineObjectBase& Line(int p) { return *Map().lineDic.at(p); }
   static game::AStageGradeObject& Gate(int p) { return dynamic_cast<game::AStageGradeObject&>(*Map().gateDic.at(p)); }
-  static game::PlayerData& Player() { return *game::DataManager::Instance().playerData; }
+  static game::PlayerData& Player() { return econ_test::Player(); }
   static game::MapData& MapData(int m) { return *Player().mapDatas.at(static_cast<size_t>(m - 1)); }
   static int32_t Banknotes() { return Player().ResouceData->bankNoteNum; }
   static game::MainManager& MM() { return game::MainManager::Instance(); }

@@ -61,7 +61,7 @@ class PopupTest : public econ_test::EconomyGameTest {
   static void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
   // ---- the player
-  static game::PlayerData& Player() { return *game::DataManager::Instance().playerData; }
+  static game::PlayerData& Player() { return econ_test::Player(); }
   static game::BaseResourceData& Res() { return *Player().ResouceData; }
   static std::shared_ptr<game::MapData> Map(int32_t n) { return game::MapSystem::GetMapData(n, Player().mapDatas); }
   static std::shared_ptr<game::GateData> Gate(int32_t map, int32_t position) {
