@@ -13,6 +13,7 @@
 #include "economy/ad_system.h"
 #include "economy/award_system.h"
 #include "economy/data_manager.h"
+#include "economy/guide_record_hooks.h"
 #include "economy/main_manager.h"
 #include "economy/mission_system.h"
 #include "economy/notice_system.h"
@@ -100,6 +101,17 @@ std::vector<AudioRow> SoundTable() {
     rows.push_back({r.id, r.path, r.volume, r.type, r.isLoop, r.MaxNum, r.Interval});
   return rows;
 }
+
+// The tutorial takes the tutorial records that come from below it. This wiring holds no state and is
+// the same in every game, so it is in place from the program's load on: a record that arrives
+// before a start-up (or in a test without one) still reaches the tutorial, and a test reset keeps it.
+void InstallGuideRecordHooks() {
+  GuideRecordHooks::received = [](std::shared_ptr<GuideData> data) {
+    GuideSystem::Instance().OnReceiveGuideData(std::move(data));
+  };
+  GuideRecordHooks::created = [] { GuideSystem::Instance().CreateOriData(); };
+}
+[[maybe_unused]] const bool kGuideRecordHooksInstalled = (InstallGuideRecordHooks(), true);
 }  // namespace
 
 void InstallGameHooks() {
@@ -109,6 +121,7 @@ void InstallGameHooks() {
   GameHooks::panelShown = [](int delta) { MainManager::Instance().followFlagCount += delta; };
   GameHooks::guideSetAside = [](int type) { return GuideSystem::Instance().SetAside(GuideType(type)); };
   GuideHooks::cue = AnswerGuideCue;
+  InstallGuideRecordHooks();
   GameHooks::loginTime = []() -> eng::DateTime* {
     GameController* gc = GameController::Instance();
     return gc ? &gc->loginTime : nullptr;
