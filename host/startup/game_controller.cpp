@@ -29,6 +29,7 @@
 #include "facilities/advertising_system.h"
 #include "facilities/ambience_system.h"
 #include "facilities/employee_system.h"
+#include "facilities/facility_components.h"
 #include "facilities/game_event_system.h"
 #include "facilities/game_gain_event_system.h"
 #include "facilities/hospitality_system.h"
@@ -40,6 +41,7 @@
 #include "net/update_system.h"
 #include "park/gate_system.h"
 #include "park/map_controller.h"
+#include "park/map_facility_hooks.h"
 #include "park/map_system.h"
 #include "park/touris_obj.h"
 #include "park/touris_system.h"
@@ -112,6 +114,16 @@ void InstallGuideRecordHooks() {
   GuideRecordHooks::created = [] { GuideSystem::Instance().CreateOriData(); };
 }
 [[maybe_unused]] const bool kGuideRecordHooksInstalled = (InstallGuideRecordHooks(), true);
+
+// The calls of one kind of facility object on the map: its component, its binding, the leaving.
+template <class Object, class Record>
+FacilityObjectHooks<Object, Record> FacilityObjectCalls() {
+  FacilityObjectHooks<Object, Record> calls;
+  calls.find = [](eng::GameObject& g) { return g.GetComponent<Object>(); };
+  calls.bind = [](Object& o, const Record& r) { o.SetData(r); };
+  calls.exit = [](Object& o) { o.OnExitMap(); };
+  return calls;
+}
 }  // namespace
 
 void InstallGameHooks() {
@@ -134,6 +146,12 @@ void InstallGameHooks() {
       [](MapData& m) { StallSystem::Instance().HandleMapStallData(m); },
       [](MapData& m) { AmbienceSystem::Instance().HandleMapAmbienceData(m); },
   };
+  // The map object's facility objects; the environment is also set up as soon as it is found.
+  MapFacilityHooks::ambience = FacilityObjectCalls<AAmbienceObject, MapFacilityHooks::AmbienceList>();
+  MapFacilityHooks::ambience.init = [](AAmbienceObject& o) { o.OnInit(); };
+  MapFacilityHooks::advertising = FacilityObjectCalls<AdvertisingObject, std::shared_ptr<AdvertisingData>>();
+  MapFacilityHooks::hospitality = FacilityObjectCalls<HospitalityObject, std::shared_ptr<HospitalityData>>();
+  MapFacilityHooks::stall = FacilityObjectCalls<AStallsObject, std::shared_ptr<StallData>>();
 }
 
 void GameController::Start() {
