@@ -1,8 +1,8 @@
 #pragma once
 // How the tutorial record reaches the tutorial that owns it from below (the server's record, the
 // new player's): the tutorial stores it and starts what it unlocks. The start-up sets the hooks
-// (host/startup/game_controller.h); unset, a record is only stored in the player data, so none is
-// lost, and nothing else happens.
+// when the program loads (host/startup/game_controller.cpp), and a test reset keeps them; unset, a
+// record is only stored in the player data, so none is lost, and nothing else happens.
 #include <functional>
 #include <memory>
 
