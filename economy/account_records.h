@@ -1,6 +1,7 @@
 #pragma once
 // The records of the player's settings, ranking and tutorial states.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace game {
@@ -41,5 +42,16 @@ struct GuideData {
   int32_t mapSystemGuide = 0;
   int32_t hospitalitySystemGuide = 0;
 };
+
+// The new player's record: every tutorial not unlocked (1).
+inline std::shared_ptr<GuideData> NewGuideData() {
+  auto g = std::make_shared<GuideData>();
+  for (int32_t* state : {&g->firstEnterGameGuide, &g->employeeSystemGuide, &g->advertisingSystemGuide,
+                         &g->welfareSystemGuide, &g->ambienceSystemGuide, &g->quickSpotSystemGuide,
+                         &g->stallSystemGuide, &g->cultivateSystemGuide, &g->mapSystemGuide,
+                         &g->hospitalitySystemGuide})
+    *state = 1;
+  return g;
+}
 
 }  // namespace game

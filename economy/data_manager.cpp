@@ -7,6 +7,7 @@
 #include "app/game_setting.h"
 #include "config/config_service.h"
 #include "economy/achievement_system.h"
+#include "economy/guide_record_hooks.h"
 #include "economy/mission_system.h"
 #include "economy/require_table.h"
 #include "engine/clock.h"
@@ -21,7 +22,6 @@
 #include "park/gate_system.h"
 #include "park/map_system.h"
 #include "park/touris_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -73,7 +73,7 @@ void DataManager::InitPlayerDataOnLocal() {
   pd.achievementDatas = AchievementSystem::Instance().CreateOriAchievementDataAll();
   pd.settingData = CreateLocalSettingData();
   pd.rankingData = CreateLocalRankingData();
-  GuideSystem::Instance().CreateOriData();
+  GuideRecordHooks::CreateNew();
 }
 
 MapData& DataManager::StartMap() const {

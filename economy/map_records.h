@@ -57,6 +57,14 @@ struct MapData {
   std::vector<std::shared_ptr<HospitalityData>> hospitalityDatas;
 };
 
+// The first map of the list with that number, or null. A list may have gaps, so a map is found by
+// its number, never by its position.
+inline std::shared_ptr<MapData> FindMapData(int32_t mapIndex, const std::vector<std::shared_ptr<MapData>>& list) {
+  for (const auto& m : list)
+    if (m && m->mapIndex == mapIndex) return m;
+  return nullptr;
+}
+
 // ------------------------------------------------------------------ tourists
 
 struct TourisData {

@@ -10,7 +10,6 @@
 #include "economy/progress_ui.h"
 #include "economy/sponsor_popup.h"
 #include "engine/alive.h"
-#include "park/map_system.h"
 
 namespace game {
 
@@ -20,7 +19,7 @@ namespace {
 bool MapUnlocked(int32_t mapIndex) {
   PlayerData* pd = Player();
   if (!pd) return false;
-  auto map = MapSystem::GetMapData(mapIndex, pd->mapDatas);
+  auto map = FindMapData(mapIndex, pd->mapDatas);
   return map && map->isUnlock;
 }
 

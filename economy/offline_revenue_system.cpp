@@ -4,13 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "config/config_service.h"
 #include "economy/main_manager.h"
 #include "economy/notice_system.h"
 #include "economy/progress_ui.h"
+#include "economy/require_table.h"
 #include "engine/app.h"
 #include "engine/invoke.h"
 #include "engine/log.h"
-#include "park/map_system.h"
 
 namespace game {
 
@@ -34,7 +35,8 @@ void MapIncomeTask::PerMinute() {
     int64_t gates = 0;
     for (const auto& g : map->gateDatas)
       if (g && g->status == 1) ++gates;
-    const auto* row = MapSystem::Instance().GetMapIncomeConfigDataByIndex(typeCount);
+    const auto* row =
+        RequireTable(ConfigService::Instance().mapIncomeConfig, "MapIncomeConfig").GetDataByID(std::to_string(typeCount));
     if (!row) {
       eng::Log::Error("MapIncomeConfig has no row for " + std::to_string(typeCount) + " tourist types: map " +
                       std::to_string(map->mapIndex) + " earns nothing");

@@ -11,6 +11,7 @@
 #include "app/events.h"
 #include "economy/achievement_system.h"
 #include "economy/data_manager.h"
+#include "economy/guide_record_hooks.h"
 #include "economy/mission_system.h"
 #include "engine/log.h"
 #include "facilities/advertising_system.h"
@@ -23,7 +24,6 @@
 #include "net/net_system.h"
 #include "net/ranking_system.h"
 #include "park/touris_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -69,7 +69,7 @@ void HandleManager::RegisterGameHandlers() {
   handlers_[104] = [this](std::span<const uint8_t>) { OnReceiveFinish(); };
   handlers_[205] = [this](std::span<const uint8_t> body) { OnReceivUserInfo(body); };
   using NS = NetSystem;
-  Record(220, &HandleManager::repPushFinishStatus, [] { GuideSystem::Instance().CreateOriData(); },
+  Record(220, &HandleManager::repPushFinishStatus, [] { GuideRecordHooks::CreateNew(); },
          [](NS& n, const auto& m) { n.SetGuideData(m); });
   Record(223, &HandleManager::repPushLikeList, nullptr, [](NS& n, const auto& m) { n.SetLikedData(m); });
   Record(310, &HandleManager::repVoiceSettingInfo,

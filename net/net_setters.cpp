@@ -12,6 +12,7 @@
 #include "economy/achievement_system.h"
 #include "economy/award_system.h"
 #include "economy/data_manager.h"
+#include "economy/guide_record_hooks.h"
 #include "economy/mission_system.h"
 #include "economy/require_table.h"
 #include "economy/sponsor_system.h"
@@ -29,7 +30,6 @@
 #include "park/gate_system.h"
 #include "park/map_system.h"
 #include "park/touris_system.h"
-#include "tutorial/guide_system.h"
 
 namespace game {
 
@@ -126,7 +126,7 @@ void NetSystem::SetGuideData(const pb_cs_account::RepPushFinishStatus& m) {
     const int32_t v = Bits(states[i]);
     *fields[i] = v <= 0 ? 1 : InRange(states[i], 1, 3, "tutorial state");
   }
-  GuideSystem::Instance().OnReceiveGuideData(std::move(g));
+  GuideRecordHooks::Receive(std::move(g));
 }
 
 void NetSystem::SetLikedData(const pb_cs_account::RepPushLikeList& m) {

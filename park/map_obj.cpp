@@ -14,8 +14,8 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
-#include "facilities/facility_components.h"
 #include "park/map_controller.h"
+#include "park/map_facility_hooks.h"
 
 namespace game {
 
@@ -40,21 +40,20 @@ bool Holds(const std::vector<eng::Ref<TourisObjBase>>& list, const TourisObjBase
   return std::any_of(list.begin(), list.end(), [t](const eng::Ref<TourisObjBase>& r) { return r.get() == t; });
 }
 
-// The facility objects bring their behaviour with the facilities; an operation a facility
-// object does not have yet is skipped. A record may be taken as is or as the shared record.
-#define IDLE_FACILITY_CALL(object, Method, ...)                        \
-  [&](auto* o) {                                                       \
-    if (!o) return;                                                    \
-    if constexpr (requires { o->Method(__VA_ARGS__); }) o->Method(__VA_ARGS__); \
-  }(object)
-#define IDLE_FACILITY_BIND(object, record)                             \
-  [&](auto* o, const auto& r) {                                        \
-    if (!o || !r) return;                                              \
-    if constexpr (requires { o->SetData(r); })                         \
-      o->SetData(r);                                                   \
-    else if constexpr (requires { o->SetData(*r); })                   \
-      o->SetData(*r);                                                  \
-  }(object, record)
+// The facility objects bring their behaviour with the facilities, through the start-up's table of
+// their calls; a call the table does not have is skipped.
+template <class Object, class Record>
+Object* FindFacility(const FacilityObjectHooks<Object, Record>& calls, eng::Transform* t) {
+  return t && calls.find ? calls.find(*t->gameObject()) : nullptr;
+}
+template <class Object>
+void CallFacility(const std::function<void(Object&)>& call, Object* o) {
+  if (o && call) call(*o);
+}
+template <class Object, class Record>
+void BindFacility(const FacilityObjectHooks<Object, Record>& calls, Object* o, const Record& record) {
+  if (o && calls.bind) calls.bind(*o, record);
+}
 
 }  // namespace
 
@@ -97,8 +96,8 @@ void AMapObj::InitLines() {
 }
 
 void AMapObj::InitAmbiences() {
-  if (eng::Transform* t = Lookup<eng::Transform>("MapBG")) aAmbienceObject = t->gameObject()->GetComponent<AAmbienceObject>();
-  IDLE_FACILITY_CALL(aAmbienceObject, OnInit);
+  if (eng::Transform* t = Lookup<eng::Transform>("MapBG")) aAmbienceObject = FindFacility(MapFacilityHooks::ambience, t);
+  CallFacility(MapFacilityHooks::ambience.init, aAmbienceObject);
 }
 
 void AMapObj::InitTourisPositions() {
@@ -122,19 +121,19 @@ void AMapObj::InitTourisPositions() {
 void AMapObj::InitAdvertisingObjects() {
   for (int b = 1; b <= kFacilityCount; ++b)
     if (eng::Transform* t = Lookup<eng::Transform>(std::string("MapAdvertisingBoard/AdvertisingBoard") + kFourWords[b - 1] + "Position"))
-      if (auto* o = t->gameObject()->GetComponent<AdvertisingObject>()) advertisingObjectDic[b] = o;
+      if (auto* o = FindFacility(MapFacilityHooks::advertising, t)) advertisingObjectDic[b] = o;
 }
 
 void AMapObj::InitHospitalityObjects() {
   for (int b = 1; b <= kFacilityCount; ++b)
     if (eng::Transform* t = Lookup<eng::Transform>(std::string("MapGreetGuests/MapGreetGuests") + kFourWords[b - 1]))
-      if (auto* o = t->gameObject()->GetComponent<HospitalityObject>()) hospitalityObjectDic[b] = o;
+      if (auto* o = FindFacility(MapFacilityHooks::hospitality, t)) hospitalityObjectDic[b] = o;
 }
 
 void AMapObj::InitStallsObjects() {
   for (int b = 1; b <= kFacilityCount; ++b)
     if (eng::Transform* t = Lookup<eng::Transform>(std::string("MapStalls/Stalls") + kFourWords[b - 1]))
-      if (auto* o = t->gameObject()->GetComponent<AStallsObject>()) stallObjectDic[b] = o;
+      if (auto* o = FindFacility(MapFacilityHooks::stall, t)) stallObjectDic[b] = o;
 }
 
 // ------------------------------------------------------------------ binding and leaving
@@ -171,17 +170,17 @@ void AMapObj::SetData(const std::shared_ptr<MapData>& mapData) {
       l->second->SetData(this, gate);
       l->second->UpdateShow();
     }
-    IDLE_FACILITY_CALL(aAmbienceObject, SetData, mapData->ambienceDatas);
-    // At most one record per place: a longer list from outside does not stop the map.
-    for (size_t i = 0; i < mapData->advertisingDatas.size(); ++i)
-      if (auto it = advertisingObjectDic.find(static_cast<int>(i) + 1); it != advertisingObjectDic.end())
-        IDLE_FACILITY_BIND(it->second, mapData->advertisingDatas[i]);
-    for (size_t i = 0; i < mapData->hospitalityDatas.size(); ++i)
-      if (auto it = hospitalityObjectDic.find(static_cast<int>(i) + 1); it != hospitalityObjectDic.end())
-        IDLE_FACILITY_BIND(it->second, mapData->hospitalityDatas[i]);
-    for (size_t i = 0; i < mapData->stallDatas.size(); ++i)
-      if (auto it = stallObjectDic.find(static_cast<int>(i) + 1); it != stallObjectDic.end())
-        IDLE_FACILITY_BIND(it->second, mapData->stallDatas[i]);
+    BindFacility(MapFacilityHooks::ambience, aAmbienceObject, mapData->ambienceDatas);
+    // At most one record per place (an empty one binds nothing): a longer list from outside does
+    // not stop the map.
+    auto bindPlaces = [](const auto& calls, const auto& objects, const auto& records) {
+      for (size_t i = 0; i < records.size(); ++i)
+        if (auto it = objects.find(static_cast<int>(i) + 1); it != objects.end() && records[i])
+          BindFacility(calls, it->second, records[i]);
+    };
+    bindPlaces(MapFacilityHooks::advertising, advertisingObjectDic, mapData->advertisingDatas);
+    bindPlaces(MapFacilityHooks::hospitality, hospitalityObjectDic, mapData->hospitalityDatas);
+    bindPlaces(MapFacilityHooks::stall, stallObjectDic, mapData->stallDatas);
   }
   if (normalTourisObjCreater) normalTourisObjCreater->Release();
   normalTourisObjCreater = std::make_shared<NormalTourisObjCreater>();
@@ -212,10 +211,10 @@ void AMapObj::ExitMap() {
       if (auto l = lineDic.find(gate->positionIndex); l != lineDic.end()) l->second->OnExitMap();
     }
   }
-  for (auto& [b, o] : advertisingObjectDic) IDLE_FACILITY_CALL(o, OnExitMap);
-  for (auto& [b, o] : hospitalityObjectDic) IDLE_FACILITY_CALL(o, OnExitMap);
-  for (auto& [b, o] : stallObjectDic) IDLE_FACILITY_CALL(o, OnExitMap);
-  IDLE_FACILITY_CALL(aAmbienceObject, OnExitMap);
+  for (auto& [b, o] : advertisingObjectDic) CallFacility(MapFacilityHooks::advertising.exit, o);
+  for (auto& [b, o] : hospitalityObjectDic) CallFacility(MapFacilityHooks::hospitality.exit, o);
+  for (auto& [b, o] : stallObjectDic) CallFacility(MapFacilityHooks::stall.exit, o);
+  CallFacility(MapFacilityHooks::ambience.exit, aAmbienceObject);
   gainTouristDic.clear();
   MainManager::Instance().EndHeldGameEvent();
   PoolService::Instance().Despawn(gameObject());

@@ -127,9 +127,7 @@ eng::Task<std::shared_ptr<eng::Template>> MapSystem::GetMapObj(int32_t mapIndex)
 }
 
 std::shared_ptr<MapData> MapSystem::GetMapData(int32_t mapIndex, const std::vector<std::shared_ptr<MapData>>& list) {
-  for (const auto& m : list)
-    if (m && m->mapIndex == mapIndex) return m;
-  return nullptr;
+  return FindMapData(mapIndex, list);
 }
 
 std::shared_ptr<MapData> MapSystem::GetMapDataByMapIndex(int32_t mapIndex) const {

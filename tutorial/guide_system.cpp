@@ -95,8 +95,7 @@ void GuideSystem::CreateOriData() {
     eng::Log::Warning("tutorial record not created: no player data");
     return;
   }
-  auto data = std::make_shared<GuideData>();
-  for (const GuideInfo& i : kGuides) (*data).*i.field = kNotUnlocked;
+  auto data = NewGuideData();
   pd->guideData = data;
   OnReceiveGuideData(std::move(data));
 }

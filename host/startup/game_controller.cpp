@@ -13,6 +13,7 @@
 #include "economy/ad_system.h"
 #include "economy/award_system.h"
 #include "economy/data_manager.h"
+#include "economy/guide_record_hooks.h"
 #include "economy/main_manager.h"
 #include "economy/mission_system.h"
 #include "economy/notice_system.h"
@@ -28,6 +29,7 @@
 #include "facilities/advertising_system.h"
 #include "facilities/ambience_system.h"
 #include "facilities/employee_system.h"
+#include "facilities/facility_components.h"
 #include "facilities/game_event_system.h"
 #include "facilities/game_gain_event_system.h"
 #include "facilities/hospitality_system.h"
@@ -39,6 +41,7 @@
 #include "net/update_system.h"
 #include "park/gate_system.h"
 #include "park/map_controller.h"
+#include "park/map_facility_hooks.h"
 #include "park/map_system.h"
 #include "park/touris_obj.h"
 #include "park/touris_system.h"
@@ -100,6 +103,27 @@ std::vector<AudioRow> SoundTable() {
     rows.push_back({r.id, r.path, r.volume, r.type, r.isLoop, r.MaxNum, r.Interval});
   return rows;
 }
+
+// The tutorial takes the tutorial records that come from below it. This wiring holds no state and is
+// the same in every game, so it is in place from the program's load on: a record that arrives
+// before a start-up (or in a test without one) still reaches the tutorial, and a test reset keeps it.
+void InstallGuideRecordHooks() {
+  GuideRecordHooks::received = [](std::shared_ptr<GuideData> data) {
+    GuideSystem::Instance().OnReceiveGuideData(std::move(data));
+  };
+  GuideRecordHooks::created = [] { GuideSystem::Instance().CreateOriData(); };
+}
+[[maybe_unused]] const bool kGuideRecordHooksInstalled = (InstallGuideRecordHooks(), true);
+
+// The calls of one kind of facility object on the map: its component, its binding, the leaving.
+template <class Object, class Record>
+FacilityObjectHooks<Object, Record> FacilityObjectCalls() {
+  FacilityObjectHooks<Object, Record> calls;
+  calls.find = [](eng::GameObject& g) { return g.GetComponent<Object>(); };
+  calls.bind = [](Object& o, const Record& r) { o.SetData(r); };
+  calls.exit = [](Object& o) { o.OnExitMap(); };
+  return calls;
+}
 }  // namespace
 
 void InstallGameHooks() {
@@ -109,6 +133,7 @@ void InstallGameHooks() {
   GameHooks::panelShown = [](int delta) { MainManager::Instance().followFlagCount += delta; };
   GameHooks::guideSetAside = [](int type) { return GuideSystem::Instance().SetAside(GuideType(type)); };
   GuideHooks::cue = AnswerGuideCue;
+  InstallGuideRecordHooks();
   GameHooks::loginTime = []() -> eng::DateTime* {
     GameController* gc = GameController::Instance();
     return gc ? &gc->loginTime : nullptr;
@@ -121,6 +146,12 @@ void InstallGameHooks() {
       [](MapData& m) { StallSystem::Instance().HandleMapStallData(m); },
       [](MapData& m) { AmbienceSystem::Instance().HandleMapAmbienceData(m); },
   };
+  // The map object's facility objects; the environment is also set up as soon as it is found.
+  MapFacilityHooks::ambience = FacilityObjectCalls<AAmbienceObject, MapFacilityHooks::AmbienceList>();
+  MapFacilityHooks::ambience.init = [](AAmbienceObject& o) { o.OnInit(); };
+  MapFacilityHooks::advertising = FacilityObjectCalls<AdvertisingObject, std::shared_ptr<AdvertisingData>>();
+  MapFacilityHooks::hospitality = FacilityObjectCalls<HospitalityObject, std::shared_ptr<HospitalityData>>();
+  MapFacilityHooks::stall = FacilityObjectCalls<AStallsObject, std::shared_ptr<StallData>>();
 }
 
 void GameController::Start() {

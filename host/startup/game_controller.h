@@ -46,8 +46,9 @@ class GameController : public eng::Component {
   std::string startup_error_;
 };
 
-// Sets every hook of app/game_hooks.h and app/guide_hooks.h to the system above that answers it;
-// the start-up calls it first.
+// Sets every hook of app/game_hooks.h, app/guide_hooks.h and economy/guide_record_hooks.h, the
+// park's map handlers and its table of facility calls (park/map_facility_hooks.h) to the system
+// above that answers each; the start-up calls it first.
 void InstallGameHooks();
 
 }  // namespace game

@@ -20,6 +20,7 @@
 #include "net/net_setting.h"
 #include "park/line_obj.h"
 #include "park/map_controller.h"
+#include "park/map_facility_hooks.h"
 #include "park/park_stats.h"
 
 namespace game {
@@ -146,6 +147,7 @@ void ResetGameForTests() {
   GameHooks::Reset();
   GuideHooks::Reset();
   MapController::mapHandlers.clear();
+  MapFacilityHooks::Reset();
   GameSetting::Reset();
   NetSetting::Reset();
   // A test's save store lives and dies with its game, unless the test names a file.

@@ -16,6 +16,7 @@
 #include "config/config_service.h"
 #include "config/tables.h"
 #include "economy/data_manager.h"
+#include "economy/guide_record_hooks.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/subscription.h"
@@ -315,6 +316,59 @@ TEST_F(HandleManagerTest, GuideStates) {
   Send(220, m);
   EXPECT_EQ(P().guideData->firstEnterGameGuide, 2);
   EXPECT_EQ(updates, 1);
+}
+
+// The tutorial record reaches the tutorial also without a start-up; with no tutorial to take it
+// (its hooks unset) it is still kept, unchanged, and nothing else happens.
+TEST_F(HandleManagerTest, TheGuideRecordGoesToTheTutorialOrIsKeptAsSent) {
+  FreshDownload();
+  game::GameSetting::openGuide = true;
+  int updates = 0;
+  auto sub = game::EventService::Instance().Subscribe(game::Events::CallGuideUpdate, this, "g", [&] { ++updates; });
+  // The start-up's wiring, put back however the test ends.
+  struct Wiring {
+    decltype(game::GuideRecordHooks::received) received = game::GuideRecordHooks::received;
+    decltype(game::GuideRecordHooks::created) created = game::GuideRecordHooks::created;
+    ~Wiring() {
+      game::GuideRecordHooks::received = received;
+      game::GuideRecordHooks::created = created;
+    }
+  } const wiring;
+  ASSERT_TRUE(wiring.received && wiring.created);
+  struct Case {
+    bool wired;
+    bool empty;        // the new player's record, else a record with the employee tutorial finished
+    int32_t firstEntry;  // the first-entry state afterwards
+    int32_t employee;
+    int updates;
+  };
+  for (const Case& c : {Case{true, true, 2, 1, 1}, Case{true, false, 2, 3, 1}, Case{false, true, 1, 1, 0},
+                        Case{false, false, 1, 3, 0}}) {
+    SCOPED_TRACE(std::string(c.wired ? "wired" : "unset") + (c.empty ? ", empty" : ", full"));
+    game::GuideRecordHooks::received = c.wired ? wiring.received : nullptr;
+    game::GuideRecordHooks::created = c.wired ? wiring.created : nullptr;
+    P().guideData.reset();
+    updates = 0;
+    const size_t logged = eng::Log::Entries().size();
+    pb_cs_account::RepPushFinishStatus m;
+    m.set_finishstatustwo(3);
+    if (c.empty)
+      Raw(220, "");
+    else
+      Send(220, m);
+    ASSERT_TRUE(P().guideData);
+    const game::GuideData& g = *P().guideData;
+    EXPECT_EQ(g.firstEnterGameGuide, c.firstEntry);
+    EXPECT_EQ(g.employeeSystemGuide, c.employee);
+    for (int32_t state : {g.advertisingSystemGuide, g.welfareSystemGuide, g.ambienceSystemGuide,
+                          g.quickSpotSystemGuide, g.stallSystemGuide, g.cultivateSystemGuide, g.mapSystemGuide,
+                          g.hospitalitySystemGuide})
+      EXPECT_EQ(state, 1);
+    EXPECT_EQ(updates, c.updates);
+    if (!c.wired) {
+      EXPECT_EQ(eng::Log::Entries().size(), logged);
+    }
+  }
 }
 
 TEST_F(HandleManagerTest, AchievementsAndPlainRecords) {

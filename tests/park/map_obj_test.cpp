@@ -1,11 +1,13 @@
-// The map scene object: the frame-rate watchdog, the incident push and queries, and a re-entry of
-// the map that returns every tourist to its pool.
+// The map scene object: the frame-rate watchdog, the incident push and queries, a re-entry of the
+// map that returns every tourist to its pool, and the order in which it drives its facility objects.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/event_service.h"
 #include "economy/ad_system.h"
+#include "park/map_facility_hooks.h"
 #include "park_scene_fixture.h"
 
 using namespace game;
@@ -233,6 +235,84 @@ TEST_F(MapObjTest, EnteringTheMapAgainReturnsEveryTouristAndAddsNoListeners) {
     if (!t->inPool()) continue;
     EXPECT_EQ(t->myRigidbody->accumulatedForce(), eng::Vec2(0, 0)) << "a pooled tourist is steered";
   }
+}
+
+// Each call of the facility table, as "<call> <kind>", through to the start-up's own calls.
+template <class Calls>
+void RecordFacilityCalls(Calls& kind, const std::string& name, std::vector<std::string>& log) {
+  Calls real = kind;
+  kind.find = [&log, name, f = real.find](eng::GameObject& g) {
+    log.push_back("find " + name);
+    return f(g);
+  };
+  if (real.init)
+    kind.init = [&log, name, f = real.init](auto& o) {
+      log.push_back("init " + name);
+      f(o);
+    };
+  kind.bind = [&log, name, f = real.bind](auto& o, const auto& r) {
+    log.push_back("bind " + name);
+    f(o, r);
+  };
+  kind.exit = [&log, name, f = real.exit](auto& o) {
+    log.push_back("exit " + name);
+    f(o);
+  };
+}
+
+// Runs of the same call folded into one, and the length of each run.
+std::vector<std::string> FoldRuns(const std::vector<std::string>& log, std::vector<size_t>* lengths) {
+  std::vector<std::string> runs;
+  for (const std::string& c : log) {
+    if (!runs.empty() && runs.back() == c) {
+      ++lengths->back();
+      continue;
+    }
+    runs.push_back(c);
+    lengths->push_back(1);
+  }
+  return runs;
+}
+
+TEST_F(MapObjTest, TheFacilityObjectsAreFoundBoundAndReleasedKindByKindInAFixedOrder) {
+  ASSERT_TRUE(StartGame());
+  std::vector<std::string> log;
+  RecordFacilityCalls(MapFacilityHooks::ambience, "ambience", log);
+  RecordFacilityCalls(MapFacilityHooks::advertising, "advertising", log);
+  RecordFacilityCalls(MapFacilityHooks::hospitality, "hospitality", log);
+  RecordFacilityCalls(MapFacilityHooks::stall, "stall", log);
+  ASSERT_TRUE(EnterGame());
+  AMapObj& map = Map();
+  ASSERT_NE(map.aAmbienceObject, nullptr);
+  ASSERT_FALSE(map.advertisingObjectDic.empty());
+  ASSERT_FALSE(map.hospitalityObjectDic.empty());
+  ASSERT_FALSE(map.stallObjectDic.empty());
+  // The places that hold an object and a record are bound, each once.
+  auto bindable = [](const auto& objects, const auto& records) {
+    size_t n = 0;
+    for (size_t i = 0; i < records.size(); ++i) n += objects.count(static_cast<int>(i) + 1) && records[i];
+    return n;
+  };
+  const game::MapData& records = *map.currentMapData;
+  std::vector<size_t> lengths;
+  EXPECT_EQ(FoldRuns(log, &lengths),
+            (std::vector<std::string>{"find ambience", "init ambience", "find advertising", "find hospitality",
+                                      "find stall", "bind ambience", "bind advertising", "bind hospitality",
+                                      "bind stall"}));
+  EXPECT_EQ(lengths, (std::vector<size_t>{1, 1, AMapObj::kFacilityCount, AMapObj::kFacilityCount,
+                                          AMapObj::kFacilityCount, 1,
+                                          bindable(map.advertisingObjectDic, records.advertisingDatas),
+                                          bindable(map.hospitalityObjectDic, records.hospitalityDatas),
+                                          bindable(map.stallObjectDic, records.stallDatas)}));
+
+  const std::vector<size_t> held = {map.advertisingObjectDic.size(), map.hospitalityObjectDic.size(),
+                                    map.stallObjectDic.size(), 1};
+  log.clear();
+  lengths.clear();
+  MapController::Instance().ExitMap();
+  EXPECT_EQ(FoldRuns(log, &lengths),
+            (std::vector<std::string>{"exit advertising", "exit hospitality", "exit stall", "exit ambience"}));
+  EXPECT_EQ(lengths, held);
 }
 
 }  // namespace
