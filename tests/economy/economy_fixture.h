@@ -96,9 +96,12 @@ class EconomyTest : public ::testing::Test {
     game::SingletonRegistry::ResetAll();
     game::GameSetting::Reset();
     game::GameSetting::loginType = game::LoginType::local;
+    BeforeLoad();
     game::ConfigService::Instance().LoadAll(game::config::FolderTextSource(IDLEPARK_ASSET_DIR));
     if (createPlayer_) game::DataManager::Instance().OnInit();
   }
+  // The settings a suite changes before the tables load and the player is made.
+  virtual void BeforeLoad() {}
   void TearDown() override {
     game::SingletonRegistry::ResetAll();
     game::GameSetting::Reset();

@@ -19,6 +19,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/subscription.h"
+#include "economy/economy_fixture.h"
 #include "facilities/advertising_contract_system.h"
 #include "net/handle_manager.h"
 #include "net/my_socket_base.h"
@@ -35,17 +36,14 @@ using game::PlayerData;
 const std::vector<int32_t> kDownload = {220,  223,  310,  800,  1401, 1402, 1403, 1500, 1501, 1502, 1503,
                                         1504, 1505, 1506, 1507, 1520, 1521, 1522, 1523, 1600, 104};
 
-class HandleManagerTest : public ::testing::Test {
+class HandleManagerTest : public econ_test::EconomyTest {
  protected:
-  void SetUp() override {
-    eng::InitEngine();
-    eng::ResetEngine();
-    game::SingletonRegistry::ResetAll();
-    game::GameSetting::Reset();
+  void BeforeLoad() override {
     game::GameSetting::loginType = game::LoginType::deviceUID;
     game::GameSetting::openGuide = false;
-    ConfigService::Instance().LoadAll(game::config::FolderTextSource(IDLEPARK_ASSET_DIR));
-    DataManager::Instance().OnInit();
+  }
+  void SetUp() override {
+    EconomyTest::SetUp();
     eng::Log::StartCapture();
     game::NetSystem::Instance().onFinishReceiveData = [] {};  // no scene to enter
     hm.RegisterGameHandlers();
@@ -53,9 +51,7 @@ class HandleManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     eng::Log::StopCapture();
-    game::SingletonRegistry::ResetAll();
-    game::GameSetting::Reset();
-    eng::ResetEngine();
+    EconomyTest::TearDown();
   }
 
   static PlayerData& P() { return *DataManager::Instance().playerData; }

@@ -12,6 +12,7 @@
 #include "config/config_service.h"
 #include "config/tables.h"
 #include "economy/data_manager.h"
+#include "economy/economy_fixture.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "facilities/game_event_system.h"
@@ -23,17 +24,14 @@
 
 namespace {
 
-class NetSessionTest : public ::testing::Test {
+class NetSessionTest : public econ_test::EconomyTest {
  protected:
-  void SetUp() override {
-    eng::InitEngine();
-    eng::ResetEngine();
-    game::SingletonRegistry::ResetAll();
-    game::GameSetting::Reset();
+  void BeforeLoad() override {
     game::GameSetting::loginType = game::LoginType::deviceUID;
     game::GameSetting::openGuide = false;
-    game::ConfigService::Instance().LoadAll(game::config::FolderTextSource(IDLEPARK_ASSET_DIR));
-    game::DataManager::Instance().OnInit();
+  }
+  void SetUp() override {
+    EconomyTest::SetUp();
     eng::Log::StartCapture();
     auto& net = game::NetSystem::Instance();
     net.sender.sink = [this](int32_t cmd, std::span<const uint8_t> body) {
@@ -54,9 +52,7 @@ class NetSessionTest : public ::testing::Test {
   }
   void TearDown() override {
     eng::Log::StopCapture();
-    game::SingletonRegistry::ResetAll();
-    game::GameSetting::Reset();
-    eng::ResetEngine();
+    EconomyTest::TearDown();
   }
   static game::PlayerData& P() { return *game::DataManager::Instance().playerData; }
   static void Raise(const char* e) { game::EventService::Instance().CallEvent(e); }
