@@ -1,0 +1,20 @@
+#pragma once
+// The listening side both loopback servers share.
+// Boost 1.74's asio needs <utility> ahead of it under C++20.
+#include <utility>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <cstdint>
+#include <string>
+
+namespace loopback {
+
+// Loads the certificate into ctx and opens acceptor listening at the loopback address and port
+// (0: an ephemeral one); returns the port taken. Throws std::runtime_error for an address that is
+// not a loopback one, a bad certificate or a port that cannot be taken.
+uint16_t ListenOnLoopback(boost::asio::ssl::context& ctx, boost::asio::ip::tcp::acceptor& acceptor,
+                          const std::string& bindAddress, uint16_t port, const std::string& certPem,
+                          const std::string& keyPem);
+
+}  // namespace loopback
