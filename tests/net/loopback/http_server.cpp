@@ -321,12 +321,7 @@ HttpLoopbackServer::HttpLoopbackServer(HttpServerOptions options)
 
 HttpLoopbackServer::~HttpLoopbackServer() {
   Impl& m = *impl_;
-  asio::post(m.ioc, [&m] {
-    beast::error_code ignored;
-    m.acceptor.close(ignored);
-    auto open = m.sessions;
-    for (auto& s : open) s->End();
-  });
+  PostClose(m.ioc, m.acceptor, m.sessions);
   m.thread.join();
 }
 

@@ -391,12 +391,7 @@ LoopbackServer::LoopbackServer(ServerOptions options) : impl_(std::make_unique<I
 
 LoopbackServer::~LoopbackServer() {
   Impl& m = *impl_;
-  asio::post(m.ioc, [&m] {
-    beast::error_code ignored;
-    m.acceptor.close(ignored);
-    auto sessions = m.sessions;
-    for (auto& s : sessions) s->End();
-  });
+  PostClose(m.ioc, m.acceptor, m.sessions);
   // The sessions end at once; give their aborted operations a moment, then stop.
   asio::post(m.ioc, [&m] { asio::post(m.ioc, [&m] { m.ioc.stop(); }); });
   m.thread.join();
