@@ -12,7 +12,6 @@
 #include "config/config_service.h"
 #include "config/tables.h"
 #include "economy/data_manager.h"
-#include "economy/economy_fixture.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "facilities/game_event_system.h"
@@ -21,18 +20,14 @@
 #include "net/my_socket_base.h"
 #include "net/net_system.h"
 #include "pb_cs_bag.pb.h"
+#include "server_mode_fixture.h"
 
 namespace {
 
-class NetSessionTest : public econ_test::EconomyTest {
+class NetSessionTest : public nettest::ServerModeTest {
  protected:
-  void BeforeLoad() override {
-    game::GameSetting::loginType = game::LoginType::deviceUID;
-    game::GameSetting::openGuide = false;
-  }
   void SetUp() override {
-    EconomyTest::SetUp();
-    eng::Log::StartCapture();
+    ServerModeTest::SetUp();
     auto& net = game::NetSystem::Instance();
     net.sender.sink = [this](int32_t cmd, std::span<const uint8_t> body) {
       sent.push_back(cmd);
@@ -44,15 +39,9 @@ class NetSessionTest : public econ_test::EconomyTest {
     game::HandleManager hm;
     hm.RegisterGameHandlers();
     hm.OnReceiveMessage(205, {});  // the login reply comes first
-    for (int32_t cmd : {220, 223, 310, 800, 1401, 1402, 1403, 1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507, 1520,
-                        1521, 1522, 1523, 1600, 104})
-      hm.OnReceiveMessage(cmd, {});
+    for (int32_t cmd : nettest::kDownload) hm.OnReceiveMessage(cmd, {});
     sent.clear();
     bodies.clear();
-  }
-  void TearDown() override {
-    eng::Log::StopCapture();
-    EconomyTest::TearDown();
   }
   static game::PlayerData& P() { return *game::DataManager::Instance().playerData; }
   static void Raise(const char* e) { game::EventService::Instance().CallEvent(e); }
