@@ -6,7 +6,6 @@
 
 #include "app/game_setting.h"
 #include "economy/economy_fixture.h"
-#include "engine/log.h"
 
 namespace nettest {
 
@@ -16,17 +15,10 @@ inline const std::vector<int32_t> kDownload = {220,  223,  310,  800,  1401, 140
 
 class ServerModeTest : public econ_test::EconomyTest {
  protected:
+  ServerModeTest() { captureLog_ = true; }
   void BeforeLoad() override {
     game::GameSetting::loginType = game::LoginType::deviceUID;
     game::GameSetting::openGuide = false;
-  }
-  void SetUp() override {
-    EconomyTest::SetUp();
-    eng::Log::StartCapture();
-  }
-  void TearDown() override {
-    eng::Log::StopCapture();
-    EconomyTest::TearDown();
   }
 };
 
