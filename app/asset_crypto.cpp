@@ -47,15 +47,11 @@ struct FileKey {
   FileKey& operator=(const FileKey&) = delete;
 };
 
-std::string ReadAll(std::istream& in) {
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Opens the file as the in-place functions need it: readable and writable.
-std::fstream OpenForUpdate(const fs::path& path) {
+// The file's content, opened as the in-place functions need it: readable and writable.
+std::string ReadForUpdate(const fs::path& path) {
   std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
   if (!f) throw std::runtime_error("cannot open " + path.string() + " for reading and writing");
-  return f;
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 // Replaces the file's content in one step: a complete temporary file beside it is renamed over it,
@@ -106,11 +102,7 @@ std::vector<uint8_t> AESHelper::AESDecrypt(const std::vector<uint8_t>& bytes, st
 void AESHelper::AESFileEncrypt(const fs::path& path, std::string_view password) {
   try {
     if (!fs::exists(path)) return;
-    std::string content;
-    {
-      std::fstream f = OpenForUpdate(path);
-      content = ReadAll(f);
-    }
+    const std::string content = ReadForUpdate(path);
     if (content.compare(0, AES_HEAD.size(), AES_HEAD) == 0) return;  // already protected
     std::vector<uint8_t> cipher = AESEncrypt(ToBytes(content), password);
     ReplaceContent(path, AES_HEAD, View(cipher));
@@ -122,11 +114,7 @@ void AESHelper::AESFileEncrypt(const fs::path& path, std::string_view password) 
 void AESHelper::AESFileDecrypt(const fs::path& path, std::string_view password) {
   try {
     if (!fs::exists(path)) return;
-    std::string content;
-    {
-      std::fstream f = OpenForUpdate(path);
-      content = ReadAll(f);
-    }
+    const std::string content = ReadForUpdate(path);
     if (content.compare(0, AES_HEAD.size(), AES_HEAD) != 0) return;
     std::vector<uint8_t> plain = AESDecrypt(ToBytes(std::string_view(content).substr(AES_HEAD.size())), password);
     ReplaceContent(path, {}, View(plain));

@@ -34,6 +34,16 @@ void Reached(MissionData& m) {
   m.targetStr = m.finishedStr;
 }
 
+// A mission that is reached or not shows 1 of 1 or 0 of 1.
+void ReachedOrNot(MissionData& m, bool reached) {
+  if (reached) {
+    Reached(m);
+    return;
+  }
+  m.finishedStr = "0";
+  m.targetStr = "1";
+}
+
 void Progress(MissionData& m, int32_t value, bool reached) {
   if (reached) {
     Reached(m);
@@ -60,6 +70,15 @@ T* AtPosition(const std::vector<std::shared_ptr<T>>& list, int64_t position1, co
   return nullptr;
 }
 
+// The level of the mission's item on its map, which alone decides; the progress shows 0 until the
+// item is unlocked.
+template <class T>
+void LevelProgress(MissionData& m, std::vector<std::shared_ptr<T>> MapData::*list, const char* what) {
+  T* item = nullptr;
+  if (MapData* map = TargetMap(m)) item = AtPosition(map->*list, m.targetIndex, m, what);
+  Progress(m, item && item->isUnlock ? item->level : 0, item && item->level >= m.targetNum);
+}
+
 int32_t FullyTrainedEmployees(const PlayerData& pd) {
   int32_t n = 0;
   for (const auto& map : pd.mapDatas)
@@ -73,14 +92,18 @@ int32_t FullyTrainedEmployees(const PlayerData& pd) {
 
 int32_t OwnedTouristTypes(const PlayerData& pd) { return static_cast<int32_t>(pd.tourisDatas.size()); }
 
-int32_t UnlockedAmbienceLevels(const PlayerData& pd) {
+// The levels of the unlocked items of the kind over every map.
+template <class T>
+int32_t UnlockedLevels(const PlayerData& pd, std::vector<std::shared_ptr<T>> MapData::*list) {
   int64_t sum = 0;
   for (const auto& map : pd.mapDatas)
     if (map)
-      for (const auto& a : map->ambienceDatas)
-        if (a && a->isUnlock) sum += a->level;
+      for (const auto& item : (*map).*list)
+        if (item && item->isUnlock) sum += item->level;
   return progress::SaturatingAdd(0, sum);
 }
+
+int32_t UnlockedAmbienceLevels(const PlayerData& pd) { return UnlockedLevels(pd, &MapData::ambienceDatas); }
 
 // Gates in map-then-gate order up to the first that is not opened with its first device bought.
 int32_t GatesInOrder(const PlayerData& pd) {
@@ -97,14 +120,7 @@ int32_t GatesInOrder(const PlayerData& pd) {
   return n;
 }
 
-int32_t HiredEmployeeLevels(const PlayerData& pd) {
-  int64_t sum = 0;
-  for (const auto& map : pd.mapDatas)
-    if (map)
-      for (const auto& e : map->employeeDatas)
-        if (e && e->isUnlock) sum += e->level;
-  return progress::SaturatingAdd(0, sum);
-}
+int32_t HiredEmployeeLevels(const PlayerData& pd) { return UnlockedLevels(pd, &MapData::employeeDatas); }
 
 void CheckAchievement(int32_t n, int32_t (*measure)(const PlayerData&)) {
   PlayerData* pd = Player();
@@ -186,12 +202,7 @@ void MainManager::CheckIfMissionIsTypeTwo() {
       if (GateData* gate = AtPosition(map->gateDatas, (t - 1) / 8 + 1, *m, "gate"))
         reached = gate->level >= (t - 1) % 8 + 1;
   }
-  if (reached) {
-    Reached(*m);
-  } else {
-    m->finishedStr = "0";
-    m->targetStr = "1";
-  }
+  ReachedOrNot(*m, reached);
   RaiseMissionChange();
 }
 
@@ -206,10 +217,7 @@ void MainManager::CheckIfMissionIsTypeThree() {
 void MainManager::CheckIfMissionIsTypeFour() {
   MissionData* m = RunningMission(4);
   if (!m) return;
-  EmployeeData* e = nullptr;
-  if (MapData* map = TargetMap(*m)) e = AtPosition(map->employeeDatas, m->targetIndex, *m, "employee");
-  // The level alone decides, hired or not; the progress shows 0 until hired.
-  Progress(*m, e && e->isUnlock ? e->level : 0, e && e->level >= m->targetNum);
+  LevelProgress(*m, &MapData::employeeDatas, "employee");
   RaiseMissionChange();
 }
 
@@ -226,21 +234,14 @@ void MainManager::CheckIfMissionIsTypeSix() {
   if (!m) return;
   const bool reached = TourisSystem::Instance().GetTourisIsUnlockByID(std::to_string(m->targetNum)) ||
                        (!GameSetting::openLevel && m->targetIndex == 10);
-  if (reached) {
-    Reached(*m);
-  } else {
-    m->finishedStr = "0";
-    m->targetStr = "1";
-  }
+  ReachedOrNot(*m, reached);
   RaiseMissionChange();
 }
 
 void MainManager::CheckIfMissionIsTypeSeven() {
   MissionData* m = RunningMission(7);
   if (!m) return;
-  AmbienceData* a = nullptr;
-  if (MapData* map = TargetMap(*m)) a = AtPosition(map->ambienceDatas, m->targetIndex, *m, "environment item");
-  Progress(*m, a && a->isUnlock ? a->level : 0, a && a->level >= m->targetNum);
+  LevelProgress(*m, &MapData::ambienceDatas, "environment item");
   RaiseMissionChange();
 }
 

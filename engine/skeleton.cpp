@@ -16,6 +16,20 @@ namespace {
 // Frame times summed in float land a hair short of an animation's end; that counts as the end.
 constexpr float kEndSlack = 1e-5f;
 constexpr int kMaxTracks = 64;
+
+// The delay of an entry queued after last: zero or less counts from the end of last (of its
+// current pass, for a loop); any other stands as given.
+float QueuedDelay(const TrackEntry& last, float delay) {
+  if (!(delay <= 0)) return delay;
+  float end = last.trackTime;
+  if (last.isEmpty) {
+    end = last.mixDuration;
+  } else if (last.duration > 0) {
+    end = last.loop ? last.duration * (1 + std::floor(last.trackTime / last.duration))
+                    : std::max(last.duration, last.trackTime);
+  }
+  return std::max(end + delay, 0.0f);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- data
@@ -181,19 +195,7 @@ std::shared_ptr<TrackEntry> AnimationState::AddAnimation(int track, std::string_
     Drain();
     return e;
   }
-  const TrackEntry& last = t->queue.empty() ? *t->current : *t->queue.back();
-  if (delay <= 0) {
-    // Relative to the end of the previous entry (of its current pass, for a loop).
-    float end = last.trackTime;
-    if (last.isEmpty) {
-      end = last.mixDuration;
-    } else if (last.duration > 0) {
-      end = last.loop ? last.duration * (1 + std::floor(last.trackTime / last.duration))
-                      : std::max(last.duration, last.trackTime);
-    }
-    delay = std::max(end + delay, 0.0f);
-  }
-  e->delay = delay;
+  e->delay = QueuedDelay(t->queue.empty() ? *t->current : *t->queue.back(), delay);
   t->queue.push_back(e);
   return e;
 }
@@ -203,18 +205,7 @@ std::shared_ptr<TrackEntry> AnimationState::AddEmptyAnimation(int track, float m
   if (!t) return nullptr;
   if (!t->current) return SetEmptyAnimation(track, mixDuration);
   auto e = NewEntry(track, {}, false, true, mixDuration);
-  const TrackEntry& last = t->queue.empty() ? *t->current : *t->queue.back();
-  if (delay <= 0) {
-    float end = last.trackTime;
-    if (last.isEmpty) {
-      end = last.mixDuration;
-    } else if (last.duration > 0) {
-      end = last.loop ? last.duration * (1 + std::floor(last.trackTime / last.duration))
-                      : std::max(last.duration, last.trackTime);
-    }
-    delay = std::max(end + delay, 0.0f);
-  }
-  e->delay = delay;
+  e->delay = QueuedDelay(t->queue.empty() ? *t->current : *t->queue.back(), delay);
   t->queue.push_back(e);
   return e;
 }

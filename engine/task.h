@@ -259,26 +259,25 @@ inline WaitUntilAwaiter WaitUntil(std::function<bool()> condition) { return {{st
 
 // ------------------------------------------------------------------ completion source
 
-// Completed later by engine code (an asset load, a panel opening). Copies share one state.
-// Awaiters resume inline inside SetResult/SetError, on the caller's stack, possibly in the same
-// frame; awaiting a completed source does not suspend. Only the first completion counts.
-template <class T = void>
-class Promise {
-  struct State {
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    detail::WaiterList waiters;
-  };
+namespace detail {
+template <class T>
+struct PromiseState {
+  std::optional<T> value;
+  std::exception_ptr error;
+  bool done = false;
+  WaiterList waiters;
+};
+template <>
+struct PromiseState<void> {
+  std::exception_ptr error;
+  bool done = false;
+  WaiterList waiters;
+};
 
+// What a completion source does whatever its value: the shared state, the error, the awaiters.
+template <class T>
+class PromiseCore {
  public:
-  Promise() : s_(std::allocate_shared<State>(detail::BlockAllocator<State>{})) {}
-
-  void SetResult(T value) {
-    if (s_->done) return;
-    s_->value.emplace(std::move(value));
-    Finish();
-  }
   void SetError(std::exception_ptr e) {
     if (s_->done) return;
     s_->error = e ? e : std::make_exception_ptr(std::runtime_error("unknown error"));
@@ -288,87 +287,65 @@ class Promise {
   bool HasError() const { return s_->done && s_->error != nullptr; }
 
   struct Awaiter {
-    std::shared_ptr<State> s;
+    std::shared_ptr<PromiseState<T>> s;
     bool await_ready() const noexcept { return s->done; }
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
-      s->waiters.push_back({h, detail::TokenOf(h)});
+      s->waiters.push_back({h, TokenOf(h)});
     }
     T await_resume() const {
       if (s->error) std::rethrow_exception(s->error);
-      return *s->value;
+      if constexpr (!std::is_void_v<T>) return *s->value;
     }
   };
   Awaiter operator co_await() const noexcept { return Awaiter{s_}; }
   // The same as a Task (for code that stores or passes it on).
   Task<T> Wait() const { return WaitOn(s_); }
 
- private:
+ protected:
+  PromiseCore() : s_(std::allocate_shared<PromiseState<T>>(BlockAllocator<PromiseState<T>>{})) {}
   void Finish() {
     auto keep = s_;
     keep->done = true;
-    detail::WaiterList w;
+    WaiterList w;
     w.swap(keep->waiters);
-    detail::ResumeWaiters(w);
+    ResumeWaiters(w);
   }
-  // A static coroutine holds the state itself, not a reference to this Promise.
-  static Task<T> WaitOn(std::shared_ptr<State> s) {
+  std::shared_ptr<PromiseState<T>> s_;
+
+ private:
+  // A static coroutine holds the state itself, not a reference to the source.
+  static Task<T> WaitOn(std::shared_ptr<PromiseState<T>> s) {
     Awaiter a{std::move(s)};
-    co_return co_await a;
+    if constexpr (std::is_void_v<T>) {
+      co_await a;
+    } else {
+      co_return co_await a;
+    }
   }
-  std::shared_ptr<State> s_;
+};
+}  // namespace detail
+
+// Completed later by engine code (an asset load, a panel opening). Copies share one state.
+// Awaiters resume inline inside SetResult/SetError, on the caller's stack, possibly in the same
+// frame; awaiting a completed source does not suspend. Only the first completion counts.
+template <class T = void>
+class Promise : public detail::PromiseCore<T> {
+ public:
+  void SetResult(T value) {
+    if (this->s_->done) return;
+    this->s_->value.emplace(std::move(value));
+    this->Finish();
+  }
 };
 
 template <>
-class Promise<void> {
-  struct State {
-    std::exception_ptr error;
-    bool done = false;
-    detail::WaiterList waiters;
-  };
-
+class Promise<void> : public detail::PromiseCore<void> {
  public:
-  Promise() : s_(std::allocate_shared<State>(detail::BlockAllocator<State>{})) {}
-
   void SetResult() {
     if (s_->done) return;
     Finish();
   }
-  void SetError(std::exception_ptr e) {
-    if (s_->done) return;
-    s_->error = e ? e : std::make_exception_ptr(std::runtime_error("unknown error"));
-    Finish();
-  }
-  bool IsDone() const { return s_->done; }
-  bool HasError() const { return s_->done && s_->error != nullptr; }
-
-  struct Awaiter {
-    std::shared_ptr<State> s;
-    bool await_ready() const noexcept { return s->done; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) {
-      s->waiters.push_back({h, detail::TokenOf(h)});
-    }
-    void await_resume() const {
-      if (s->error) std::rethrow_exception(s->error);
-    }
-  };
-  Awaiter operator co_await() const noexcept { return Awaiter{s_}; }
-  Task<void> Wait() const { return WaitOn(s_); }
-
- private:
-  void Finish() {
-    auto keep = s_;
-    keep->done = true;
-    detail::WaiterList w;
-    w.swap(keep->waiters);
-    detail::ResumeWaiters(w);
-  }
-  static Task<void> WaitOn(std::shared_ptr<State> s) {
-    Awaiter a{std::move(s)};
-    co_await a;
-  }
-  std::shared_ptr<State> s_;
 };
 
 // ------------------------------------------------------------------ detached work

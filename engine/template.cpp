@@ -83,6 +83,33 @@ struct Builder {
     return v;
   }
 
+  // The node's components in order, each a JSON object (anything else is an error); `at` names
+  // the one at hand, then the node again.
+  template <class F>
+  void EachComponent(const nlohmann::json& node, F each) {
+    auto comps = node.find("components");
+    if (comps == node.end() || !comps->is_array()) return;
+    for (auto& cj : *comps) {
+      at = &cj;
+      if (!cj.is_object()) throw std::runtime_error("a component is not a JSON object");
+      each(cj);
+    }
+    at = &node;
+  }
+  // The node's children in order, each a JSON object (anything else is an error).
+  template <class F>
+  void EachChild(const nlohmann::json& node, F each) {
+    auto ch = node.find("children");
+    if (ch == node.end() || !ch->is_array()) return;
+    for (auto& cn : *ch) {
+      if (!cn.is_object()) {
+        at = &cn;
+        throw std::runtime_error("a child is not a JSON object");
+      }
+      each(cn);
+    }
+  }
+
   // Build's walk without creating anything: node shapes, transform values, component types and
   // nested templates (the resolver loads and checks each in turn). Component fields are read by
   // the components themselves, so their errors show at the first build.
@@ -94,24 +121,11 @@ struct Builder {
       if (!TemplateLibrary::Resolve(pf->get<std::string>()))
         throw std::runtime_error("nested template " + pf->get<std::string>() + " not found");
     } else {
-      if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
-        for (auto& cj : *comps) {
-          at = &cj;
-          if (!cj.is_object()) throw std::runtime_error("a component is not a JSON object");
-          const std::string type = ser::Str(cj, "type");
-          if (!ComponentRegistry::Has(type)) throw std::runtime_error("unknown component type '" + type + "'");
-        }
-        at = &node;
-      }
-      if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
-        for (auto& cn : *ch) {
-          if (!cn.is_object()) {
-            at = &cn;
-            throw std::runtime_error("a child is not a JSON object");
-          }
-          Check(cn);
-        }
-      }
+      EachComponent(node, [](const nlohmann::json& cj) {
+        const std::string type = ser::Str(cj, "type");
+        if (!ComponentRegistry::Has(type)) throw std::runtime_error("unknown component type '" + type + "'");
+      });
+      EachChild(node, [this](const nlohmann::json& cn) { Check(cn); });
     }
     --depth;
   }
@@ -137,29 +151,16 @@ struct Builder {
       go->SetActiveSelfRaw(ser::Bool(node, "active", true));
       if (!contextRoot) contextRoot = go;
       ApplyNodeValues(go, node);
-      if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
-        for (auto& cj : *comps) {
-          at = &cj;
-          if (!cj.is_object()) throw std::runtime_error("a component is not a JSON object");
-          std::string type = ser::Str(cj, "type");
-          auto c = ComponentRegistry::Create(type);
-          if (!c) throw std::runtime_error("unknown component type '" + type + "'");
-          Component* raw = c.get();
-          if (ser::Has(cj, "enabled")) raw->SetEnabled(ser::Bool(cj, "enabled", true));
-          go->AttachComponent(std::move(c), false);
-          loads.push_back({raw, &cj, contextRoot, origin});
-        }
-        at = &node;
-      }
-      if (auto ch = node.find("children"); ch != node.end() && ch->is_array()) {
-        for (auto& cn : *ch) {
-          if (!cn.is_object()) {
-            at = &cn;
-            throw std::runtime_error("a child is not a JSON object");
-          }
-          Build(cn, go->transform(), contextRoot);
-        }
-      }
+      EachComponent(node, [&](const nlohmann::json& cj) {
+        std::string type = ser::Str(cj, "type");
+        auto c = ComponentRegistry::Create(type);
+        if (!c) throw std::runtime_error("unknown component type '" + type + "'");
+        Component* raw = c.get();
+        if (ser::Has(cj, "enabled")) raw->SetEnabled(ser::Bool(cj, "enabled", true));
+        go->AttachComponent(std::move(c), false);
+        loads.push_back({raw, &cj, contextRoot, origin});
+      });
+      EachChild(node, [&](const nlohmann::json& cn) { Build(cn, go->transform(), contextRoot); });
     }
     --depth;
     return go;

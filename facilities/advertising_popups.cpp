@@ -1,6 +1,6 @@
 #include "facilities/advertising_popups.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "app/asset_service.h"
 #include "app/audio_service.h"
@@ -11,6 +11,7 @@
 #include "app/ui_system.h"
 #include "economy/ad_system.h"
 #include "economy/data_manager.h"
+#include "economy/progress_ui.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/template.h"
@@ -200,10 +201,7 @@ void AdvertisingPopup::ShowRunningContract(int32_t m) {
 }
 
 std::string AdvertisingPopup::CountdownText(int32_t seconds) {
-  if (seconds < 0) seconds = 0;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d", (seconds / 60) % 60, seconds % 60);
-  return buf;
+  return progress::MinutesSeconds(static_cast<int64_t>(std::max(seconds, 0)) * 1000);
 }
 
 void AdvertisingPopup::Update() {

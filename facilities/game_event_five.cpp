@@ -38,10 +38,7 @@ eng::Task<void> GameEventFive::CheckGetEventLineObj(std::weak_ptr<GameEventBase>
   AGateObjectBase* gate = mapRef ? mapRef->GetGateByIndex(gateIndex) : nullptr;
   self->targetGate.Set(gate);
   auto prefab = co_await incident::LoadTemplate(kBreakDownEffect);
-  if (!self->StillRuns(occ)) {
-    self->Abandon(occ);
-    co_return;
-  }
+  if (!self->KeepsRunning(occ)) co_return;
   if (AGateObjectBase* g = self->targetGate.get()) {
     eng::Transform* at = g->transform()->Find("GameEventFiveEffectPosition");
     self->breakDownEffect = incident::SpawnEffectUnder(prefab, at ? at : g->transform());

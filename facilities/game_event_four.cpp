@@ -31,14 +31,7 @@ eng::Task<void> GameEventFour::CheckGetEventTourisObj(std::weak_ptr<GameEventBas
     co_return;
   }
   self->tourisObjs = *fighters;
-  self->roundTourisObjs.clear();
-  if (auto* round = map->GetGameEventTwoAndFourRoundTourisObj())
-    for (const auto& r : *round) {
-      TourisObjBase* t = r.get();
-      if (!t || t == one || t == two) continue;
-      self->roundTourisObjs.emplace_back().Set(t);
-      t->SetExpression(TourisExpressionType::seeTheFun);
-    }
+  incident::GatherOnlookers(self->roundTourisObjs, *map, TourisExpressionType::seeTheFun, one, two);
   self->stagedMap_ = map;
   self->tourisObjOne.Set(one);
   self->tourisObjTwo.Set(two);
@@ -47,10 +40,7 @@ eng::Task<void> GameEventFour::CheckGetEventTourisObj(std::weak_ptr<GameEventBas
   self->targetPosition = incident::AboveMidpoint(*one, *two);
   if (!co_await self->StageMarker(occ)) co_return;
   auto prefab = co_await incident::LoadTemplate(kFightEffect);
-  if (!self->StillRuns(occ)) {
-    self->Abandon(occ);
-    co_return;
-  }
+  if (!self->KeepsRunning(occ)) co_return;
   self->fightEffect = incident::SpawnEffectAt(prefab, self->targetPosition);
   if (eng::GameObject* go = self->fightEffect.get())
     if (auto* skeleton = go->GetComponentInChildren<eng::SkeletonAnimation>())
@@ -77,9 +67,7 @@ void GameEventFour::Release(bool finished) {
   ReturnEffect(fightEffect);
   TourisObjBase* one = tourisObjOne.get();
   TourisObjBase* two = tourisObjTwo.get();
-  for (const auto& b : roundTourisObjs)
-    if (TourisObjBase* t = b.get(); t && t != one && t != two) t->RevertExpression();
-  roundTourisObjs.clear();
+  incident::ReleaseOnlookers(roundTourisObjs, one, two);
   // Both fighters leave the park; one already gone is skipped.
   for (TourisObjBase* fighter : {one, two}) {
     if (!fighter) continue;

@@ -86,6 +86,8 @@ class GameEventBase : public std::enable_shared_from_this<GameEventBase> {
   // A late search step found its occurrence ended without a clean-up of its own (the map was left
   // before the countdown ran): the marker goes, the targets are forgotten.
   void Abandon(eng::Staleness::Mark occurrence);
+  // StillRuns after a wait; when not, the late step abandons the occurrence (above) and stops.
+  bool KeepsRunning(eng::Staleness::Mark occurrence);
   virtual void ForgetTargets() {}
   // The tap's part before the incident's own clean-up: sound, icons, ExitGameEvent, 3 diamonds.
   void FinishRewards();

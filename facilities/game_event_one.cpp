@@ -8,16 +8,10 @@ GameEventOne::GameEventOne()
 
 eng::Task<bool> GameEventOne::PlaceEffects(eng::Staleness::Mark occ) {
   auto first = co_await incident::LoadTemplate(kQuarrelEffect);
-  if (!StillRuns(occ)) {
-    Abandon(occ);
-    co_return false;
-  }
+  if (!KeepsRunning(occ)) co_return false;
   oneQuarrelEffect = incident::SpawnEffectUnder(first, tourisObjOne.get() ? tourisObjOne->showArea : nullptr);
   auto second = co_await incident::LoadTemplate(kQuarrelEffect);
-  if (!StillRuns(occ)) {
-    Abandon(occ);
-    co_return false;
-  }
+  if (!KeepsRunning(occ)) co_return false;
   twoQuarrelEffect = incident::SpawnEffectUnder(second, tourisObjTwo.get() ? tourisObjTwo->showArea : nullptr);
   co_return true;
 }

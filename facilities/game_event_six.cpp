@@ -8,10 +8,7 @@ GameEventSix::GameEventSix()
 
 eng::Task<bool> GameEventSix::PlaceEffects(eng::Staleness::Mark occ) {
   auto prefab = co_await incident::LoadTemplate(kCryEffect);
-  if (!StillRuns(occ)) {
-    Abandon(occ);
-    co_return false;
-  }
+  if (!KeepsRunning(occ)) co_return false;
   cryEffect = incident::SpawnEffectUnder(prefab, tourisObjOne.get() ? tourisObjOne->showArea : nullptr);
   co_return true;
 }

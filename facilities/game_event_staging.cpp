@@ -44,5 +44,23 @@ eng::Task<std::shared_ptr<eng::Template>> LoadTemplate(const char* path) {
   co_return prefab;
 }
 
+void GatherOnlookers(std::vector<Held<TourisObjBase>>& held, AMapObj& map, TourisExpressionType look,
+                     const TourisObjBase* target, const TourisObjBase* other) {
+  held.clear();
+  if (auto* round = map.GetGameEventTwoAndFourRoundTourisObj())
+    for (const auto& r : *round) {
+      TourisObjBase* t = r.get();
+      if (!t || t == target || t == other) continue;
+      held.emplace_back().Set(t);
+      t->SetExpression(look);
+    }
+}
+
+void ReleaseOnlookers(std::vector<Held<TourisObjBase>>& held, const TourisObjBase* target, const TourisObjBase* other) {
+  for (const auto& b : held)
+    if (TourisObjBase* t = b.get(); t && t != target && t != other) t->RevertExpression();
+  held.clear();
+}
+
 }  // namespace incident
 }  // namespace game

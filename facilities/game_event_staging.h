@@ -3,6 +3,7 @@
 // above a tourist or a pair, and the pooled effects.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/staleness.h"
@@ -16,6 +17,7 @@ namespace game {
 
 class AMapObj;
 class TourisObjBase;
+enum class TourisExpressionType : int32_t;
 
 // A scene object an incident holds across frames. It reads as null once the object has left the
 // active hierarchy since it was taken (pooled with its map, or pooled and spawned again as somebody
@@ -64,6 +66,14 @@ eng::GameObject* SpawnEffectUnder(const std::shared_ptr<eng::Template>& prefab, 
 eng::GameObject* SpawnEffectAt(const std::shared_ptr<eng::Template>& prefab, eng::Vec3 position);
 // The effect's template; a missing one is logged and null.
 eng::Task<std::shared_ptr<eng::Template>> LoadTemplate(const char* path);
+// The map's onlookers of an incident (its tourists around, but the targets), each held and given
+// the look.
+void GatherOnlookers(std::vector<Held<TourisObjBase>>& held, AMapObj& map, TourisExpressionType look,
+                     const TourisObjBase* target, const TourisObjBase* other = nullptr);
+// The onlookers still there get their expressions back (a target among them is left to the
+// target's own clean-up); none is held after.
+void ReleaseOnlookers(std::vector<Held<TourisObjBase>>& held, const TourisObjBase* target,
+                      const TourisObjBase* other = nullptr);
 
 }  // namespace incident
 }  // namespace game

@@ -98,10 +98,7 @@ eng::Task<bool> GameEventBase::StageMarker(eng::Staleness::Mark occurrence) {
   auto prefab = co_await AssetService::Instance().GetAsset<eng::Template>(kMarkerPath);
   std::shared_ptr<GameEventBase> self = weak.lock();
   if (!self) co_return false;
-  if (!self->StillRuns(occurrence)) {
-    self->Abandon(occurrence);
-    co_return false;
-  }
+  if (!self->KeepsRunning(occurrence)) co_return false;
   eng::GameObject* go = prefab ? PoolService::Instance().Spawn(prefab, {0, 0, 0}, 0, nullptr) : nullptr;
   MapGameEvent* marker = go ? go->GetComponent<MapGameEvent>() : nullptr;
   if (!marker) {
@@ -115,6 +112,12 @@ eng::Task<bool> GameEventBase::StageMarker(eng::Staleness::Mark occurrence) {
   marker->SetTargetPosition(self->targetPosition);
   marker->SetProgress(0);
   co_return true;
+}
+
+bool GameEventBase::KeepsRunning(eng::Staleness::Mark occurrence) {
+  if (StillRuns(occurrence)) return true;
+  Abandon(occurrence);
+  return false;
 }
 
 void GameEventBase::Abandon(eng::Staleness::Mark occurrence) {

@@ -10,10 +10,7 @@ GameEventThree::GameEventThree()
 
 eng::Task<bool> GameEventThree::PlaceEffects(eng::Staleness::Mark occ) {
   auto prefab = co_await incident::LoadTemplate(kThiefEffect);
-  if (!StillRuns(occ)) {
-    Abandon(occ);
-    co_return false;
-  }
+  if (!KeepsRunning(occ)) co_return false;
   thiefEffect = incident::SpawnEffectUnder(prefab, tourisObjTwo.get() ? tourisObjTwo->showArea : nullptr);
   if (eng::GameObject* go = thiefEffect.get())
     if (auto* thief = go->GetComponent<EventThreeThiefEffect>()) {

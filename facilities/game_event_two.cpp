@@ -46,14 +46,7 @@ eng::Task<void> GameEventTwo::CheckGetEventTourisObj(std::weak_ptr<GameEventBase
     eng::Log::Info(incident::kNoTourist);
     co_return;
   }
-  self->roundTourisObjs.clear();
-  if (auto* round = map->GetGameEventTwoAndFourRoundTourisObj())
-    for (const auto& r : *round) {
-      TourisObjBase* t = r.get();
-      if (!t || t == target) continue;
-      self->roundTourisObjs.emplace_back().Set(t);
-      t->SetExpression(TourisExpressionType::amazed);
-    }
+  incident::GatherOnlookers(self->roundTourisObjs, *map, TourisExpressionType::amazed, target);
   self->stagedMap_ = map;
   self->targetTourisObj.Set(target);
   target->SetToGameEventTwo();
@@ -62,16 +55,10 @@ eng::Task<void> GameEventTwo::CheckGetEventTourisObj(std::weak_ptr<GameEventBase
   if (!co_await self->StageMarker(occ)) co_return;
   const eng::Vec3 at{self->targetPosition.x, self->targetPosition.y - incident::kMarkerLift, self->targetPosition.z};
   auto lid = co_await incident::LoadTemplate(kWellLidEffect);
-  if (!self->StillRuns(occ)) {
-    self->Abandon(occ);
-    co_return;
-  }
+  if (!self->KeepsRunning(occ)) co_return;
   self->wellLidEffect = incident::SpawnEffectAt(lid, at);
   auto star = co_await incident::LoadTemplate(kWellLidStarEffect);
-  if (!self->StillRuns(occ)) {
-    self->Abandon(occ);
-    co_return;
-  }
+  if (!self->KeepsRunning(occ)) co_return;
   self->wellLidStarEffect = incident::SpawnEffectAt(star, at);
   self->canCount = true;
 }
@@ -80,9 +67,7 @@ void GameEventTwo::Release(bool finished) {
   ReturnEffect(wellLidEffect);
   ReturnEffect(wellLidStarEffect);
   TourisObjBase* target = targetTourisObj.get();
-  for (const auto& b : roundTourisObjs)
-    if (TourisObjBase* t = b.get(); t && t != target) t->RevertExpression();
-  roundTourisObjs.clear();
+  incident::ReleaseOnlookers(roundTourisObjs, target);
   if (target) {
     target->RevertExpression();
     target->SetExitGameEventTwo();

@@ -114,12 +114,6 @@ std::string Label(eng::GameObject* go) {
   return {};
 }
 
-std::string Point(eng::Vec3 p) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "(%.0f, %.0f)", static_cast<double>(p.x), static_cast<double>(p.y));
-  return buf;
-}
-
 // A hidden panel: an enabled canvas group at alpha 0.
 bool HiddenGroup(const eng::GameObject* go) {
   for (auto& c : go->components())
@@ -312,6 +306,12 @@ std::vector<std::string> ShownPaths() {
   };
   walk.All();
   return out;
+}
+
+std::string Point(eng::Vec3 p) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%.0f, %.0f)", static_cast<double>(p.x), static_cast<double>(p.y));
+  return buf;
 }
 
 }  // namespace host

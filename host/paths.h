@@ -5,6 +5,7 @@
 
 namespace eng {
 class GameObject;
+struct Vec3;
 }
 
 namespace host {
@@ -53,5 +54,8 @@ std::vector<Control> ListControls();
 
 // ShortPath of every shown object, for completion.
 std::vector<std::string> ShownPaths();
+
+// A screen point as the messages show it: "(x, y)" in whole pixels.
+std::string Point(eng::Vec3 p);
 
 }  // namespace host

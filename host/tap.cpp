@@ -1,6 +1,5 @@
 #include "host/tap.h"
 
-#include <cstdio>
 
 #include "engine/app.h"
 #include "engine/camera.h"
@@ -15,12 +14,6 @@
 namespace host {
 
 namespace {
-
-std::string Point(eng::Vec3 p) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "(%.0f, %.0f)", static_cast<double>(p.x), static_cast<double>(p.y));
-  return buf;
-}
 
 bool TapUi(eng::GameObject* go, const std::string& path, std::string& receiver, std::string& error) {
   eng::TapResult r = eng::EventSystem::TapPath(go->transform()->IndexedPath());

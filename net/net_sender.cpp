@@ -24,6 +24,29 @@ bool HasFirst(const List& list, int32_t cmd) {
   eng::Log::Warning("net: upload " + std::to_string(cmd) + " of an empty map list: not sent");
   return false;
 }
+// The per-map uploads share one layout: one map entry, named by the first record's map, with an
+// item per record; fill sets what the kind's items carry beside the id and status.
+template <class Msg, class List, class Fill>
+Msg MapBody(const List& list, Fill fill) {
+  Msg m;
+  auto* e = m.add_maplist();
+  e->set_mapindex(U(list.front()->mapIndex));
+  for (const auto& d : list) {
+    if (!d) continue;
+    auto* s = e->add_singledata();
+    s->set_dataid(d->id);
+    s->set_status(U(d->status));
+    fill(*s, *d);
+  }
+  return m;
+}
+// The prize and welfare uploads carry the same three reward states.
+template <class Msg, class Data>
+void SetRewardStatuses(Msg& m, const Data& d) {
+  m.set_rewardstatusone(U(d.firstRewardReceiveStatus));
+  m.set_rewardstatustwo(U(d.secondRewardReceiveStatus));
+  m.set_rewardstatusthree(U(d.thirdRewardReceiveStatus));
+}
 }  // namespace
 
 void NetSender::Send(int32_t cmd, const std::string& body) {
@@ -139,9 +162,7 @@ void NetSender::ReqReceivePrizeInfo(const AwardPopupData& d) {
   m.set_receivenumber(U(d.receiveCount));
   m.set_currentstatus(U(d.currentStatus));
   m.set_timingstarttime(d.startTime);
-  m.set_rewardstatusone(U(d.firstRewardReceiveStatus));
-  m.set_rewardstatustwo(U(d.secondRewardReceiveStatus));
-  m.set_rewardstatusthree(U(d.thirdRewardReceiveStatus));
+  SetRewardStatuses(m, d);
   Send(1511, m.SerializeAsString());
 }
 
@@ -150,9 +171,7 @@ void NetSender::ReqWelfareInfo(const WelfarePopupData& d) {
   m.set_accumulateddoublingsecond(U(d.incomeDoubleSecond));
   m.set_accumulatedaccelerationsecond(U(d.gateAccelerateSecond));
   m.set_accumulatedadvtimes(U(d.adsRewardCount));
-  m.set_rewardstatusone(U(d.firstRewardReceiveStatus));
-  m.set_rewardstatustwo(U(d.secondRewardReceiveStatus));
-  m.set_rewardstatusthree(U(d.thirdRewardReceiveStatus));
+  SetRewardStatuses(m, d);
   Send(1512, m.SerializeAsString());
 }
 
@@ -202,61 +221,33 @@ void NetSender::ReqSignInfo(int32_t signNum) {
 
 void NetSender::ReqAdvertisingInfo(const std::vector<std::shared_ptr<AdvertisingData>>& list) {
   if (!HasFirst(list, 1530)) return;
-  pb_cs_bag::ReqUpdateAdvInvestment m;
-  auto* e = m.add_maplist();
+  auto m = MapBody<pb_cs_bag::ReqUpdateAdvInvestment>(list, [](auto&, const AdvertisingData&) {});
+  auto* e = m.mutable_maplist(0);
   const AdvertisingData& first = *list.front();
-  e->set_mapindex(U(first.mapIndex));
   e->set_advid(first.contractId);
   e->set_countdowntime(U(AdvertisingPopupData::Instance().Get(first.mapIndex)));
-  for (const auto& d : list) {
-    if (!d) continue;
-    auto* s = e->add_singledata();
-    s->set_dataid(d->id);
-    s->set_status(U(d->status));
-  }
   Send(1530, m.SerializeAsString());
 }
 
 namespace {
-// The environment and booth uploads share one layout: one map entry with its items.
-template <class Msg, class List>
-Msg ModuleBody(const List& list) {
-  Msg m;
-  auto* e = m.add_maplist();
-  e->set_mapindex(U(list.front()->mapIndex));
-  for (const auto& d : list) {
-    if (!d) continue;
-    auto* s = e->add_singledata();
-    s->set_dataid(d->id);
-    s->set_status(U(d->status));
-    s->set_level(U(d->level));
-  }
-  return m;
-}
+// The environment and booth items carry their level.
+constexpr auto WithLevel = [](auto& item, const auto& d) { item.set_level(U(d.level)); };
 }  // namespace
 
 void NetSender::ReqAmbienceInfo(const std::vector<std::shared_ptr<AmbienceData>>& list) {
   if (!HasFirst(list, 1531)) return;
-  Send(1531, ModuleBody<pb_cs_bag::RepEnvModule>(list).SerializeAsString());
+  Send(1531, MapBody<pb_cs_bag::RepEnvModule>(list, WithLevel).SerializeAsString());
 }
 
 void NetSender::ReqStallInfo(const std::vector<std::shared_ptr<StallData>>& list) {
   if (!HasFirst(list, 1532)) return;
-  Send(1532, ModuleBody<pb_cs_bag::ReqUpdateBoothModule>(list).SerializeAsString());
+  Send(1532, MapBody<pb_cs_bag::ReqUpdateBoothModule>(list, WithLevel).SerializeAsString());
 }
 
 void NetSender::ReqHospitalityInfo(const std::vector<std::shared_ptr<HospitalityData>>& list) {
   if (!HasFirst(list, 1533)) return;
-  pb_cs_bag::RepWelcomeGuestsModule m;
-  auto* e = m.add_maplist();
-  e->set_mapindex(U(list.front()->mapIndex));
-  for (const auto& d : list) {
-    if (!d) continue;
-    auto* s = e->add_singledata();
-    s->set_dataid(d->id);
-    s->set_status(U(d->status));
-    s->set_countdowntime(U(d->countdown));
-  }
+  auto m = MapBody<pb_cs_bag::RepWelcomeGuestsModule>(
+      list, [](auto& item, const HospitalityData& d) { item.set_countdowntime(U(d.countdown)); });
   Send(1533, m.SerializeAsString());
 }
 

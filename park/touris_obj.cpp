@@ -27,6 +27,17 @@ eng::Task<void> LoadPicture(eng::Ref<eng::SpriteRenderer> renderer, std::string 
 
 bool Hides(TourisExpressionType type) { return static_cast<int32_t>(type) <= 2; }
 
+// The mood bubbles, the ordinary figure's second set and the special figure's only one.
+void FillBubbleMoods(std::vector<std::string>& angry, std::vector<std::string>& amazed, std::vector<std::string>& snicker,
+                     std::vector<std::string>& query, std::vector<std::string>& cry, std::vector<std::string>& seeTheFun) {
+  angry = TourisObjBase::PictureList("Bubbleangry", 6);
+  amazed = TourisObjBase::PictureList("Bubbleamazed", 4);
+  snicker = TourisObjBase::PictureList("Bubblesnicker", 6);
+  query = TourisObjBase::PictureList("Bubblequery", 4);
+  cry = TourisObjBase::PictureList("Bubblecry", 4);
+  seeTheFun = TourisObjBase::PictureList("Bubbleseefun", 4);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ TourisObjBase
@@ -233,12 +244,8 @@ void NormalTourisObj::OnInit() {
   queryExpression = PictureList("query", 8);
   cyrExpression = PictureList("cry", 10);
   seeTheFunExpression = PictureList("seefun", 7);
-  angryExpressionBubble = PictureList("Bubbleangry", 6);
-  amazedExpressionBubble = PictureList("Bubbleamazed", 4);
-  snickerExpressionBubble = PictureList("Bubblesnicker", 6);
-  queryExpressionBubble = PictureList("Bubblequery", 4);
-  cyrExpressionBubble = PictureList("Bubblecry", 4);
-  seeTheFunExpressionBubble = PictureList("Bubbleseefun", 4);
+  FillBubbleMoods(angryExpressionBubble, amazedExpressionBubble, snickerExpressionBubble, queryExpressionBubble,
+                  cyrExpressionBubble, seeTheFunExpressionBubble);
 }
 
 void NormalTourisObj::SetSkin(const std::string& skin) {
@@ -343,18 +350,14 @@ void SpecialTouristObj::OnInit() {
   TourisObjBase::OnInit();
   isSpecialTouris = true;
   if (showArea) {
-    if (eng::Transform* t = showArea->Find("face")) face = t->gameObject()->GetComponent<eng::SpriteRenderer>();
-    if (eng::Transform* t = showArea->Find("bubble")) bubble = t->gameObject()->GetComponent<eng::SpriteRenderer>();
+    face = eng::LookupUnder<eng::SpriteRenderer>(showArea, "face");
+    bubble = eng::LookupUnder<eng::SpriteRenderer>(showArea, "bubble");
   }
   if (listsFilled_) return;
   listsFilled_ = true;
   // The special figure shows every mood as a bubble.
-  angryExpression = PictureList("Bubbleangry", 6);
-  amazedExpression = PictureList("Bubbleamazed", 4);
-  snickerExpression = PictureList("Bubblesnicker", 6);
-  queryExpression = PictureList("Bubblequery", 4);
-  cyrExpression = PictureList("Bubblecry", 4);
-  seeTheFunExpression = PictureList("Bubbleseefun", 4);
+  FillBubbleMoods(angryExpression, amazedExpression, snickerExpression, queryExpression, cyrExpression,
+                  seeTheFunExpression);
 }
 
 void SpecialTouristObj::SetSkin(const std::string& /*skin*/) {

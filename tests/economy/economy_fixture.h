@@ -96,15 +96,21 @@ class EconomyTest : public ::testing::Test {
     game::SingletonRegistry::ResetAll();
     game::GameSetting::Reset();
     game::GameSetting::loginType = game::LoginType::local;
+    BeforeLoad();
     game::ConfigService::Instance().LoadAll(game::config::FolderTextSource(IDLEPARK_ASSET_DIR));
     if (createPlayer_) game::DataManager::Instance().OnInit();
+    if (captureLog_) eng::Log::StartCapture();
   }
+  // The settings a suite changes before the tables load and the player is made.
+  virtual void BeforeLoad() {}
   void TearDown() override {
+    if (captureLog_) eng::Log::StopCapture();
     game::SingletonRegistry::ResetAll();
     game::GameSetting::Reset();
     eng::ResetEngine();
   }
   bool createPlayer_ = true;
+  bool captureLog_ = false;  // from the player's creation on
 };
 
 // A fresh game on the bundled assets (or a copy), in local mode.

@@ -90,9 +90,7 @@ TEST_F(InvokeTest, DelayedInvokeFiresOnceAndSeveralOfOneNameMayWait) {
 }
 
 TEST_F(InvokeTest, DeactivationOrDestructionDropsTheInvocations) {
-  enum class Way { HideSelf, HideParent, HideAndShowInOneFrame, DestroyObject, DestroyComponent };
-  for (Way way : {Way::HideSelf, Way::HideParent, Way::HideAndShowInOneFrame, Way::DestroyObject,
-                  Way::DestroyComponent}) {
+  for (Departure way : kDepartures) {
     ResetEngine();
     parent = GameObject::Create("Map");
     GameObject* go = GameObject::Create("Door", parent->transform());
@@ -103,18 +101,9 @@ TEST_F(InvokeTest, DeactivationOrDestructionDropsTheInvocations) {
     Frames(2, 0.1f);
     ASSERT_EQ(calls, 1);
     Component* raw = door;
-    switch (way) {
-      case Way::HideSelf: go->SetActive(false); break;
-      case Way::HideParent: parent->SetActive(false); break;
-      case Way::HideAndShowInOneFrame:
-        go->SetActive(false);
-        go->SetActive(true);
-        break;
-      case Way::DestroyObject: Object::Destroy(go); break;
-      case Way::DestroyComponent: Object::Destroy(door); break;
-    }
+    Depart(way, parent, go, door);
     EXPECT_FALSE(IsInvoking(raw, "Ring")) << static_cast<int>(way);
-    if (way != Way::DestroyObject && way != Way::DestroyComponent) {
+    if (!Destroys(way)) {
       go->SetActive(true);
       parent->SetActive(true);
     }

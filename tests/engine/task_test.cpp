@@ -358,9 +358,9 @@ TEST_F(TaskTest, SequenceRunsItsTimedWaitsWhileItsOwnerIsActive) {
 }
 
 TEST_F(TaskTest, SequenceStopsForGoodWhenItsOwnerGoesAway) {
-  enum class Way { HideSelf, HideParent, HideAndShowInOneFrame, DestroyObject, DestroyComponent, Stop };
-  for (Way way : {Way::HideSelf, Way::HideParent, Way::HideAndShowInOneFrame, Way::DestroyObject,
-                  Way::DestroyComponent, Way::Stop}) {
+  // Every departure, then (as the last way) a stop by hand.
+  for (int w = 0; w <= kDepartureCount; ++w) {
+    const bool stop = w == kDepartureCount;
     ResetEngine();
     auto* parent = GameObject::Create("Map");
     auto* go = GameObject::Create("Door", parent->transform());
@@ -370,23 +370,16 @@ TEST_F(TaskTest, SequenceStopsForGoodWhenItsOwnerGoesAway) {
     StartSequence(owner, Steps(&at, &destroyed), "Door.Open");
     Frames(6, 0.1f);
     ASSERT_EQ(at.size(), 1u);
-    switch (way) {
-      case Way::HideSelf: go->SetActive(false); break;
-      case Way::HideParent: parent->SetActive(false); break;
-      case Way::HideAndShowInOneFrame:
-        go->SetActive(false);
-        go->SetActive(true);
-        break;
-      case Way::DestroyObject: Object::Destroy(go); break;
-      case Way::DestroyComponent: Object::Destroy(owner); break;
-      case Way::Stop: StopSequences(owner); break;
+    if (stop) {
+      StopSequences(owner);
+    } else {
+      Depart(kDepartures[w], parent, go, owner);
     }
     Frames(20, 0.1f);
-    const int w = static_cast<int>(way);
     EXPECT_EQ(at.size(), 1u) << "way " << w;
     EXPECT_EQ(destroyed, 1) << "way " << w;
     EXPECT_EQ(DetachedTaskCount(), 0) << "way " << w;
-    if (way != Way::DestroyObject && way != Way::DestroyComponent) {
+    if (stop || !Destroys(kDepartures[w])) {
       go->SetActive(true);
       parent->SetActive(true);
       Frames(20, 0.1f);

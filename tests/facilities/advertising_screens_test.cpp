@@ -248,9 +248,7 @@ class AdvertisingScreenTest : public popup_test::PopupTest {
   }
   static game::AdvertisingData& Board(int position) { return *Map(1)->advertisingDatas.at(static_cast<size_t>(position - 1)); }
   static AdvertisingPopup* OpenAdvertising(int32_t map = 1) {
-    auto p = std::make_shared<game::SceneParameter>();
-    p->mapIndex = map;
-    return Open<AdvertisingPopup>(PanelType::AdvertisingPopup, p);
+    return OpenOnMap<AdvertisingPopup>(PanelType::AdvertisingPopup, map);
   }
   static AdvertisingInvestmentPopup* OpenOffers(int32_t listIndex = 0) {
     auto p = std::make_shared<game::SceneParameter>();

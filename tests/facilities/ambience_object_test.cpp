@@ -18,9 +18,7 @@ class SceneryTest : public popup_test::PopupTest {
  protected:
   void Enter(int32_t map) {
     Map(map)->isUnlock = true;
-    auto task = game::MapController::Instance().EnterMap(Map(map));
-    ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
-    task.Result();
+    ASSERT_NO_FATAL_FAILURE(EnterMapAndWait(map));
     ASSERT_TRUE(Scenery());
   }
   static AAmbienceObject* Scenery() {

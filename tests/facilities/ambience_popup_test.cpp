@@ -23,9 +23,7 @@ class EnvironmentScreenTest : public popup_test::PopupTest {
     if (Map(1)->ambienceDatas.empty()) game::AmbienceSystem::Instance().HandleMapAmbienceData(*Map(1));
   }
   static AmbiencePopup* OpenOn(int32_t map) {
-    auto p = std::make_shared<game::SceneParameter>();
-    p->mapIndex = map;
-    return Open<AmbiencePopup>(PanelType::AmbiencePopup, p);
+    return OpenOnMap<AmbiencePopup>(PanelType::AmbiencePopup, map);
   }
   static std::shared_ptr<game::AmbienceData> Item(int32_t position) {
     return Map(1)->ambienceDatas.at(static_cast<size_t>(position - 1));

@@ -29,9 +29,7 @@ class FailingAd : public game::IAdInterface {
 class TrainingScreenTest : public popup_test::PopupTest {
  protected:
   static CultivatePopup* OpenOn(int32_t map) {
-    auto p = std::make_shared<game::SceneParameter>();
-    p->mapIndex = map;
-    return Open<CultivatePopup>(PanelType::CultivatePopup, p);
+    return OpenOnMap<CultivatePopup>(PanelType::CultivatePopup, map);
   }
   static std::shared_ptr<game::EmployeeData> Employee(int32_t gate) {
     return Map(1)->employeeDatas.at(static_cast<size_t>(gate - 1));
@@ -56,11 +54,6 @@ class TrainingScreenTest : public popup_test::PopupTest {
     EXPECT_TRUE(RunUntil([] { return Shown(PanelType::CultivateSubPopup); }));
     Seconds(0.5f);
     return Panel<CultivateSubPopup>(PanelType::CultivateSubPopup);
-  }
-  static void SetDiamonds(int32_t n) {
-    auto& mm = game::MainManager::Instance();
-    mm.ReduceItem("1001", Res().diamondNum);
-    mm.AddItem("1001", n);
   }
 };
 

@@ -13,7 +13,6 @@
 #include "facility_fixture.h"
 #include "park/camera_control.h"
 #include "park/device_popup.h"
-#include "park/map_controller.h"
 #include "park/popup_fixture.h"
 #include "tutorial/guide_system.h"
 
@@ -28,14 +27,10 @@ class EmployeeScreenTest : public popup_test::PopupTest {
  protected:
   void EnterMap1() {
     Start();
-    auto task = game::MapController::Instance().EnterMap(Map(1));
-    ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
-    task.Result();
+    EnterMapAndWait(1);
   }
   static EmployeePopup* OpenOn(int32_t map) {
-    auto p = std::make_shared<game::SceneParameter>();
-    p->mapIndex = map;
-    return Open<EmployeePopup>(PanelType::EmployeePopup, p);
+    return OpenOnMap<EmployeePopup>(PanelType::EmployeePopup, map);
   }
   static std::shared_ptr<game::EmployeeData> Employee(int32_t map, int32_t gate) {
     return Map(map)->employeeDatas.at(static_cast<size_t>(gate - 1));
@@ -55,11 +50,6 @@ class EmployeeScreenTest : public popup_test::PopupTest {
     for (EmployeeDetail* r : p->Rows())
       if (r->EmployeeDetailData->id == id) return r;
     return nullptr;
-  }
-  static void SetDiamonds(int32_t n) {
-    auto& mm = game::MainManager::Instance();
-    mm.ReduceItem("1001", Res().diamondNum);
-    mm.AddItem("1001", n);
   }
 };
 

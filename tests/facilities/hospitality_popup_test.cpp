@@ -22,9 +22,7 @@ class HospitalityScreenTest : public popup_test::PopupTest {
     if (Map(1)->hospitalityDatas.empty()) game::HospitalitySystem::Instance().HandleMapHospitalityData(*Map(1));
   }
   static HospitalityPopup* OpenOn(int32_t map, float settle = 1.0f) {
-    auto p = std::make_shared<game::SceneParameter>();
-    p->mapIndex = map;
-    return Open<HospitalityPopup>(PanelType::HospitalityPopup, p, settle);
+    return OpenOnMap<HospitalityPopup>(PanelType::HospitalityPopup, map, settle);
   }
   static std::shared_ptr<game::HospitalityData> Post(int32_t position) {
     return Map(1)->hospitalityDatas.at(static_cast<size_t>(position - 1));

@@ -22,9 +22,7 @@ class StallSceneTest : public popup_test::PopupTest {
  protected:
   void EnterMap1() {
     Start();
-    auto task = game::MapController::Instance().EnterMap(Map(1));
-    ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
-    task.Result();
+    ASSERT_NO_FATAL_FAILURE(EnterMapAndWait(1));
     Res().scoreNum = 100000;
   }
   // The park alone: no screen lies over it.

@@ -25,9 +25,7 @@ class StallScreenTest : public popup_test::PopupTest {
     if (Map(1)->stallDatas.empty()) game::StallSystem::Instance().HandleMapStallData(*Map(1));
   }
   static StallPopup* OpenOn(int32_t map) {
-    auto p = std::make_shared<game::SceneParameter>();
-    p->mapIndex = map;
-    return Open<StallPopup>(PanelType::StallPopup, p);
+    return OpenOnMap<StallPopup>(PanelType::StallPopup, map);
   }
   static std::shared_ptr<game::StallData> Stall(int32_t position) {
     return Map(1)->stallDatas.at(static_cast<size_t>(position - 1));
@@ -37,11 +35,6 @@ class StallScreenTest : public popup_test::PopupTest {
     s->status = status;
     s->isUnlock = status == 2;
     s->SetLevel(level);
-  }
-  static void SetDiamonds(int32_t n) {
-    auto& mm = game::MainManager::Instance();
-    mm.ReduceItem("1001", Res().diamondNum);
-    mm.AddItem("1001", n);
   }
 };
 

@@ -86,6 +86,23 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A new player buys `before` devices, then one more, whose score shows the main screen's button;
+// the button is dumped after each of the two steps, then the scene object.
+std::string ButtonAtScoreScript(int before, const std::string& button, const std::string& object) {
+  return std::string(kEnter) + BuyDevices(1, before) + "dump " + kMain + button + "\n" + BuyDevices(before + 1, 1) +
+         "dump " + kMain + button + "\ndump " + object + "\n";
+}
+
+// That script's status lines and dumps: the button hidden at the score of `before` devices, shown
+// from the score of one more.
+void ExpectButtonFromScore(const std::string& out, const std::vector<Status>& st, int before, long scoreBefore,
+                           long score, const std::string& button) {
+  EXPECT_EQ(st[static_cast<size_t>(before - 1)].score, scoreBefore);
+  EXPECT_EQ(st[static_cast<size_t>(before)].score, score);
+  EXPECT_TRUE(Shows(out, kMain + button + "\n  " + button + " (inactive)")) << "hidden at score " << scoreBefore;
+  EXPECT_TRUE(Shows(out, kMain + button + "\n  " + button + " : ")) << "shown from score " << score;
+}
+
 }  // namespace
 
 // From the employee mission's end to mission 1011, every mission claimed as it is done: 1006 the
@@ -169,8 +186,7 @@ TEST(FacilityWalkthroughTest, AtScore100ANewPlayerSetsUpTheIceCreamStallUpgrades
   const std::string row = kCanvas + "StallPopup/DataScrollView/Viewport/Content/StallItem1/";
   const std::string stall = "SceneArea/MapOne/MapStalls/StallsOne";
   // Nineteen devices give score 95, the twentieth 100.
-  std::string script = std::string(kEnter) + BuyDevices(1, 19) + "dump " + kMain + "BoothBtn\n" + BuyDevices(20, 1) +
-                       "dump " + kMain + "BoothBtn\ndump " + stall + "\n";
+  std::string script = ButtonAtScoreScript(19, "BoothBtn", stall);
   script += "tap " + kMain + "BoothBtn\nadvance 1\ndump " + row + "SetupButton\ntap " + row +
             "SetupButton\nadvance 1\nscreens\nstatus\ndump " + stall + "\n";
   // No diamonds yet: the upgrade opens the diamonds-for-ads popup; one ad gives 20 and closes it.
@@ -187,10 +203,7 @@ TEST(FacilityWalkthroughTest, AtScore100ANewPlayerSetsUpTheIceCreamStallUpgrades
 
   auto st = StatusLines(r.out);
   ASSERT_EQ(st.size(), 26u) << r.out;
-  EXPECT_EQ(st[18].score, 95);
-  EXPECT_EQ(st[19].score, 100);
-  EXPECT_TRUE(Shows(r.out, kMain + "BoothBtn\n  BoothBtn (inactive)")) << "hidden at score 95";
-  EXPECT_TRUE(Shows(r.out, kMain + "BoothBtn\n  BoothBtn : ")) << "shown from score 100";
+  ExpectButtonFromScore(r.out, st, 19, 95, 100, "BoothBtn");
   EXPECT_TRUE(Shows(DumpOf(r.out, row + "SetupButton"), "Text[\"摆摊\"]")) << r.out;
   // The set-up is free and closes the screen; the stall stands with its first art and stars.
   const Status& setUp = st[20];
@@ -235,8 +248,7 @@ TEST(FacilityWalkthroughTest, AtScore120ANewPlayerSetsUpTheEntranceGreeterSpeeds
   const std::string row = kCanvas + "HospitalityPopup/DataScrollView/Viewport/Content/HospitalityItem1/";
   const std::string greeter = "SceneArea/MapOne/MapGreetGuests/MapGreetGuestsOne";
   // Twenty-three devices give score 115, the twenty-fourth 120.
-  std::string script = std::string(kEnter) + BuyDevices(1, 23) + "dump " + kMain + "WelcomeBtn\n" + BuyDevices(24, 1) +
-                       "dump " + kMain + "WelcomeBtn\ndump " + greeter + "\n";
+  std::string script = ButtonAtScoreScript(23, "WelcomeBtn", greeter);
   script += "tap " + kMain + "WelcomeBtn\nadvance 1\ndump " + row + "SetupPanel\ntap " + row +
             "SetupPanel/SetupButton\nadvance 1\nscreens\nstatus\ndump " + row + "AdPanel/CountdownText\ndump " + greeter +
             "\n";
@@ -249,10 +261,7 @@ TEST(FacilityWalkthroughTest, AtScore120ANewPlayerSetsUpTheEntranceGreeterSpeeds
 
   auto st = StatusLines(r.out);
   ASSERT_EQ(st.size(), 26u) << r.out;
-  EXPECT_EQ(st[22].score, 115);
-  EXPECT_EQ(st[23].score, 120);
-  EXPECT_TRUE(Shows(r.out, kMain + "WelcomeBtn\n  WelcomeBtn (inactive)")) << "hidden at score 115";
-  EXPECT_TRUE(Shows(r.out, kMain + "WelcomeBtn\n  WelcomeBtn : ")) << "shown from score 120";
+  ExpectButtonFromScore(r.out, st, 23, 115, 120, "WelcomeBtn");
   EXPECT_TRUE(Shows(DumpOf(r.out, row + "SetupPanel"), "Text[\"2小时完成\"]")) << r.out;
   EXPECT_TRUE(Shows(DumpOf(r.out, greeter), "GreetGuest (inactive)")) << "no greeter before the set-up";
   // The set-up is free and keeps the screen open; the 2 hours count down and the greeter stands.

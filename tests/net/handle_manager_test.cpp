@@ -25,38 +25,22 @@
 #include "net/my_socket_base.h"
 #include "net/net_system.h"
 #include "net/ranking_system.h"
+#include "server_mode_fixture.h"
 
 namespace {
 
 using game::ConfigService;
 using game::DataManager;
 using game::PlayerData;
+using nettest::kDownload;
 
-// The download order the server keeps: 1402 before the per-map records, 104 last.
-const std::vector<int32_t> kDownload = {220,  223,  310,  800,  1401, 1402, 1403, 1500, 1501, 1502, 1503,
-                                        1504, 1505, 1506, 1507, 1520, 1521, 1522, 1523, 1600, 104};
-
-class HandleManagerTest : public ::testing::Test {
+class HandleManagerTest : public nettest::ServerModeTest {
  protected:
   void SetUp() override {
-    eng::InitEngine();
-    eng::ResetEngine();
-    game::SingletonRegistry::ResetAll();
-    game::GameSetting::Reset();
-    game::GameSetting::loginType = game::LoginType::deviceUID;
-    game::GameSetting::openGuide = false;
-    ConfigService::Instance().LoadAll(game::config::FolderTextSource(IDLEPARK_ASSET_DIR));
-    DataManager::Instance().OnInit();
-    eng::Log::StartCapture();
+    ServerModeTest::SetUp();
     game::NetSystem::Instance().onFinishReceiveData = [] {};  // no scene to enter
     hm.RegisterGameHandlers();
     Raw(205, "");  // the server has answered the login: its records count
-  }
-  void TearDown() override {
-    eng::Log::StopCapture();
-    game::SingletonRegistry::ResetAll();
-    game::GameSetting::Reset();
-    eng::ResetEngine();
   }
 
   static PlayerData& P() { return *DataManager::Instance().playerData; }

@@ -12,15 +12,11 @@
 #include "loopback/http_server.h"
 #include "net_test_util.h"
 
+using nettest::TrustingHttps;
 using nettest::WaitFor;
 
 namespace {
 
-eng::HttpsOptions Trusting() {
-  eng::HttpsOptions o;
-  o.caPem = nettest::Cert().certPem;
-  return o;
-}
 
 loopback::HttpServerOptions WebOptions(const loopback::TestCertificate& c = nettest::Cert()) {
   loopback::HttpServerOptions o;
@@ -56,7 +52,7 @@ class HttpsClientTest : public ::testing::Test {
 
 TEST_F(HttpsClientTest, RepliesAndTransferFailures) {
   server->SetPlayers({{5, "甲", "", 2, 300}});
-  eng::HttpsClient c(Trusting());
+  eng::HttpsClient c(TrustingHttps());
   auto ok = Get(c, server->origin() + "/user/rankingList?sid=5");
   EXPECT_TRUE(ok.ok) << ok.error;
   EXPECT_EQ(ok.status, 200);
@@ -103,8 +99,8 @@ TEST_F(HttpsClientTest, VerificationIsAlwaysOn) {
       {"unknown CA", trustsOther, server->origin() + "/cdn/a.png", "certificate verify failed"},
       {"wrong host", trustsOther, misnamed.origin() + "/cdn/a.png", "does not match host '127.0.0.1'"},
       {"CA file missing", badFile, server->origin() + "/cdn/a.png", "cannot load CA file"},
-      {"plain http", Trusting(), "http://127.0.0.1:" + std::to_string(server->port()) + "/cdn/a.png", "not an https:// URL"},
-      {"nobody listening", Trusting(), "https://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/", "connect:"},
+      {"plain http", TrustingHttps(), "http://127.0.0.1:" + std::to_string(server->port()) + "/cdn/a.png", "not an https:// URL"},
+      {"nobody listening", TrustingHttps(), "https://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/", "connect:"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -117,7 +113,7 @@ TEST_F(HttpsClientTest, VerificationIsAlwaysOn) {
 
 TEST_F(HttpsClientTest, AHangingServerFailsAfterTheTimeLimitInGameTime) {
   server->SetFault(loopback::HttpFault::Hang);
-  auto o = Trusting();
+  auto o = TrustingHttps();
   o.timeoutSeconds = 5;
   eng::HttpsClient c(o);
   bool done = false;
@@ -145,7 +141,7 @@ TEST_F(HttpsClientTest, ABodyOverTheLimitFails) {
   std::vector<loopback::HttpPlayer> many;
   for (int i = 0; i < 200; ++i) many.push_back({i + 1, std::string(40, 'x'), "", 0, i});
   server->SetPlayers(many);
-  auto o = Trusting();
+  auto o = TrustingHttps();
   o.maxBodyBytes = 1024;
   eng::HttpsClient c(o);
   auto r = Get(c, server->origin() + "/user/rankingList?sid=1");
@@ -154,7 +150,7 @@ TEST_F(HttpsClientTest, ABodyOverTheLimitFails) {
 }
 
 TEST_F(HttpsClientTest, TextureDownloadsKeepOnlyImages) {
-  eng::HttpsClient c(Trusting());
+  eng::HttpsClient c(TrustingHttps());
   auto fetch = [&](const std::string& url) {
     auto task = c.FetchTexture(url);
     EXPECT_TRUE(WaitFor([&] { eng::Application::Get().Step(0.001f); }, [&] { return task.IsDone(); }));

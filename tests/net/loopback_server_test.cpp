@@ -13,15 +13,8 @@
 #include "pb_cs_login.pb.h"
 
 using loopback::Frame;
+using nettest::TrustingWebSocket;
 using nettest::WaitFor;
-
-namespace {
-eng::WebSocketOptions Trusting() {
-  eng::WebSocketOptions o;
-  o.caPem = nettest::Cert().certPem;
-  return o;
-}
-}  // namespace
 
 TEST(LoopbackServer, BindsOnlyToLoopbackAddresses) {
   for (const char* bad : {"0.0.0.0", "::", "192.0.2.1", "localhost", ""}) {
@@ -41,7 +34,7 @@ TEST(LoopbackServer, ParsesStrictlyAndLogsEveryFrame) {
   o.logFile = log.string();
   loopback::LoopbackServer server(o);
   server.SetClock(12.5);
-  eng::WebSocketClient c(server.url(), Trusting());
+  eng::WebSocketClient c(server.url(), TrustingWebSocket());
   bool open = false;
   c.onOpen = [&] { open = true; };
   c.Connect();
@@ -87,7 +80,7 @@ TEST(LoopbackServer, FaultSwitchesCloseAfterFramesAndDelayAnswers) {
   faults.replyDelayMs = 150;
   server.SetFaults(faults);
   server.Script(100, {Frame(205, "")});
-  eng::WebSocketClient c(server.url(), Trusting());
+  eng::WebSocketClient c(server.url(), TrustingWebSocket());
   std::vector<std::string> events;
   c.onOpen = [&] { events.push_back("open"); };
   c.onMessage = [&](const std::vector<uint8_t>&) { events.push_back("message"); };

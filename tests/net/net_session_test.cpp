@@ -20,21 +20,14 @@
 #include "net/my_socket_base.h"
 #include "net/net_system.h"
 #include "pb_cs_bag.pb.h"
+#include "server_mode_fixture.h"
 
 namespace {
 
-class NetSessionTest : public ::testing::Test {
+class NetSessionTest : public nettest::ServerModeTest {
  protected:
   void SetUp() override {
-    eng::InitEngine();
-    eng::ResetEngine();
-    game::SingletonRegistry::ResetAll();
-    game::GameSetting::Reset();
-    game::GameSetting::loginType = game::LoginType::deviceUID;
-    game::GameSetting::openGuide = false;
-    game::ConfigService::Instance().LoadAll(game::config::FolderTextSource(IDLEPARK_ASSET_DIR));
-    game::DataManager::Instance().OnInit();
-    eng::Log::StartCapture();
+    ServerModeTest::SetUp();
     auto& net = game::NetSystem::Instance();
     net.sender.sink = [this](int32_t cmd, std::span<const uint8_t> body) {
       sent.push_back(cmd);
@@ -46,17 +39,9 @@ class NetSessionTest : public ::testing::Test {
     game::HandleManager hm;
     hm.RegisterGameHandlers();
     hm.OnReceiveMessage(205, {});  // the login reply comes first
-    for (int32_t cmd : {220, 223, 310, 800, 1401, 1402, 1403, 1500, 1501, 1502, 1503, 1504, 1505, 1506, 1507, 1520,
-                        1521, 1522, 1523, 1600, 104})
-      hm.OnReceiveMessage(cmd, {});
+    for (int32_t cmd : nettest::kDownload) hm.OnReceiveMessage(cmd, {});
     sent.clear();
     bodies.clear();
-  }
-  void TearDown() override {
-    eng::Log::StopCapture();
-    game::SingletonRegistry::ResetAll();
-    game::GameSetting::Reset();
-    eng::ResetEngine();
   }
   static game::PlayerData& P() { return *game::DataManager::Instance().playerData; }
   static void Raise(const char* e) { game::EventService::Instance().CallEvent(e); }

@@ -8,7 +8,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/https.h"
 #include "engine/log.h"
+#include "engine/websocket.h"
 #include "loopback/loopback_server.h"
 
 namespace nettest {
@@ -17,6 +19,16 @@ inline const loopback::TestCertificate& Cert() {
   static const loopback::TestCertificate c = loopback::MakeTestCertificate("DNS:localhost,IP:127.0.0.1");
   return c;
 }
+
+// The options of a client that trusts the test certificate.
+template <class ClientOptions>
+ClientOptions Trusting() {
+  ClientOptions o;
+  o.caPem = Cert().certPem;
+  return o;
+}
+inline eng::HttpsOptions TrustingHttps() { return Trusting<eng::HttpsOptions>(); }
+inline eng::WebSocketOptions TrustingWebSocket() { return Trusting<eng::WebSocketOptions>(); }
 
 inline loopback::ServerOptions Options(const loopback::TestCertificate& c = Cert()) {
   loopback::ServerOptions o;

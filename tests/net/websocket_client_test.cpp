@@ -14,6 +14,7 @@
 #include "pb_cs_login.pb.h"
 
 using loopback::Frame;
+using nettest::TrustingWebSocket;
 using nettest::WaitFor;
 
 namespace {
@@ -42,11 +43,6 @@ struct Recorder {
   }
 };
 
-eng::WebSocketOptions Trusting() {
-  eng::WebSocketOptions o;
-  o.caPem = nettest::Cert().certPem;
-  return o;
-}
 
 class WebSocketClientTest : public ::testing::Test {
  protected:
@@ -70,7 +66,7 @@ TEST_F(WebSocketClientTest, ExchangesFramesBothWaysAndClosesCleanly) {
   login.set_sdkid(pb_cs_login::Test);
   login.set_user("device-1");
   server->Script(100, {Frame(205, "\x08\x07"), Frame(104, "")});
-  eng::WebSocketClient c(server->url(), Trusting());
+  eng::WebSocketClient c(server->url(), TrustingWebSocket());
   Recorder r;
   c.Send(Frame(1, ""));  // not yet open: dropped
   ASSERT_NO_FATAL_FAILURE(Open(c, r));
@@ -102,7 +98,7 @@ TEST_F(WebSocketClientTest, ExchangesFramesBothWaysAndClosesCleanly) {
 }
 
 TEST_F(WebSocketClientTest, QueuesWritesInCallOrder) {
-  eng::WebSocketClient c(server->url(), Trusting());
+  eng::WebSocketClient c(server->url(), TrustingWebSocket());
   Recorder r;
   ASSERT_NO_FATAL_FAILURE(Open(c, r));
   c.Send(Frame(1411, "\x08\x01"));
@@ -117,7 +113,7 @@ TEST_F(WebSocketClientTest, QueuesWritesInCallOrder) {
 }
 
 TEST_F(WebSocketClientTest, ClosingWhileAWriteIsInFlightDropsOnlyTheQueuedMessages) {
-  eng::WebSocketClient c(server->url(), Trusting());
+  eng::WebSocketClient c(server->url(), TrustingWebSocket());
   Recorder r;
   ASSERT_NO_FATAL_FAILURE(Open(c, r));
   c.Send(Frame(1412, std::string(500000, 'x')));  // in flight
@@ -131,7 +127,7 @@ TEST_F(WebSocketClientTest, ClosingWhileAWriteIsInFlightDropsOnlyTheQueuedMessag
 TEST_F(WebSocketClientTest, AThrowingHandlerLosesNeitherTheConnectionNorTheQueuedMessages) {
   eng::Log::StartCapture();
   server->Script(100, {Frame(1, ""), Frame(2, ""), Frame(3, "")});
-  eng::WebSocketClient c(server->url(), Trusting());
+  eng::WebSocketClient c(server->url(), TrustingWebSocket());
   Recorder r;
   ASSERT_NO_FATAL_FAILURE(Open(c, r));
   int calls = 0;
@@ -178,10 +174,10 @@ TEST_F(WebSocketClientTest, FailuresRaiseErrorThenClose) {
       {"connection refused",
        [] {
          return std::make_unique<eng::WebSocketClient>(
-             "wss://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/websocket", Trusting());
+             "wss://127.0.0.1:" + std::to_string(nettest::ClosedPort()) + "/websocket", TrustingWebSocket());
        },
        [] {}, "error connect: "},
-      {"handshake refused", [&] { return std::make_unique<eng::WebSocketClient>(server->url(), Trusting()); },
+      {"handshake refused", [&] { return std::make_unique<eng::WebSocketClient>(server->url(), TrustingWebSocket()); },
        [&] {
          loopback::Faults f;
          f.refuseHandshake = true;
@@ -191,10 +187,10 @@ TEST_F(WebSocketClientTest, FailuresRaiseErrorThenClose) {
       {"wrong path",
        [&] {
          std::string url = server->url();
-         return std::make_unique<eng::WebSocketClient>(url.substr(0, url.rfind('/')) + "/other", Trusting());
+         return std::make_unique<eng::WebSocketClient>(url.substr(0, url.rfind('/')) + "/other", TrustingWebSocket());
        },
        [] {}, "error handshake: "},
-      {"TCP dropped during TLS", [&] { return std::make_unique<eng::WebSocketClient>(server->url(), Trusting()); },
+      {"TCP dropped during TLS", [&] { return std::make_unique<eng::WebSocketClient>(server->url(), TrustingWebSocket()); },
        [&] {
          loopback::Faults f;
          f.abortTls = true;
@@ -227,7 +223,7 @@ TEST_F(WebSocketClientTest, FailuresRaiseErrorThenClose) {
 
 TEST_F(WebSocketClientTest, ALostConnectionAndAnOversizedMessageRaiseErrorThenClose) {
   {
-    eng::WebSocketClient c(server->url(), Trusting());
+    eng::WebSocketClient c(server->url(), TrustingWebSocket());
     Recorder r;
     ASSERT_NO_FATAL_FAILURE(Open(c, r));
     server->DropAll();
@@ -236,7 +232,7 @@ TEST_F(WebSocketClientTest, ALostConnectionAndAnOversizedMessageRaiseErrorThenCl
     EXPECT_EQ(r.events.back(), "close 1006");
   }
   {
-    eng::WebSocketOptions o = Trusting();
+    eng::WebSocketOptions o = TrustingWebSocket();
     o.maxMessageBytes = 1000;
     eng::WebSocketClient c(server->url(), o);
     Recorder r;
@@ -249,7 +245,7 @@ TEST_F(WebSocketClientTest, ALostConnectionAndAnOversizedMessageRaiseErrorThenCl
   }
   {
     // A server close reports the server's code.
-    eng::WebSocketClient c(server->url(), Trusting());
+    eng::WebSocketClient c(server->url(), TrustingWebSocket());
     Recorder r;
     ASSERT_NO_FATAL_FAILURE(Open(c, r));
     ASSERT_TRUE(WaitFor([] {}, [&] { return server->OpenConnections() == 1; }));
@@ -261,7 +257,7 @@ TEST_F(WebSocketClientTest, ALostConnectionAndAnOversizedMessageRaiseErrorThenCl
 }
 
 TEST_F(WebSocketClientTest, ASilentPeerIsFoundByPingsWhileAnAnsweringOneStaysOpen) {
-  eng::WebSocketOptions o = Trusting();
+  eng::WebSocketOptions o = TrustingWebSocket();
   o.idleTimeoutSeconds = 0.4;
   eng::WebSocketClient c(server->url(), o);
   Recorder r;
@@ -283,7 +279,7 @@ TEST_F(WebSocketClientTest, ASilentPeerIsFoundByPingsWhileAnAnsweringOneStaysOpe
 }
 
 TEST_F(WebSocketClientTest, DestroyingAClientMidConnectionRunsNoHandler) {
-  auto c = std::make_unique<eng::WebSocketClient>(server->url(), Trusting());
+  auto c = std::make_unique<eng::WebSocketClient>(server->url(), TrustingWebSocket());
   bool called = false;
   c->onError = [&](std::error_code, const std::string&, const std::string&) { called = true; };
   c->Connect();
@@ -291,7 +287,7 @@ TEST_F(WebSocketClientTest, DestroyingAClientMidConnectionRunsNoHandler) {
   c.reset();
   EXPECT_FALSE(called);
   // A handler may drop its own client.
-  auto d = std::make_unique<eng::WebSocketClient>(server->url(), Trusting());
+  auto d = std::make_unique<eng::WebSocketClient>(server->url(), TrustingWebSocket());
   d->onOpen = [&] { d.reset(); };
   d->Connect();
   ASSERT_TRUE(WaitFor([&] { if (d) d->Poll(); }, [&] { return d == nullptr; }));

@@ -22,9 +22,7 @@ namespace {
 class DeviceScreenTest : public popup_test::PopupTest {
  protected:
   static DevicePopup* OpenOn(int32_t map) {
-    auto p = std::make_shared<game::SceneParameter>();
-    p->mapIndex = map;
-    return Open<DevicePopup>(PanelType::DevicePopup, p);
+    return OpenOnMap<DevicePopup>(PanelType::DevicePopup, map);
   }
   static std::vector<DeviceItem*> Cards(DeviceChannel* row) {
     std::vector<DeviceItem*> out;

@@ -21,9 +21,7 @@ class NewPlayerTest : public popup_test::PopupTest {
   void SetUp() override {
     PopupTest::SetUp();
     Start();
-    auto task = game::MapController::Instance().EnterMap(Map(1));
-    ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
-    task.Result();
+    EnterMapAndWait(1);
   }
   // Taps the centre of the object at the path; whatever lies in front takes the tap.
   static void Tap(const std::string& path) {

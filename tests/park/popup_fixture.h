@@ -12,9 +12,12 @@
 #include "app/ui_system.h"
 #include "economy/data_manager.h"
 #include "economy/economy_fixture.h"
+#include "economy/main_manager.h"
+#include "economy/scene_parameter.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "park/gate_system.h"
+#include "park/map_controller.h"
 #include "park/map_system.h"
 
 namespace popup_test {
@@ -58,7 +61,20 @@ class PopupTest : public econ_test::EconomyGameTest {
     Seconds(settle);
     return Panel<T>(type);
   }
+  // The same for a screen of one map, the map named by its parameter.
+  template <class T>
+  static T* OpenOnMap(game::PanelType type, int32_t map, float settle = 1.0f) {
+    auto p = std::make_shared<game::SceneParameter>();
+    p->mapIndex = map;
+    return Open<T>(type, p, settle);
+  }
   static void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
+  // Enters the map and runs frames until its scene stands.
+  static void EnterMapAndWait(int32_t map) {
+    auto task = game::MapController::Instance().EnterMap(Map(map));
+    ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
+    task.Result();
+  }
 
   // ---- the player
   static game::PlayerData& Player() { return econ_test::Player(); }
@@ -66,6 +82,11 @@ class PopupTest : public econ_test::EconomyGameTest {
   static std::shared_ptr<game::MapData> Map(int32_t n) { return game::MapSystem::GetMapData(n, Player().mapDatas); }
   static std::shared_ptr<game::GateData> Gate(int32_t map, int32_t position) {
     return game::GateSystem::GetGateData(position, Map(map)->gateDatas);
+  }
+  static void SetDiamonds(int32_t n) {
+    auto& mm = game::MainManager::Instance();
+    mm.ReduceDiamondNum(Res().diamondNum);
+    mm.AddDiamondNum(n);
   }
 
   // ---- what the player saw and heard

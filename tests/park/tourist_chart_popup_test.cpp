@@ -42,11 +42,6 @@ class TouristChartTest : public popup_test::PopupTest {
       if (c->isUnlock && c->tourisDetailData->id == id) return c;
     return nullptr;
   }
-  static void SetDiamonds(int32_t n) {
-    auto& mm = game::MainManager::Instance();
-    mm.ReduceDiamondNum(Res().diamondNum);
-    mm.AddDiamondNum(n);
-  }
 };
 
 }  // namespace

@@ -22,9 +22,7 @@ class TouristGetTest : public popup_test::PopupTest {
  protected:
   void EnterMap1() {
     Start();
-    auto task = game::MapController::Instance().EnterMap(Map(1));
-    ASSERT_TRUE(RunUntil([&] { return task.IsDone(); }));
-    task.Result();
+    ASSERT_NO_FATAL_FAILURE(EnterMapAndWait(1));
     ASSERT_TRUE(game::MapController::Instance().currentMapObj);
   }
   static game::AMapObj* Front() { return game::MapController::Instance().currentMapObj.get(); }

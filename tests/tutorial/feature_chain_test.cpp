@@ -55,9 +55,7 @@ class FeatureChainTest : public guide_test::GuideChainTest {
  protected:
   void SetUp() override {
     GuideChainTest::SetUp();
-    Start();
-    ASSERT_TRUE(RunUntil([] { return eng::EventSystem::TapPath("GameController/Canvas/LoginPanel/StartGameButton").pressed; }));
-    ASSERT_TRUE(RunUntil([] { return Shown(PanelType::MainPanel); }));
+    ASSERT_NO_FATAL_FAILURE(EnterFromLogin());
     // A tutorial that started on entry (the first-entry one) goes once its first step is there.
     auto& guide = GuideSystem::Instance();
     if (guide.currentGuide) {
@@ -66,20 +64,14 @@ class FeatureChainTest : public guide_test::GuideChainTest {
     }
     Frames(2);
     for (int t = 1; t <= game::kGuideTypeCount; ++t) Player().guideData.get()->*game::GuideField(GuideType(t)) = 3;
-    // From here the session uploads as in server mode, into the recorder.
-    game::GameSetting::loginType = game::LoginType::deviceUID;
-    auto& net = game::NetSystem::Instance();
-    net.sender.sink = [this](int32_t cmd, std::span<const uint8_t>) {
-      if (!Watched(cmd)) return;
-      sent.push_back(cmd);
+    RecordUploads(Watched);
+    afterSent = [this](int32_t cmd) {
       if (cmd == kProgress && atProgress) atProgress();
     };
-    net.InitSystem();
     CountingAd::calls = 0;
     game::AdSystem::Instance()._ad = std::make_unique<CountingAd>();
   }
   void TearDown() override {
-    game::GameSetting::loginType = game::LoginType::local;
     game::GameSetting::openLevel = true;
     GuideChainTest::TearDown();
   }

@@ -35,23 +35,11 @@ class ChainTest : public guide_test::GuideChainTest {
  protected:
   void SetUp() override {
     GuideChainTest::SetUp();
-    Start();
-    // The game is entered in local mode (the only mode that plays here); then the session uploads
-    // as in server mode, into a recorder.
-    ASSERT_TRUE(RunUntil([] { return eng::EventSystem::TapPath("GameController/Canvas/LoginPanel/StartGameButton").pressed; }));
-    ASSERT_TRUE(RunUntil([] { return Shown(PanelType::MainPanel); }));
-    game::GameSetting::loginType = game::LoginType::deviceUID;
+    ASSERT_NO_FATAL_FAILURE(EnterFromLogin());
+    RecordUploads(Guarded);
     auto& net = game::NetSystem::Instance();
-    net.sender.sink = [this](int32_t cmd, std::span<const uint8_t>) {
-      if (Guarded(cmd)) sent.push_back(cmd);
-    };
-    net.InitSystem();
     net.socketBase.reset();  // no server here: the uploads go to the recorder, nothing connects
     net.loginFlag = true;    // as if logged in: the login mask still up does not retry the login
-  }
-  void TearDown() override {
-    game::GameSetting::loginType = game::LoginType::local;
-    GuideChainTest::TearDown();
   }
 
   static eng::TapResult Tap(const std::string& path) {

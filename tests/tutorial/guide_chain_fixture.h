@@ -13,6 +13,7 @@
 
 #include "app/ui_system.h"
 #include "engine/ui_events.h"
+#include "net/net_system.h"
 #include "park/popup_fixture.h"
 #include "tutorial/guide_panel.h"
 #include "tutorial/guide_system.h"
@@ -31,6 +32,31 @@ class GuideChainTest : public popup_test::PopupTest {
     std::function<void()> afterTap = nullptr;  // further checks once the row has run
     bool testWaitsForNext = false;             // with no `next`: not a last step, the test waits
   };
+
+  void TearDown() override {
+    game::GameSetting::loginType = game::LoginType::local;
+    popup_test::PopupTest::TearDown();
+  }
+
+  // Starts the game and enters it from the login screen (in local mode, the only mode that plays
+  // here).
+  void EnterFromLogin() {
+    Start();
+    ASSERT_TRUE(RunUntil([] { return eng::EventSystem::TapPath("GameController/Canvas/LoginPanel/StartGameButton").pressed; }));
+    ASSERT_TRUE(RunUntil([] { return Shown(game::PanelType::MainPanel); }));
+  }
+  // From here the session uploads as in server mode, into the recorder: the commands `watched`
+  // picks go into `sent`, each then to afterSent when set.
+  void RecordUploads(bool (*watched)(int32_t)) {
+    game::GameSetting::loginType = game::LoginType::deviceUID;
+    auto& net = game::NetSystem::Instance();
+    net.sender.sink = [this, watched](int32_t cmd, std::span<const uint8_t>) {
+      if (!watched(cmd)) return;
+      sent.push_back(cmd);
+      if (afterSent) afterSent(cmd);
+    };
+    net.InitSystem();
+  }
 
   // The hand-off flags that are set, by the names the rows use.
   virtual std::string Flags() const = 0;
@@ -104,6 +130,7 @@ class GuideChainTest : public popup_test::PopupTest {
   }
 
   std::vector<int32_t> sent;
+  std::function<void(int32_t)> afterSent;
 };
 
 }  // namespace guide_test

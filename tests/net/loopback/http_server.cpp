@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "engine/crypto.h"
+#include "loopback/tls_listen.h"
 
 namespace loopback {
 
@@ -313,30 +314,14 @@ struct HttpLoopbackServer::Impl {
 HttpLoopbackServer::HttpLoopbackServer(HttpServerOptions options)
     : impl_(std::make_unique<Impl>(*this, std::move(options))) {
   Impl& m = *impl_;
-  beast::error_code ec;
-  auto address = asio::ip::make_address(m.options.bindAddress, ec);
-  if (ec || !address.is_loopback()) throw std::runtime_error("not a loopback address: " + m.options.bindAddress);
-  m.ctx.use_certificate_chain(asio::buffer(m.options.certPem));
-  m.ctx.use_private_key(asio::buffer(m.options.keyPem), ssl::context::pem);
-  tcp::endpoint ep(address, m.options.port);
-  m.acceptor.open(ep.protocol());
-  m.acceptor.set_option(asio::socket_base::reuse_address(true));
-  m.acceptor.bind(ep, ec);
-  if (ec) throw std::runtime_error("bind failed: " + ec.message());
-  m.acceptor.listen();
-  port_ = m.acceptor.local_endpoint().port();
+  port_ = ListenOnLoopback(m.ctx, m.acceptor, m.options.bindAddress, m.options.port, m.options.certPem, m.options.keyPem);
   m.Accept();
   m.thread = std::thread([&m] { m.ioc.run(); });
 }
 
 HttpLoopbackServer::~HttpLoopbackServer() {
   Impl& m = *impl_;
-  asio::post(m.ioc, [&m] {
-    beast::error_code ignored;
-    m.acceptor.close(ignored);
-    auto open = m.sessions;
-    for (auto& s : open) s->End();
-  });
+  PostClose(m.ioc, m.acceptor, m.sessions);
   m.thread.join();
 }
 

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "engine/clock.h"
+#include "loopback/tls_listen.h"
 #include "net/my_socket_base.h"
 #include "pb_cs_account.pb.h"
 #include "pb_cs_bag.pb.h"
@@ -119,8 +120,6 @@ std::string DecodeBody(int32_t cmd, const std::vector<uint8_t>& body) {
     default: return std::to_string(body.size()) + " bytes";
   }
 }
-
-bool IsLoopback(const asio::ip::address& a) { return a.is_loopback(); }
 }  // namespace
 
 struct LoopbackServer::Impl {
@@ -384,32 +383,15 @@ struct LoopbackServer::Impl {
 LoopbackServer::LoopbackServer(ServerOptions options) : impl_(std::make_unique<Impl>(*this, std::move(options))) {
   Impl& m = *impl_;
   if (m.options.setUpAccounts) m.options.setUpAccounts(m.accounts);
-  beast::error_code ec;
-  auto address = asio::ip::make_address(m.options.bindAddress, ec);
-  if (ec || !IsLoopback(address)) throw std::runtime_error("the test server binds only to loopback addresses");
-  m.ctx.use_certificate_chain(asio::buffer(m.options.certPem), ec);
-  if (!ec) m.ctx.use_private_key(asio::buffer(m.options.keyPem), ssl::context::pem, ec);
-  if (ec) throw std::runtime_error("bad test certificate: " + ec.message());
+  port_ = ListenOnLoopback(m.ctx, m.acceptor, m.options.bindAddress, m.options.port, m.options.certPem, m.options.keyPem);
   if (!m.options.logFile.empty()) m.logFile.open(m.options.logFile, std::ios::app);
-  tcp::endpoint ep(address, m.options.port);
-  m.acceptor.open(ep.protocol(), ec);
-  if (!ec) m.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
-  if (!ec) m.acceptor.bind(ep, ec);
-  if (!ec) m.acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) throw std::runtime_error("cannot listen on " + m.options.bindAddress + ": " + ec.message());
-  port_ = m.acceptor.local_endpoint().port();
   m.Accept();
   m.thread = std::thread([&m] { m.ioc.run(); });
 }
 
 LoopbackServer::~LoopbackServer() {
   Impl& m = *impl_;
-  asio::post(m.ioc, [&m] {
-    beast::error_code ignored;
-    m.acceptor.close(ignored);
-    auto sessions = m.sessions;
-    for (auto& s : sessions) s->End();
-  });
+  PostClose(m.ioc, m.acceptor, m.sessions);
   // The sessions end at once; give their aborted operations a moment, then stop.
   asio::post(m.ioc, [&m] { asio::post(m.ioc, [&m] { m.ioc.stop(); }); });
   m.thread.join();
