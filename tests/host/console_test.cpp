@@ -39,6 +39,25 @@ TEST(ConsoleTest, TapReportsWhatTookIt) {
   EXPECT_NE(r.out.find("LoginPanel/BG (it is not a control"), std::string::npos) << r.out;
 }
 
+// A screen control pressed with a finger is named as a tap names it, and a tap that lands on a
+// screen in front of the control it named says so.
+TEST(ConsoleTest, PressAndTapNameTheScreenControlThatTookThem) {
+  HostRun r = RunHost({}, std::string(host_test::kEnter) +
+                              "press MainPanel/DeviceBtn 0\nadvance 1\nscreens\ntap MainPanel/SetBtn\nadvance 1\nscreens\n"
+                              "press MainPanel/DeviceBtn 0.2\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  EXPECT_NE(r.out.find("pressed GameController/Canvas/MainPanel/DeviceBtn for 0 frames, lifted at "), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nDevicePopup\nMainPanel\n"), std::string::npos) << "the press opened the device screen\n" << r.out;
+  // The device screen's close button lies over the settings button.
+  EXPECT_NE(r.out.find("tapped GameController/Canvas/DevicePopup/CloseButton (in front of "
+                       "GameController/Canvas/MainPanel/SetBtn)\nMainPanel\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("nothing in the scene took it"), std::string::npos) << r.out;
+}
+
 TEST(ConsoleTest, BadOptionsAndAFailedStartUpExitNonZero) {
   EXPECT_EQ(RunHost({"--login-type", "9"}, "").code, 2);
   EXPECT_EQ(RunHost({"--no-such-option", "1"}, "").code, 2);
