@@ -91,7 +91,8 @@ void DumpTree(std::ostream& out, eng::GameObject* go, int depth) {
     DumpTree(out, go->transform()->GetChild(i)->gameObject(), depth + 1);
 }
 
-const char* const kCommands[] = {"advance", "controls", "dump", "guide", "help", "quit", "screens", "state", "status", "tap"};
+const char* const kCommands[] = {"advance", "controls", "dump",   "guide", "help",
+                                 "press",   "quit",     "screens", "state", "status", "tap"};
 
 // Set by the SIGINT handler while a terminal's advance runs.
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -414,7 +415,9 @@ std::vector<std::string> Console::Complete(const std::string& before, const std:
       if (std::string(c).rfind(word, 0) == 0) out.emplace_back(c);
     return out;
   }
-  if (head != "tap" && head != "dump") return out;
+  // press takes several paths (its seconds last): any word after it may be one.
+  const std::string cmd = head.substr(0, head.find_first_of(" \t"));
+  if (cmd != "press" && head != "tap" && head != "dump") return out;
   // Paths complete one segment at a time, from the shown objects' paths and the controls' short ones.
   std::vector<std::string> paths = ShownPaths();
   for (auto& c : ListControls()) paths.push_back(c.path);
