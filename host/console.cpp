@@ -348,7 +348,7 @@ void Console::Controls() {
   if (all.empty()) out_ << "(nothing to tap)\n";
   for (auto& c : all) {
     out_ << c.path << "  " << c.kind;
-    if (!c.label.empty()) out_ << " \"" << c.label << "\"";
+    if (!c.label.empty()) out_ << " " << c.label;
     if (!c.where.empty()) out_ << " (" << c.where << ")";
     out_ << "\n";
   }

@@ -121,6 +121,8 @@ TEST(ConsoleTest, ShortPathsIndexedRowsAndTheControlListing) {
   EXPECT_TRUE(shows("\n  SceneArea")) << r.out;
   // The listing names each shown control by the shortest path that reaches it.
   EXPECT_TRUE(shows("StartGameButton  button \"开始游戏\"\nAgreementToggle  toggle\n")) << r.out;
+  // A label of two lines stays on its control's line, written as dump writes it.
+  EXPECT_TRUE(shows("\nAgeAppropriateButton  button \"8+\\n适龄提示\"\n")) << r.out;
   EXPECT_TRUE(shows("tapped GameController/Canvas/LoginPanel/StartGameButton\n"));
   EXPECT_TRUE(shows("GameController/Canvas/MainPanel/DeviceBtn\n  DeviceBtn : ")) << "a path from the canvas";
   // Eight rows of one name, told apart by their index; only the first can be claimed yet.
