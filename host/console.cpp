@@ -440,6 +440,12 @@ bool Console::Execute(const std::string& raw) {
     cmd = line.substr(0, sp);
     arg = Trim(line.substr(sp + 1));
   }
+  // A word after a command that takes none is a mistyped line, not something to ignore.
+  static const std::set<std::string> kBare = {"controls", "exit", "guide", "help", "quit", "screens", "state", "status"};
+  if (!arg.empty() && kBare.count(cmd)) {
+    Error(cmd + " takes no arguments (got '" + arg + "')");
+    return true;
+  }
   if (cmd == "quit" || cmd == "exit") {
     quit_ = true;
     return false;

@@ -21,6 +21,16 @@ TEST(ConsoleTest, StartsOnTheLoginScreenAndKeepsGoingAfterBadCommands) {
   EXPECT_EQ(r.out.find("LoginPanel", 1), std::string::npos) << "nothing runs after quit";
 }
 
+// A command that takes no arguments refuses a line that gives it some, and does nothing.
+TEST(ConsoleTest, ACommandThatTakesNoArgumentsRefusesThem) {
+  for (const char* cmd : {"screens", "controls", "state", "status", "guide", "help", "quit", "exit"}) {
+    HostRun r = RunHost({}, std::string(cmd) + " now\ndump LoginPanel/VersionText\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, std::string("error: ") + cmd + " takes no arguments (got 'now')\n");
+    EXPECT_EQ(r.out.find("GameController/Canvas/LoginPanel/VersionText\n"), 0u) << cmd << ": " << r.out;
+  }
+}
+
 // Control bytes of a bad line are shown escaped: the error line is one line and cannot move the
 // cursor or hide what was typed.
 TEST(ConsoleTest, ABadLineIsEchoedWithItsControlBytesEscaped) {
