@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -49,6 +50,19 @@ std::string Reason(sqlite3* db, int rc) {
     default: break;
   }
   return std::string("cannot serve as a save store (") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
+}
+
+// Why a file name does not open: a folder where the file belongs, a missing folder, or what the
+// system said.
+std::string CantOpen(const std::string& path, sqlite3* db) {
+  static constexpr const char* kNoFolder = "cannot be opened (is its folder missing?)";
+  if (path.rfind("file:", 0) == 0) return kNoFolder;  // a URI's file name is SQLite's to read
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "is a folder, not a file";
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return kNoFolder;
+  const int sysErr = db ? sqlite3_system_errno(db) : 0;
+  return sysErr ? std::string("cannot be opened (") + std::strerror(sysErr) + ")" : kNoFolder;
 }
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -161,7 +175,9 @@ bool SaveStore::OpenFile(const std::string& path, std::string& error) {
   if (rc == SQLITE_OK) rc = CheckPages(db->db, problem);
   if (rc == SQLITE_OK) rc = Setup(db->db, &db->put, &db->get, &db->del);
   if (rc != SQLITE_OK) {
-    error = problem.empty() ? Reason(db->db, rc) : "is damaged (" + problem + ")";
+    error = !problem.empty()                  ? "is damaged (" + problem + ")"
+            : (rc & 0xff) == SQLITE_CANTOPEN ? CantOpen(path, db->db)
+                                             : Reason(db->db, rc);
     return false;
   }
   db_ = std::move(db);

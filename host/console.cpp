@@ -91,7 +91,8 @@ void DumpTree(std::ostream& out, eng::GameObject* go, int depth) {
     DumpTree(out, go->transform()->GetChild(i)->gameObject(), depth + 1);
 }
 
-const char* const kCommands[] = {"advance", "controls", "dump", "guide", "help", "quit", "screens", "state", "status", "tap"};
+const char* const kCommands[] = {"advance", "controls", "dump",   "guide", "help",
+                                 "press",   "quit",     "screens", "state", "status", "tap"};
 
 // Set by the SIGINT handler while a terminal's advance runs.
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -347,7 +348,7 @@ void Console::Controls() {
   if (all.empty()) out_ << "(nothing to tap)\n";
   for (auto& c : all) {
     out_ << c.path << "  " << c.kind;
-    if (!c.label.empty()) out_ << " \"" << c.label << "\"";
+    if (!c.label.empty()) out_ << " " << c.label;
     if (!c.where.empty()) out_ << " (" << c.where << ")";
     out_ << "\n";
   }
@@ -414,7 +415,9 @@ std::vector<std::string> Console::Complete(const std::string& before, const std:
       if (std::string(c).rfind(word, 0) == 0) out.emplace_back(c);
     return out;
   }
-  if (head != "tap" && head != "dump") return out;
+  // press takes several paths (its seconds last): any word after it may be one.
+  const std::string cmd = head.substr(0, head.find_first_of(" \t"));
+  if (cmd != "press" && head != "tap" && head != "dump") return out;
   // Paths complete one segment at a time, from the shown objects' paths and the controls' short ones.
   std::vector<std::string> paths = ShownPaths();
   for (auto& c : ListControls()) paths.push_back(c.path);
@@ -436,6 +439,12 @@ bool Console::Execute(const std::string& raw) {
   if (auto sp = line.find_first_of(" \t"); sp != std::string::npos) {
     cmd = line.substr(0, sp);
     arg = Trim(line.substr(sp + 1));
+  }
+  // A word after a command that takes none is a mistyped line, not something to ignore.
+  static const std::set<std::string> kBare = {"controls", "exit", "guide", "help", "quit", "screens", "state", "status"};
+  if (!arg.empty() && kBare.count(cmd)) {
+    Error(cmd + " takes no arguments (got '" + arg + "')");
+    return true;
   }
   if (cmd == "quit" || cmd == "exit") {
     quit_ = true;

@@ -50,7 +50,8 @@ class Console {
  private:
   void Dump(const std::string& path);
   void Controls();
-  // Tab completion: command names first, then the shown object paths after tap and dump.
+  // Tab completion: command names first, then the shown object paths after tap and dump and
+  // after each word of press.
   std::vector<std::string> Complete(const std::string& before, const std::string& word) const;
   void Tap(const std::string& path);
   void Advance(double seconds);

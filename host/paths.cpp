@@ -110,7 +110,7 @@ bool TakesClick(const eng::Component* c) {
 }
 
 std::string Label(eng::GameObject* go) {
-  if (auto* t = go->GetComponentInChildren<eng::Text>()) return t->text;
+  if (auto* t = go->GetComponentInChildren<eng::Text>(); t && !t->text.empty()) return t->Describe();
   return {};
 }
 

@@ -43,7 +43,7 @@ struct Control {
   eng::GameObject* object;
   std::string path;   // TypedPath
   std::string kind;   // "button", "toggle", "control" (a pointer handler) or "world"
-  std::string label;  // the first text shown on it, if any
+  std::string label;  // the first text shown on it, if any, quoted as dump writes it (one line)
   std::string where;  // a world object outside the view: "outside the view at (x, y)"
 };
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "net/handle_manager.h"
 #include "pb_cs_account.pb.h"
@@ -132,7 +133,10 @@ bool IsPlayerRecordCommand(int32_t command) { return Prototype(command) != nullp
 
 bool ParsePlayerState(const std::string& text, std::vector<PlayerRecord>& out, std::string& error) {
   std::vector<PlayerRecord> records;
-  Reader r(text);
+  // An editor may save the file with a UTF-8 byte-order mark ahead of the first record.
+  static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  const std::string body = text.rfind(kBom, 0) == 0 ? text.substr(kBom.size()) : text;
+  Reader r(body);
   while (r.More()) {
     const int at = r.line();
     const std::string where = "line " + std::to_string(at) + ": ";

@@ -9,6 +9,7 @@
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "engine/ui_events.h"
 #include "host/console.h"
 #include "host/paths.h"
 
@@ -71,6 +72,12 @@ bool PressAlong(const std::vector<std::string>& paths, double seconds, int fps, 
   const float dt = 1.0f / static_cast<float>(fps);
   const int frames = static_cast<int>(std::lround(seconds * fps));
   auto& app = eng::Application::Get();
+  // What the UI takes of the press, named before it runs: a control may close its own screen.
+  eng::GameObject* ui = eng::EventSystem::RaycastUI(pts[0]);
+  eng::GameObject* control = ui ? eng::EventSystem::ReceiverAt(pts[0]) : nullptr;
+  const std::string uiReceiver = control ? control->transform()->IndexedPath()
+                                 : ui    ? ui->transform()->IndexedPath() + " (it is not a control: the press stopped there)"
+                                         : std::string();
   Finger(eng::TouchPhase::Began, pts[0]);
   app.Step(dt);
   eng::GameObject* target = eng::Input::pointerTarget();
@@ -84,7 +91,7 @@ bool PressAlong(const std::vector<std::string>& paths, double seconds, int fps, 
   char buf[96];
   std::snprintf(buf, sizeof buf, " for %d frames, lifted at (%.0f, %.0f)", frames, static_cast<double>(pts.back().x),
                 static_cast<double>(pts.back().y));
-  report = "pressed " + (receiver.empty() ? paths[0] + " (nothing in the scene took it)" : receiver) + buf;
+  report = "pressed " + (!receiver.empty() ? receiver : !uiReceiver.empty() ? uiReceiver : paths[0] + " (nothing in the scene took it)") + buf;
   return true;
 }
 

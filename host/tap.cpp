@@ -16,7 +16,9 @@ namespace host {
 namespace {
 
 bool TapUi(eng::GameObject* go, const std::string& path, std::string& receiver, std::string& error) {
-  eng::TapResult r = eng::EventSystem::TapPath(go->transform()->IndexedPath());
+  // Named before the tap: a handler may move the object (a list row back to its pool).
+  const std::string mine = go->transform()->IndexedPath();
+  eng::TapResult r = eng::EventSystem::TapPath(mine);
   if (!r.error.empty()) {
     error = r.error;
     return false;
@@ -26,6 +28,13 @@ bool TapUi(eng::GameObject* go, const std::string& path, std::string& receiver, 
     return false;
   }
   receiver = r.receiverPath.empty() ? path : r.receiverPath;
+  // Something of another branch took it: a screen or overlay in front of the object.
+  auto within = [](const std::string& inner, const std::string& outer) {
+    return inner.size() >= outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
+           (inner.size() == outer.size() || inner[outer.size()] == '/');
+  };
+  if (!r.receiverPath.empty() && !within(r.receiverPath, mine) && !within(mine, r.receiverPath))
+    receiver += " (in front of " + mine + ")";
   if (!r.pressed) receiver += " (it is not a control: the tap stopped there)";
   return true;
 }

@@ -111,6 +111,7 @@ TEST_F(SaveStoreTest, AFileThatCannotServeIsReportedAndTheStoreGoesOnEmpty) {
        },
        "is not a database"},
       {"missing folder", [&] { return (dir_ / "no" / "such" / "folder" / "save.db").string(); }, "its folder missing"},
+      {"a folder", [&] { return dir_.string(); }, "is a folder, not a file"},
       {"read-only",
        [&] {
          {

@@ -21,6 +21,16 @@ TEST(ConsoleTest, StartsOnTheLoginScreenAndKeepsGoingAfterBadCommands) {
   EXPECT_EQ(r.out.find("LoginPanel", 1), std::string::npos) << "nothing runs after quit";
 }
 
+// A command that takes no arguments refuses a line that gives it some, and does nothing.
+TEST(ConsoleTest, ACommandThatTakesNoArgumentsRefusesThem) {
+  for (const char* cmd : {"screens", "controls", "state", "status", "guide", "help", "quit", "exit"}) {
+    HostRun r = RunHost({}, std::string(cmd) + " now\ndump LoginPanel/VersionText\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, std::string("error: ") + cmd + " takes no arguments (got 'now')\n");
+    EXPECT_EQ(r.out.find("GameController/Canvas/LoginPanel/VersionText\n"), 0u) << cmd << ": " << r.out;
+  }
+}
+
 // Control bytes of a bad line are shown escaped: the error line is one line and cannot move the
 // cursor or hide what was typed.
 TEST(ConsoleTest, ABadLineIsEchoedWithItsControlBytesEscaped) {
@@ -37,6 +47,25 @@ TEST(ConsoleTest, TapReportsWhatTookIt) {
   HostRun r = RunHost({}, "tap GameController/Canvas/LoginPanel/StartGameButton\ntap GameController/Canvas/LoginPanel/BG\n");
   EXPECT_NE(r.out.find("tapped GameController/Canvas/LoginPanel/StartGameButton\n"), std::string::npos) << r.out << r.err;
   EXPECT_NE(r.out.find("LoginPanel/BG (it is not a control"), std::string::npos) << r.out;
+}
+
+// A screen control pressed with a finger is named as a tap names it, and a tap that lands on a
+// screen in front of the control it named says so.
+TEST(ConsoleTest, PressAndTapNameTheScreenControlThatTookThem) {
+  HostRun r = RunHost({}, std::string(host_test::kEnter) +
+                              "press MainPanel/DeviceBtn 0\nadvance 1\nscreens\ntap MainPanel/SetBtn\nadvance 1\nscreens\n"
+                              "press MainPanel/DeviceBtn 0.2\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  EXPECT_NE(r.out.find("pressed GameController/Canvas/MainPanel/DeviceBtn for 0 frames, lifted at "), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nDevicePopup\nMainPanel\n"), std::string::npos) << "the press opened the device screen\n" << r.out;
+  // The device screen's close button lies over the settings button.
+  EXPECT_NE(r.out.find("tapped GameController/Canvas/DevicePopup/CloseButton (in front of "
+                       "GameController/Canvas/MainPanel/SetBtn)\nMainPanel\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("nothing in the scene took it"), std::string::npos) << r.out;
 }
 
 TEST(ConsoleTest, BadOptionsAndAFailedStartUpExitNonZero) {
@@ -102,6 +131,8 @@ TEST(ConsoleTest, ShortPathsIndexedRowsAndTheControlListing) {
   EXPECT_TRUE(shows("\n  SceneArea")) << r.out;
   // The listing names each shown control by the shortest path that reaches it.
   EXPECT_TRUE(shows("StartGameButton  button \"开始游戏\"\nAgreementToggle  toggle\n")) << r.out;
+  // A label of two lines stays on its control's line, written as dump writes it.
+  EXPECT_TRUE(shows("\nAgeAppropriateButton  button \"8+\\n适龄提示\"\n")) << r.out;
   EXPECT_TRUE(shows("tapped GameController/Canvas/LoginPanel/StartGameButton\n"));
   EXPECT_TRUE(shows("GameController/Canvas/MainPanel/DeviceBtn\n  DeviceBtn : ")) << "a path from the canvas";
   // Eight rows of one name, told apart by their index; only the first can be claimed yet.

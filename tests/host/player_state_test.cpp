@@ -73,6 +73,25 @@ TEST(PlayerStateTest, AMalformedStateIsRefusedWholeWithItsLine) {
   EXPECT_NE(server.err.find("--player-state is for local play"), std::string::npos) << server.err;
 }
 
+// A state saved by an editor that writes a byte-order mark reads as the same records; the mark
+// anywhere else is no command number.
+TEST(PlayerStateTest, AByteOrderMarkAheadOfTheFirstRecordIsSkipped) {
+  std::vector<host::PlayerRecord> records;
+  std::string error;
+  ASSERT_TRUE(host::ParsePlayerState("\xEF\xBB\xBF# score 9\n1401 { ScoreNum: 9 }\n800 { TaskId: \"1011\" }\n", records, error))
+      << error;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].command, 1401);
+  EXPECT_EQ(records[0].line, 2);
+  EXPECT_EQ(records[1].command, 800);
+  EXPECT_FALSE(host::ParsePlayerState("1401 { }\n\xEF\xBB\xBF" "800 { }\n", records, error));
+  EXPECT_EQ(error, "line 2: a record starts with its command number");
+  StateFile marked("\xEF\xBB\xBF" "1401 { BankNoteNum: 5 DiamondNum: 7 ScoreNum: 9 }\n");
+  HostRun r = host_test::RunHost({"--player-state", marked.path()}, "status\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("banknotes 5, diamonds 7, score 9,"), std::string::npos) << r.out;
+}
+
 TEST(PlayerStateTest, RecordsGoThroughTheDownloadsChecksInTheirOrder) {
   StateFile state(
       "# braces and '#' inside a text are the text's\n"

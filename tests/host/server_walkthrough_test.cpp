@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "host/host_run.h"
+#include "net/my_socket_base.h"
 #include "net/net_system.h"
 
 namespace {
@@ -498,6 +499,75 @@ TEST(ServerWalkthroughTest, PlayThroughTwoServerCrashesEndsWithTheSameParkOnTheN
     const Status left = st.back();
 
     ExpectTheParkAsLeft(args, left, 3);  // with the device bought while the server was down
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// The server is down when the player presses start: the waiting masks end on the last one, which
+// stays; once the server is back, the start button under it logs in and the game is entered.
+TEST(ServerWalkthroughTest, UnderTheLastLoginMaskStartLogsInOnceTheServerIsBack) {
+  const auto dir = std::filesystem::temp_directory_path() / ("idlepark-exit-mask-walk-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    auto server = std::make_unique<ServerProcess>(dir);
+    ASSERT_TRUE(server->up()) << "the loopback server did not start";
+    const std::string port = server->port();
+    const std::vector<std::string> args = server->ClientArgs((dir / "save.db").string());
+    server->Kill();
+    auto net = []() -> game::NetSystem& { return game::NetSystem::Instance(); };
+    const std::string start = "tap GameController/Canvas/LoginPanel/StartGameButton\n";
+    enum class Phase { Down, Connecting, LoggingIn, Done };
+    Phase phase = Phase::Down;
+    int waits = 0;
+    std::vector<std::string> queue = Lines("advance 1\n" + start + "advance 8\nscreens\n");
+    std::string failure;
+    host_test::Typist typist([&]() -> std::string {
+      for (;;) {
+        if (!queue.empty()) {
+          std::string line = queue.front();
+          queue.erase(queue.begin());
+          return line;
+        }
+        if (++waits > 100) {
+          failure = "stuck in phase " + std::to_string(static_cast<int>(phase));
+          return std::string();
+        }
+        switch (phase) {
+          case Phase::Down:
+            server = std::make_unique<ServerProcess>(dir, false, "", port);
+            if (!server->up()) {
+              failure = "the server did not start again";
+              return std::string();
+            }
+            phase = Phase::Connecting;
+            break;
+          case Phase::Connecting:
+            if (!net().socketBase || !net().socketBase->socket ||
+                net().socketBase->socket->state() != eng::WebSocketState::Open)
+              return "advance 0.25\n";
+            queue = Lines(start);
+            phase = Phase::LoggingIn;
+            break;
+          case Phase::LoggingIn:
+            if (!net().loginFlag) return "advance 0.25\n";
+            queue = Lines("advance 2\nscreens\nquit\n");
+            phase = Phase::Done;
+            break;
+          case Phase::Done:
+            return std::string();
+        }
+      }
+    });
+    std::istream in(&typist);
+    host_test::HostRun r = host_test::RunHostOn(args, in);
+    ASSERT_EQ(failure, "") << r.out << testing::PrintToString(r.log);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\nExitMaskPopup\nLoginPanel\n"), std::string::npos) << "the last mask stays\n" << r.out;
+    const std::string tapped = "tapped GameController/Canvas/LoginPanel/StartGameButton\n";
+    const size_t again = r.out.find(tapped, r.out.find("\nExitMaskPopup\n"));
+    ASSERT_NE(again, std::string::npos) << "the start button is reached under the last mask\n" << r.out;
+    EXPECT_NE(r.out.find("\nMainPanel\n", again), std::string::npos) << "the login entered the game\n" << r.out;
   }
   std::filesystem::remove_all(dir);
 }

@@ -50,3 +50,18 @@ TEST(TerminalTest, ScriptsOnATerminalPrintNothingExtra) {
   EXPECT_EQ(t.output().find("advance:"), std::string::npos) << t.output();
   EXPECT_NE(t.output().find("banknotes "), std::string::npos) << t.output();
 }
+
+// Tab completes every command, press among them, and the paths of each of press's words.
+TEST(TerminalTest, TabCompletesPressAndThePathsItPresses) {
+  TerminalRun t({"--fps", "25", "--open-guide", "0"});
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.WaitFor("> ", 60)) << t.output();
+  t.Send("tap StartGameButton\nadvance 2\n");
+  ASSERT_TRUE(t.WaitFor("advanced 2.0 s", 30)) << t.output();
+  const size_t from = t.output().size();
+  t.Send("pre\tMainP\tDeviceBtn MainP\tDeviceBtn 0\n");
+  EXPECT_TRUE(t.WaitFor("pressed GameController/Canvas/MainPanel/DeviceBtn for 0 frames, lifted at (", 20, from))
+      << t.output().substr(from);
+  t.Send("quit\n");
+  EXPECT_EQ(t.Wait(30), 0) << t.output();
+}
