@@ -604,18 +604,6 @@ void AssetStore::Finish(PackageOperation& op) {
   RunCallbacks(op.callbacks_, "package operation completion");
 }
 
-std::shared_ptr<AssetPackage> AssetStore::CreatePackage(std::string packageName) {
-  if (auto existing = TryGetPackage(packageName)) return existing;
-  packages_.push_back(std::make_shared<AssetPackage>(AssetPackage{std::move(packageName)}));
-  return packages_.back();
-}
-
-std::shared_ptr<AssetPackage> AssetStore::TryGetPackage(std::string_view packageName) const {
-  for (const auto& p : packages_)
-    if (p->packageName == packageName) return p;
-  return nullptr;
-}
-
 std::shared_ptr<InitOperation> AssetStore::InitializePackage(std::string packageName, PlayMode mode,
                                                               BuildPipeline /*pipeline*/) {
   auto op = std::make_shared<InitOperation>();

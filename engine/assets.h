@@ -253,9 +253,19 @@ class AssetStore : public FrameSystem {
   size_t pendingCount() const { return pending_.size(); }
   int requestCount() const { return request_count_; }
 
-  // The package of that name, created once; null from TryGetPackage when there is none.
-  std::shared_ptr<AssetPackage> CreatePackage(std::string packageName);
-  std::shared_ptr<AssetPackage> TryGetPackage(std::string_view packageName) const;
+  // The package of that name, created once; null from TryGetPackage when there is none. Defined
+  // here, not in assets.cpp: their shared-pointer copies there tipped the compiler into calling the
+  // copy out of line on the load path, several per cent of a load served from the cache.
+  std::shared_ptr<AssetPackage> CreatePackage(std::string packageName) {
+    if (auto existing = TryGetPackage(packageName)) return existing;
+    packages_.push_back(std::make_shared<AssetPackage>(AssetPackage{std::move(packageName)}));
+    return packages_.back();
+  }
+  std::shared_ptr<AssetPackage> TryGetPackage(std::string_view packageName) const {
+    for (const auto& p : packages_)
+      if (p->packageName == packageName) return p;
+    return nullptr;
+  }
   void SetDefaultPackage(std::shared_ptr<AssetPackage> package) { default_package_ = std::move(package); }
   const std::shared_ptr<AssetPackage>& defaultPackage() const { return default_package_; }
 

@@ -52,10 +52,14 @@ bool Contains(const RectTransform* rt, Vec3 localPoint, Vec3 lossy) {
   return rt->rect().Contains(localPoint.xy());
 }
 
+// kLeavesOut: whether subtrees are left out; the plain test (every frame) looks at no list.
+template <bool kLeavesOut>
 void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, const Frame& up) {
   if (!go->activeSelf() || go->destroyPending()) return;
-  for (const GameObject* out : rc.leftOut)
-    if (out == go) return;
+  if constexpr (kLeavesOut) {
+    for (const GameObject* out : rc.leftOut)
+      if (out == go) return;
+  }
   const auto& comps = go->components();
   const uint8_t kinds = go->componentKinds();
   CanvasKey key;
@@ -118,7 +122,7 @@ void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, co
     GameObject* ch = children[i].get();
     // Outside every canvas, only subtrees holding a canvas can be hit.
     if (!canvas && ch->subtreeCount(GameObject::kPassCanvas) == 0) continue;
-    Visit(ch, rc, canvas, blocks, here);
+    Visit<kLeavesOut>(ch, rc, canvas, blocks, here);
   }
 }
 
@@ -225,8 +229,14 @@ GameObject* RaycastWithout(Vec2 p, std::span<const GameObject* const> leftOut) {
   rc.leftOut = leftOut;
   const Frame world{{p.x, p.y, 0}, Vec3::One(), true};
   auto& roots = Scene::Get().roots();
-  for (size_t i = 0; i < roots.size(); ++i)
-    if (roots[i]->subtreeCount(GameObject::kPassCanvas) > 0) Visit(roots[i].get(), rc, nullptr, true, world);
+  for (size_t i = 0; i < roots.size(); ++i) {
+    if (roots[i]->subtreeCount(GameObject::kPassCanvas) == 0) continue;
+    if (leftOut.empty()) {
+      Visit<false>(roots[i].get(), rc, nullptr, true, world);
+    } else {
+      Visit<true>(roots[i].get(), rc, nullptr, true, world);
+    }
+  }
   return rc.best;
 }
 }  // namespace

@@ -98,3 +98,32 @@ TEST_F(PointerPathTest, ASceneHandlerSeesTheUiTestOfItsOwnTouchNotTheLastOne) {
   ASSERT_EQ(probe->downs, 1);
   EXPECT_FALSE(probe->overUiAtDown);
 }
+
+TEST_F(PointerPathTest, ALeftOutSubtreeIsSeenThroughAtAnyDepth) {
+  // A full-screen overlay two levels under the canvas, drawn over the button, takes clicks itself.
+  auto* holder = GameObject::Create("Holder", button->transform()->parent());
+  holder->AddComponent<RectTransform>()->sizeDelta = {4000, 4000};
+  auto* overlay = GameObject::Create("Overlay", holder->transform());
+  overlay->AddComponent<RectTransform>()->sizeDelta = {4000, 4000};
+  overlay->AddComponent<Image>();
+  overlay->AddComponent<Button>();
+  Frames(1);
+  const Vec2 at = ButtonScreen();
+  ASSERT_EQ(EventSystem::ReceiverAt(at), overlay);
+
+  struct Case {
+    const char* what;
+    std::vector<const GameObject*> leftOut;
+    GameObject* expected;
+  };
+  const Case cases[] = {
+      {"the overlay left out", {overlay}, button},
+      {"its holder left out", {holder}, button},
+      {"an unrelated object left out", {marker}, overlay},
+      {"nothing left out", {}, overlay},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EventSystem::ReceiverAt(at, c.leftOut), c.expected) << c.what;
+  // The plain test still sees the overlay after tests that left it out.
+  EXPECT_EQ(EventSystem::ReceiverAt(at), overlay);
+  EXPECT_TRUE(EventSystem::IsPointerOverUI(at));
+}
