@@ -54,14 +54,14 @@ void BuildScreen(int elements) {
   for (int i = 0; i < elements; ++i) {
     if (i % 20 == 0) {
       auto* p = eng::GameObject::Create("Panel", canvas->transform());
-      p->AddComponent<eng::RectTransform>()->sizeDelta = {1080, 300};
+      p->AddComponent<eng::RectTransform>()->SetSizeDelta({1080, 300});
       p->transform()->SetLocalPosition({0, static_cast<float>(i % 200) * 8 - 800, 0});
       panel = p->transform();
       ++i;
     }
     auto* e = eng::GameObject::Create("Button", panel);
     auto* rt = e->AddComponent<eng::RectTransform>();
-    rt->sizeDelta = {120, 120};
+    rt->SetSizeDelta({120, 120});
     e->transform()->SetLocalPosition({static_cast<float>(i % 20) * 50 - 500, 0, 0});
     e->AddComponent<eng::Image>();
     if (i % 3 == 0) e->AddComponent<eng::Button>();

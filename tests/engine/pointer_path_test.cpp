@@ -36,7 +36,7 @@ class PointerPathTest : public ::testing::Test {
     canvas->AddComponent<Canvas>();
     button = GameObject::Create("Button", canvas->transform());
     auto* rt = button->AddComponent<RectTransform>();
-    rt->sizeDelta = {200, 200};
+    rt->SetSizeDelta({200, 200});
     rt->SetAnchoredPosition({-300, -700});  // the lower left of the screen
     button->AddComponent<Image>();
     button->AddComponent<Button>()->onClick.AddListener([this] { ++clicks; });
