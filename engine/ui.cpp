@@ -486,8 +486,10 @@ void ScrollRect::ClampContent() {
   if (!v || !c || (!horizontal && !vertical)) return;
   // The bounds are those of the entries the content holds now: its layout goes first.
   bool laidOut = false;
-  for (auto& comp : c->gameObject()->components())
-    if (auto* g = dynamic_cast<LayoutGroup*>(comp.get()); g && g->isActiveAndEnabled()) laidOut = g->RebuildIfChanged() || laidOut;
+  if (c->gameObject()->componentKinds() & kKindLayoutGroup)
+    for (auto& comp : c->gameObject()->components())
+      if (comp->kindBits() & kKindLayoutGroup)
+        if (auto* g = static_cast<LayoutGroup*>(comp.get()); g->isActiveAndEnabled()) laidOut = g->RebuildIfChanged() || laidOut;
   const uint64_t moved = std::max(c->transform()->ChainChangedAt(), v->transform()->ChainChangedAt());
   if (clamped_ && !laidOut && moved <= seen_.clock && c->sizeDelta() == seen_.contentSize && c->pivot() == seen_.contentPivot &&
       v->sizeDelta() == seen_.viewSize && horizontal == seen_.horizontal && vertical == seen_.vertical)

@@ -395,6 +395,7 @@ class LayoutElement : public Component {
 // "childControlWidth", "childControlHeight", "childForceExpandWidth", "childForceExpandHeight".
 class LayoutGroup : public Component {
  public:
+  LayoutGroup() { AddKind(kKindLayoutGroup); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
   void OnEnable() override { dirty_ = true; }
   void LateUpdate() override;
@@ -499,6 +500,7 @@ class GridLayoutGroup : public LayoutGroup {
 class ContentSizeFitter : public Component {
  public:
   ENG_COMPONENT(ContentSizeFitter)
+  ContentSizeFitter() { AddKind(kKindContentSizeFitter); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
   FitMode horizontalFit = FitMode::Unconstrained;

@@ -15,7 +15,7 @@ LayoutElement* ActiveLayoutElement(const GameObject* go) {
 }
 
 ContentSizeFitter* ActiveFitter(const GameObject* go) {
-  auto* f = go->GetComponent<ContentSizeFitter>();
+  auto* f = static_cast<ContentSizeFitter*>(go->FindKind(Component::kKindContentSizeFitter));
   return (f && f->enabled()) ? f : nullptr;
 }
 
@@ -284,9 +284,11 @@ void RebuildTree(GameObject* go) {
     GameObject* ch = t->GetChild(i)->gameObject();
     if (ch->activeSelf() && !ch->destroyPending()) RebuildTree(ch);
   }
+  if (!(go->componentKinds() & Component::kKindLayoutGroup)) return;
   const auto& comps = go->components();
   for (size_t i = 0; i < comps.size(); ++i)
-    if (auto* g = dynamic_cast<LayoutGroup*>(comps[i].get()); g && g->enabled()) g->Rebuild();
+    if (comps[i]->kindBits() & Component::kKindLayoutGroup)
+      if (auto* g = static_cast<LayoutGroup*>(comps[i].get()); g->enabled()) g->Rebuild();
 }
 }  // namespace
 

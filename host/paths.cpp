@@ -282,6 +282,15 @@ std::vector<Control> ListControls() {
     }
     out.push_back({go, typedPath(go), "world", {}, {}});
   };
+  // The objects in walk order first, the controls' centres all tested in one go against the
+  // screen as it is, then the listing in that order.
+  struct Candidate {
+    eng::GameObject* go;
+    enum { kUi, kWorld, kPicked } how;
+    size_t point = 0;  // a UI control's centre in `centres`
+  };
+  std::vector<Candidate> candidates;
+  std::vector<eng::Vec2> centres;
   Walk walk;
   walk.visit = [&](eng::GameObject* go) {
     if (!go->activeInHierarchy()) return;
@@ -292,15 +301,25 @@ std::vector<Control> ListControls() {
         break;
       }
     auto* rt = go->GetComponent<eng::RectTransform>();
-    if (!rt && game::StallBubbleEvent::Picks(go)) return world(go, !taker);
+    if (!rt && game::StallBubbleEvent::Picks(go)) return candidates.push_back({go, taker ? Candidate::kWorld : Candidate::kPicked});
     if (!taker) return;
-    if (!rt) return world(go, false);
+    if (!rt) return candidates.push_back({go, Candidate::kWorld});
     const eng::Vec3 c = rt->WorldCenter();
-    if (eng::EventSystem::ReceiverAt({c.x, c.y}) != go) return;
-    const char* kind = go->GetComponent<eng::Button>() ? "button" : go->GetComponent<eng::Toggle>() ? "toggle" : "control";
-    out.push_back({go, typedPath(go), kind, Label(go), {}});
+    candidates.push_back({go, Candidate::kUi, centres.size()});
+    centres.push_back({c.x, c.y});
   };
   walk.All();
+  std::vector<eng::GameObject*> receivers(centres.size());
+  eng::EventSystem::ReceiversAt(centres, receivers);
+  for (const Candidate& c : candidates) {
+    if (c.how != Candidate::kUi) {
+      world(c.go, c.how == Candidate::kPicked);
+      continue;
+    }
+    if (receivers[c.point] != c.go) continue;
+    const char* kind = c.go->GetComponent<eng::Button>() ? "button" : c.go->GetComponent<eng::Toggle>() ? "toggle" : "control";
+    out.push_back({c.go, typedPath(c.go), kind, Label(c.go), {}});
+  }
   return out;
 }
 

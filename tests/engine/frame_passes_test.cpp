@@ -680,6 +680,10 @@ TEST_F(FramePassTest, HitTestAgreesWithEachRectsOwnTestAtEdgesAndInside) {
     hits += expected != nullptr;
     ASSERT_EQ(EventSystem::RaycastUI(p), expected) << "at " << p.x << ", " << p.y;
   }
+  std::vector<GameObject*> together(points.size());
+  EventSystem::RaycastUI(points, together);
+  for (size_t i = 0; i < points.size(); ++i)
+    ASSERT_EQ(together[i], ExpectedHit(canvas, points[i], true, nullptr)) << "at " << points[i].x << ", " << points[i].y << " tested together";
   EXPECT_GT(hits, static_cast<int>(points.size()) / 4) << "the layout should cover much of the probed area";
   EXPECT_LT(hits, static_cast<int>(points.size()));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include <cmath>
 
@@ -177,6 +180,53 @@ TEST_F(UiTest, HitTestHonoursRotationZeroScaleAndMasks) {
   EXPECT_EQ(EventSystem::RaycastUI(Screen({0, 80})), row);
   canvas_->GetComponent<Canvas>()->SetEnabled(false);
   EXPECT_EQ(EventSystem::RaycastUI(Screen({0, 80})), nullptr) << "a disabled canvas takes no hits";
+}
+
+TEST_F(UiTest, PointsTestedTogetherFindWhatEachFindsAlone) {
+  // Overlapping panels across canvases that sort every way: a root canvas met later but sorted
+  // lower, a nested canvas sorting above everything and one drawing in its parent's order, a
+  // group that lets hits through, a masked list, a disabled image and buttons on rows.
+  int clicks = 0;
+  ImageAt("Back", {0, 0}, {600, 600});
+  auto* list = Element("List", canvas_->transform(), {-100, 0}, {300, 300});
+  list->AddComponent<RectMask2D>();
+  for (int i = 0; i < 6; ++i) ButtonAt("Row", {0, 120.0f - 80.0f * static_cast<float>(i)}, {280, 70}, &clicks, list->transform());
+  auto* ghost = ImageAt("Ghost", {150, 150}, {300, 300});
+  ghost->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+  ImageAt("Off", {200, -200}, {200, 200})->GetComponent<Image>()->SetEnabled(false);
+  auto* popup = ImageAt("Popup", {200, 0}, {250, 250});
+  auto* nestedTop = Element("NestedTop", popup->transform(), {0, 0}, {100, 100});
+  auto* nestedCanvas = nestedTop->AddComponent<Canvas>();
+  nestedCanvas->overrideSorting = true;
+  nestedCanvas->sortingOrder = 9;
+  ImageAt("Badge", {40, 40}, {60, 60}, nestedTop->transform());
+  auto* inline_ = Element("Inline", popup->transform(), {-60, -60}, {80, 80});
+  inline_->AddComponent<Canvas>();
+  ButtonAt("Close", {0, 0}, {50, 50}, &clicks, inline_->transform());
+  auto* under = GameObject::Create("Under");
+  under->AddComponent<Canvas>()->sortingOrder = -3;
+  ImageAt("Floor", {0, 0}, {900, 900}, under->transform());
+  auto* over = GameObject::Create("Over");
+  over->transform()->SetAsFirstSibling();
+  over->AddComponent<Canvas>()->sortingOrder = 2;
+  ButtonAt("Corner", {250, 250}, {120, 120}, &clicks, over->transform());
+  Canvas::PlaceAll();
+
+  std::vector<Vec2> points;
+  for (int x = -480; x <= 480; x += 15)
+    for (int y = -480; y <= 480; y += 15) points.push_back(Screen({static_cast<float>(x), static_cast<float>(y)}));
+  std::vector<GameObject*> hits(points.size()), receivers(points.size());
+  EventSystem::RaycastUI(points, hits);
+  EventSystem::ReceiversAt(points, receivers);
+  std::set<GameObject*> seen;
+  for (size_t i = 0; i < points.size(); ++i) {
+    ASSERT_EQ(hits[i], EventSystem::RaycastUI(points[i])) << "at " << points[i].x << ", " << points[i].y;
+    ASSERT_EQ(receivers[i], EventSystem::ReceiverAt(points[i])) << "at " << points[i].x << ", " << points[i].y;
+    seen.insert(hits[i]);
+  }
+  for (const char* name : {"Back", "Row", "Popup", "Badge", "Close", "Floor", "Corner"})
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](GameObject* go) { return go && go->name() == name; })) << name;
+  EXPECT_TRUE(seen.count(nullptr)) << "some points hit nothing";
 }
 
 TEST_F(UiTest, TapPathReportsMissingInactiveAndEmptyTargets) {
