@@ -63,7 +63,7 @@ struct Scope {
 };
 
 // Takes the parent's canvas and blocking in s; false when nothing at or below the object can be hit.
-bool Enter(GameObject* go, std::span<const GameObject* const> leftOut, int& sequence, Scope& s) {
+[[gnu::always_inline]] inline bool Enter(GameObject* go, std::span<const GameObject* const> leftOut, int& sequence, Scope& s) {
   if (!go->activeSelf() || go->destroyPending()) return false;
   for (const GameObject* out : leftOut)
     if (out == go) return false;
@@ -103,7 +103,7 @@ bool Enter(GameObject* go, std::span<const GameObject* const> leftOut, int& sequ
 }
 
 // One step down the tree.
-Frame Step(const Transform* t, const Frame& up) {
+[[gnu::always_inline]] inline Frame Step(const Transform* t, const Frame& up) {
   return {t->ParentToLocal(up.point), t->parent() ? Vec3::Scale(up.lossy, t->localScale()) : t->localScale(), up.insideClips};
 }
 

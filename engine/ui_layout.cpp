@@ -15,6 +15,7 @@ LayoutElement* ActiveLayoutElement(const GameObject* go) {
 }
 
 ContentSizeFitter* ActiveFitter(const GameObject* go) {
+  if (!(go->componentKinds() & Component::kKindContentSizeFitter)) return nullptr;
   auto* f = static_cast<ContentSizeFitter*>(go->FindKind(Component::kKindContentSizeFitter));
   return (f && f->enabled()) ? f : nullptr;
 }

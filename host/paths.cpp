@@ -32,12 +32,14 @@ std::vector<std::string> Split(const std::string& path) {
 
 bool Live(eng::GameObject* go, bool shownOnly) { return !go->destroyPending() && (!shownOnly || OnScreen(go)); }
 
-// Visits every object below the roots, depth first, with the chain of objects down to it.
+// Visits every object below the roots, depth first, with the chain of objects down to it; with
+// activeOnly, only those active in the hierarchy.
 struct Walk {
   std::vector<eng::GameObject*> chain;
   std::function<void(eng::GameObject*)> visit;
+  bool activeOnly = false;
   void Go(eng::GameObject* go) {
-    if (go->destroyPending()) return;
+    if (go->destroyPending() || (activeOnly && !go->activeSelf())) return;
     chain.push_back(go);
     visit(go);
     for (auto& c : go->children()) Go(c.get());
@@ -150,6 +152,7 @@ ShownIndex IndexShown() {
   ShownIndex ix;
   ix.canvases = RootCanvases();
   Walk w;
+  w.activeOnly = true;  // nothing below an inactive object is shown
   w.visit = [&](eng::GameObject* go) {
     if (!Live(go, true)) return;
     ix.byName[go->name()].push_back(ix.entries.size());
@@ -292,8 +295,8 @@ std::vector<Control> ListControls() {
   std::vector<Candidate> candidates;
   std::vector<eng::Vec2> centres;
   Walk walk;
+  walk.activeOnly = true;
   walk.visit = [&](eng::GameObject* go) {
-    if (!go->activeInHierarchy()) return;
     const eng::Component* taker = nullptr;
     for (auto& c : go->components())
       if (TakesClick(c.get())) {
@@ -326,6 +329,7 @@ std::vector<Control> ListControls() {
 std::vector<std::string> ShownPaths() {
   std::vector<std::string> out;
   Walk walk;
+  walk.activeOnly = true;
   walk.visit = [&](eng::GameObject* go) {
     if (OnScreen(go)) out.push_back(ShortPath(go));
   };
