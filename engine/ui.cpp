@@ -195,6 +195,7 @@ namespace {
 template <class F>
 void ForEachGroup(const GameObject* go, F&& f) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+    if (!(t->gameObject()->componentKinds() & Component::kKindCanvasGroup)) continue;
     bool stop = false;
     for (auto& c : t->gameObject()->components()) {
       if (!(c->kindBits() & Component::kKindCanvasGroup)) continue;

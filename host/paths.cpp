@@ -82,8 +82,8 @@ struct ShownIndex {
 std::vector<eng::GameObject*> RootCanvases() {
   std::vector<eng::GameObject*> out;
   std::function<void(eng::GameObject*)> visit = [&](eng::GameObject* go) {
-    if (go->destroyPending()) return;
-    if (go->GetComponent<eng::Canvas>()) {
+    if (go->destroyPending() || go->subtreeCount(eng::GameObject::kPassCanvas) == 0) return;
+    if (go->FindKind(eng::Component::kKindCanvas)) {
       out.push_back(go);
       return;
     }
@@ -154,7 +154,8 @@ ShownIndex IndexShown() {
   Walk w;
   w.activeOnly = true;  // nothing below an inactive object is shown
   w.visit = [&](eng::GameObject* go) {
-    if (!Live(go, true)) return;
+    // What OnScreen asks but for what the walk already holds: active and not being destroyed.
+    if (!(eng::CanvasGroup::AlphaAt(go) > 0)) return;
     ix.byName[go->name()].push_back(ix.entries.size());
     ix.entries.push_back({go, w.chain});
   };
