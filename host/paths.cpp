@@ -93,7 +93,8 @@ std::vector<eng::GameObject*> RootCanvases() {
   return out;
 }
 
-eng::GameObject* Pick(std::vector<eng::GameObject*>& found, bool shownOnly, Resolved& r) {
+// With several objects fitting, their paths are listed only when asked for (an error names them).
+eng::GameObject* Pick(std::vector<eng::GameObject*>& found, bool shownOnly, Resolved& r, bool listCandidates) {
   if (found.size() > 1 && !shownOnly) {
     std::vector<eng::GameObject*> shown;
     for (auto* go : found)
@@ -101,6 +102,7 @@ eng::GameObject* Pick(std::vector<eng::GameObject*>& found, bool shownOnly, Reso
     if (!shown.empty()) found = shown;  // what is shown comes first
   }
   if (found.size() == 1) return r.object = found[0];
+  if (!listCandidates) return nullptr;
   for (auto* go : found) r.candidates.push_back(go->transform()->IndexedPath());
   return nullptr;
 }
@@ -165,7 +167,7 @@ ShownIndex IndexShown() {
 
 // Resolve; with an index of the shown objects (for shown objects only) the canvases and the tails
 // are looked up in it.
-Resolved ResolveIn(const std::string& path, bool shownOnly, const ShownIndex* index) {
+Resolved ResolveIn(const std::string& path, bool shownOnly, const ShownIndex* index, bool listCandidates = true) {
   Resolved r;
   const std::vector<std::string> want = Split(path);
   if (want.empty()) return r;
@@ -185,7 +187,7 @@ Resolved ResolveIn(const std::string& path, bool shownOnly, const ShownIndex* in
     if (t && Live(t->gameObject(), shownOnly)) found.push_back(t->gameObject());
   }
   if (!found.empty()) {
-    Pick(found, shownOnly, r);
+    Pick(found, shownOnly, r, listCandidates);
     return r;
   }
   // Any tail of the full paths.
@@ -207,7 +209,7 @@ Resolved ResolveIn(const std::string& path, bool shownOnly, const ShownIndex* in
     };
     w.All();
   }
-  Pick(found, shownOnly, r);
+  Pick(found, shownOnly, r, listCandidates);
   return r;
 }
 
@@ -217,7 +219,7 @@ std::string TypedPathIn(eng::GameObject* go, const ShownIndex* index) {
   for (size_t k = 1; k < all.size(); ++k) {
     std::string tail;
     for (size_t i = all.size() - k; i < all.size(); ++i) tail += (tail.empty() ? "" : "/") + all[i];
-    if (ResolveIn(tail, true, index).object == go) return tail;
+    if (ResolveIn(tail, true, index, false).object == go) return tail;
   }
   return ShortPath(go);
 }
