@@ -13,6 +13,7 @@ Component::~Component() {
 void Component::SetEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
+  if (owner_) owner_->NoteChangeForParent();
   if (!owner_ || !owner_->activeInHierarchy()) return;
   if (e) {
     InternalAwake();

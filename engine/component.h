@@ -73,7 +73,8 @@ class Component : public Object {
   virtual void OnDrag(const PointerEventData&) {}
   virtual bool WantsPointer() const { return false; }
 
-  // What the engine knows a component to be without a dynamic_cast (UI hit test, canvases).
+  // What the engine knows a component to be without a dynamic_cast (UI hit test, canvases, the
+  // layouts a frame checks).
   enum Kind : uint8_t {
     kKindCanvas = 1,
     kKindCanvasGroup = 2,
@@ -81,6 +82,8 @@ class Component : public Object {
     kKindGraphic = 8,
     kKindRectTransform = 16,
     kKindCollider2D = 32,
+    kKindLayoutGroup = 64,
+    kKindContentSizeFitter = 128,
   };
   uint8_t kindBits() const { return kind_bits_; }
   // Which scene passes the component takes part in (bits of 1 << GameObject::Pass): its class

@@ -45,6 +45,7 @@ void GameObject::SetActive(bool active) {
   if (active_self_ == active) return;
   const bool was = activeInHierarchy();
   active_self_ = active;
+  NoteChangeForParent();
   const bool now = activeInHierarchy();
   if (was != now) PropagateActive(now);
 }
@@ -82,6 +83,7 @@ Component* GameObject::FindKind(uint8_t kindBits) const {
 
 void GameObject::SetActiveSelfRaw(bool v) {
   active_self_ = v;
+  NoteChangeForParent();
   BumpLifeEpoch();
   ++Scene::update_epoch_;
   Scene::Get().MarkUpdateChange(this, Scene::kSubtreeChanged);
@@ -113,6 +115,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, bool runLifecycle
   raw->SetOwner(this);
   raw->ComputePassBits();
   components_.push_back(std::move(c));
+  NoteChangeForParent();
   for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] += (raw->contactBits() >> k) & 1u;
   if (raw->contactBits()) ++detail::g_contact_receiver_changes;
   if (raw->kindBits() & Component::kKindCollider2D) ++detail::g_collider_shape_changes;
@@ -142,6 +145,7 @@ void GameObject::RemoveComponent(Component* c) {
   AdjustSubtree(c->subtreeBits(), -1);
   auto owned = std::move(*it);
   components_.erase(it);
+  NoteChangeForParent();
   for (int k = 0; k < kContactCallbacks; ++k) contact_receivers_[k] -= (c->contactBits() >> k) & 1u;
   if (c->contactBits()) ++detail::g_contact_receiver_changes;
   if (c->kindBits() & Component::kKindCollider2D) ++detail::g_collider_shape_changes;
@@ -165,6 +169,7 @@ void GameObject::RunDestroy() {
   }
   for (size_t i = 0; i < owned_children_.size(); ++i) {
     owned_children_[i]->destroy_pending_ = true;
+    ++children_stamp_;
     owned_children_[i]->RunDestroy();
   }
   for (size_t i = 0; i < components_.size(); ++i) {
@@ -180,6 +185,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
     if (owned_children_[i].get() == child) {
       auto out = std::move(owned_children_[i]);
       owned_children_.erase(owned_children_.begin() + static_cast<long>(i));
+      ++children_stamp_;
       Scene::BumpShapeEpoch();
       Scene::BumpUpdateEpochFor(out.get());
       Scene::Get().NoteChildrenMoved(this);
@@ -193,6 +199,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
 }
 
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child, int index) {
+  ++children_stamp_;
   Scene::BumpShapeEpoch();
   Scene::BumpUpdateEpochFor(child.get());
   Scene::Get().NoteChildrenMoved(this);

@@ -82,6 +82,14 @@ class GameObject : public Object {
   T* Lookup(std::string_view path, OnMiss miss = OnMiss::Quiet) const;
   // The children's objects in sibling order (what transform()->GetChild walks).
   const std::vector<std::unique_ptr<GameObject>>& children() const { return owned_children_; }
+  // Moves whenever a child changes in a way that something arranging the children sees: one
+  // joins, leaves or moves among its siblings, is shown, hidden or marked for destruction, or
+  // gains, loses, enables or disables a component; components add their own such changes
+  // (NoteChangeForParent). A UI layout compares it instead of looking at every child each frame.
+  uint64_t childrenStamp() const { return children_stamp_; }
+  void NoteChangeForParent() {
+    if (Transform* p = transform_.parent_) ++p->owner_->children_stamp_;
+  }
 
   // Engine internals (lifecycle dispatch); game code does not call these.
   // The first component carrying any of the kind bits (see Component::Kind), or null.
@@ -138,6 +146,7 @@ class GameObject : public Object {
   // brought up to date (Scene::kOwnChanged, kSubtreeChanged, kChildrenMoved).
   uint32_t update_node_ = kNoUpdateNode;
   uint8_t update_changes_ = 0;
+  uint64_t children_stamp_ = 0;
   std::string name_;
   std::string tag_ = "Untagged";
 };

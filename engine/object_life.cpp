@@ -11,6 +11,7 @@ void Object::Destroy(Object* obj) {
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
     if (go->destroy_pending_) return;
     go->destroy_pending_ = true;
+    go->NoteChangeForParent();
     BumpLifeEpoch();
     Scene::BumpUpdateEpochFor(go);
   } else if (auto* c = dynamic_cast<Component*>(obj)) {
@@ -35,6 +36,7 @@ void Object::DestroyImmediate(Object* obj) {
   if (!obj || !obj->IsAlive()) return;
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
     go->destroy_pending_ = true;
+    go->NoteChangeForParent();
     BumpLifeEpoch();
     Scene::BumpUpdateEpochFor(go);
     go->RunDestroy();

@@ -60,6 +60,7 @@ void Transform::SetSiblingIndex(int index) {
   Scene::BumpShapeEpoch();
   Scene::BumpUpdateEpochFor(owner_);
   Scene::Get().NoteChildrenMoved(parent_ ? parent_->owner_ : nullptr);
+  owner_->NoteChangeForParent();
   auto item = std::move((*list)[cur]);
   list->erase(list->begin() + cur);
   list->insert(list->begin() + index, std::move(item));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 #include "engine/app.h"
@@ -47,8 +48,8 @@ using ui_detail::ResolveRef;
 // ---------------------------------------------------------------- RectTransform
 
 void RectTransform::Load(const nlohmann::json& j, LoadContext&) {
-  sizeDelta = ser::V2(j, "size", sizeDelta);
-  pivot = ser::V2(j, "pivot", pivot);
+  SetSizeDelta(ser::V2(j, "size", size_delta_));
+  SetPivot(ser::V2(j, "pivot", pivot_));
   if (ser::Has(j, "anchoredPosition")) SetAnchoredPosition(ser::V2(j, "anchoredPosition"));
 }
 
@@ -59,7 +60,21 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
   transform()->SetLocalPosition({p.x, p.y, lp.z});
 }
 
-Rect RectTransform::rect() const { return {-pivot.x * sizeDelta.x, -pivot.y * sizeDelta.y, sizeDelta.x, sizeDelta.y}; }
+void RectTransform::SetSizeDelta(Vec2 s) {
+  if (std::memcmp(&s, &size_delta_, sizeof s) == 0) return;
+  size_delta_ = s;
+  gameObject()->NoteChangeForParent();
+}
+
+void RectTransform::SetPivot(Vec2 p) {
+  if (std::memcmp(&p, &pivot_, sizeof p) == 0) return;
+  pivot_ = p;
+  gameObject()->NoteChangeForParent();
+}
+
+Rect RectTransform::rect() const {
+  return {-pivot_.x * size_delta_.x, -pivot_.y * size_delta_.y, size_delta_.x, size_delta_.y};
+}
 
 void RectTransform::GetLocalCorners(Vec3 out[4]) const {
   const Rect r = rect();
@@ -139,8 +154,8 @@ void Canvas::Place() {
     placed_clock_ = Transform::changeClock();
   }
   if (auto* rt = static_cast<RectTransform*>(gameObject()->FindKind(kKindRectTransform))) {
-    rt->sizeDelta = {w, h};
-    rt->pivot = {0.5f, 0.5f};
+    rt->SetSizeDelta({w, h});
+    rt->SetPivot({0.5f, 0.5f});
   }
 }
 
@@ -180,6 +195,7 @@ namespace {
 template <class F>
 void ForEachGroup(const GameObject* go, F&& f) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+    if (!(t->gameObject()->componentKinds() & Component::kKindCanvasGroup)) continue;
     bool stop = false;
     for (auto& c : t->gameObject()->components()) {
       if (!(c->kindBits() & Component::kKindCanvasGroup)) continue;
@@ -245,7 +261,7 @@ void Image::SetNativeSize() {
   auto* rt = rectTransform();
   if (!sp || !rt) return;
   const float k = sp->pixelsPerUnit > 0 ? 100.0f / sp->pixelsPerUnit : 1.0f;
-  rt->sizeDelta = {sp->width * k, sp->height * k};
+  rt->SetSizeDelta({sp->width * k, sp->height * k});
 }
 
 std::string Image::Describe() const {
@@ -471,11 +487,13 @@ void ScrollRect::ClampContent() {
   if (!v || !c || (!horizontal && !vertical)) return;
   // The bounds are those of the entries the content holds now: its layout goes first.
   bool laidOut = false;
-  for (auto& comp : c->gameObject()->components())
-    if (auto* g = dynamic_cast<LayoutGroup*>(comp.get()); g && g->isActiveAndEnabled()) laidOut = g->RebuildIfChanged() || laidOut;
+  if (c->gameObject()->componentKinds() & kKindLayoutGroup)
+    for (auto& comp : c->gameObject()->components())
+      if (comp->kindBits() & kKindLayoutGroup)
+        if (auto* g = static_cast<LayoutGroup*>(comp.get()); g->isActiveAndEnabled()) laidOut = g->RebuildIfChanged() || laidOut;
   const uint64_t moved = std::max(c->transform()->ChainChangedAt(), v->transform()->ChainChangedAt());
-  if (clamped_ && !laidOut && moved <= seen_.clock && c->sizeDelta == seen_.contentSize && c->pivot == seen_.contentPivot &&
-      v->sizeDelta == seen_.viewSize && horizontal == seen_.horizontal && vertical == seen_.vertical)
+  if (clamped_ && !laidOut && moved <= seen_.clock && c->sizeDelta() == seen_.contentSize && c->pivot() == seen_.contentPivot &&
+      v->sizeDelta() == seen_.viewSize && horizontal == seen_.horizontal && vertical == seen_.vertical)
     return;
   Rect view, cb;
   if (!Bounds(view, cb)) return;
@@ -489,14 +507,14 @@ void ScrollRect::ClampContent() {
     if (cmin + csize < vmin + vsize - kScrollEps) return vmin + vsize - (cmin + csize);
     return 0.0f;
   };
-  const Vec2 d{horizontal ? offset(cb.x, cb.width, c->pivot.x, view.x, view.width) : 0.0f,
-               vertical ? offset(cb.y, cb.height, c->pivot.y, view.y, view.height) : 0.0f};
+  const Vec2 d{horizontal ? offset(cb.x, cb.width, c->pivot().x, view.x, view.width) : 0.0f,
+               vertical ? offset(cb.y, cb.height, c->pivot().y, view.y, view.height) : 0.0f};
   if (d.x != 0 || d.y != 0) {
     MoveContent(d);
     onValueChanged.Invoke(normalizedPosition());
   }
   clamped_ = true;
-  seen_ = {Transform::changeClock(), c->sizeDelta, c->pivot, v->sizeDelta, horizontal, vertical};
+  seen_ = {Transform::changeClock(), c->sizeDelta(), c->pivot(), v->sizeDelta(), horizontal, vertical};
 }
 
 void Mask::Load(const nlohmann::json& j, LoadContext&) {

@@ -65,13 +65,16 @@ class RectTransform : public Component {
   RectTransform() { AddKind(kKindRectTransform); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
 
-  Vec2 sizeDelta{100, 100};
-  Vec2 pivot{0.5f, 0.5f};
+  // A changed size or pivot tells the parent, whose layout group then lays out again.
+  Vec2 sizeDelta() const { return size_delta_; }
+  void SetSizeDelta(Vec2 s);
+  Vec2 pivot() const { return pivot_; }
+  void SetPivot(Vec2 p);
 
-  float width() const { return sizeDelta.x; }
-  float height() const { return sizeDelta.y; }
-  void SetWidth(float w) { sizeDelta.x = w; }
-  void SetHeight(float h) { sizeDelta.y = h; }
+  float width() const { return size_delta_.x; }
+  float height() const { return size_delta_.y; }
+  void SetWidth(float w) { SetSizeDelta({w, size_delta_.y}); }
+  void SetHeight(float h) { SetSizeDelta({size_delta_.x, h}); }
   // The transform's local x,y (anchors are centred on the parent's pivot).
   Vec2 anchoredPosition() const;
   void SetAnchoredPosition(Vec2 p);
@@ -86,6 +89,10 @@ class RectTransform : public Component {
   Rect WorldBounds() const;
   // Whether a screen point lies in the rect (false while scaled to zero on either axis).
   bool ContainsScreenPoint(Vec2 screenPoint) const;
+
+ private:
+  Vec2 size_delta_{100, 100};
+  Vec2 pivot_{0.5f, 0.5f};
 };
 
 // ---------------------------------------------------------------- Canvas and groups
@@ -357,15 +364,23 @@ struct RectOffset {
   float left = 0, right = 0, top = 0, bottom = 0;
 };
 
-// Per-child layout overrides. A preferred size below zero is unset.
+// Per-child layout overrides. A preferred size below zero is unset. A change tells the parent.
 // Template fields: "ignoreLayout", "preferredWidth", "preferredHeight".
 class LayoutElement : public Component {
  public:
   ENG_COMPONENT(LayoutElement)
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
-  bool ignoreLayout = false;
-  float preferredWidth = -1;
-  float preferredHeight = -1;
+  bool ignoreLayout() const { return ignore_layout_; }
+  void SetIgnoreLayout(bool v);
+  float preferredWidth() const { return preferred_.x; }
+  void SetPreferredWidth(float w) { SetPreferred({w, preferred_.y}); }
+  float preferredHeight() const { return preferred_.y; }
+  void SetPreferredHeight(float h) { SetPreferred({preferred_.x, h}); }
+
+ private:
+  void SetPreferred(Vec2 p);
+  bool ignore_layout_ = false;
+  Vec2 preferred_{-1, -1};
 };
 
 // Base of the layout groups. The group places its active children (those with a RectTransform
@@ -380,8 +395,9 @@ class LayoutElement : public Component {
 // "childControlWidth", "childControlHeight", "childForceExpandWidth", "childForceExpandHeight".
 class LayoutGroup : public Component {
  public:
+  LayoutGroup() { AddKind(kKindLayoutGroup); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
-  void OnEnable() override { signature_ = 0; }
+  void OnEnable() override { dirty_ = true; }
   void LateUpdate() override;
 
   RectOffset padding;
@@ -398,7 +414,7 @@ class LayoutGroup : public Component {
   bool RebuildIfChanged();
   // The size that holds the children with padding and spacing.
   Vec2 PreferredSize() const;
-  void MarkDirty() { signature_ = 0; }
+  void MarkDirty() { dirty_ = true; }
 
   // Layout children of a group's object, and a child's size as the layout sees it.
   static void CollectChildren(const GameObject* go, std::vector<RectTransform*>& out);
@@ -407,8 +423,9 @@ class LayoutGroup : public Component {
  protected:
   virtual Vec2 Preferred(const std::vector<RectTransform*>& children) const = 0;
   virtual void Arrange(const std::vector<RectTransform*>& children) = 0;
-  virtual uint64_t SettingsHash() const = 0;
-  uint64_t Signature() const;
+  // The subclass's own settings, as floats (compared bit for bit with the last layout's).
+  static constexpr int kOwnSettings = 6;
+  virtual void OwnSettings(float out[kOwnSettings]) const = 0;
   RectTransform* ownRect() const;
   // Alignment factors: 0 left/top, 0.5 centre, 1 right/bottom.
   float AlignX() const;
@@ -416,32 +433,45 @@ class LayoutGroup : public Component {
   std::vector<RectTransform*> scratch_;  // reused so a per-frame layout does not allocate
 
  private:
-  uint64_t signature_ = 0;
+  // What a layout reads of the group's own object, bit for bit: the settings, its rect and its
+  // fitter. What it reads of the children moves the object's childrenStamp().
+  struct Inputs {
+    float values[kOwnSettings + 11];
+    bool operator==(const Inputs& o) const;
+  };
+  Inputs ReadInputs() const;
+  bool dirty_ = true;
+  uint64_t children_seen_ = 0;
+  Inputs seen_{};
 };
 
+// A row (axis 0, from the left) or a column (axis 1, from the top), spacing between neighbours.
 // Template fields: "spacing" plus the LayoutGroup fields.
-class VerticalLayoutGroup : public LayoutGroup {
+class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
+ public:
+  void Load(const nlohmann::json& fields, LoadContext& ctx) override;
+  float spacing = 0;
+
+ protected:
+  explicit HorizontalOrVerticalLayoutGroup(int axis) : axis_(axis) {}
+  Vec2 Preferred(const std::vector<RectTransform*>& children) const override;
+  void Arrange(const std::vector<RectTransform*>& children) override;
+  void OwnSettings(float out[kOwnSettings]) const override;
+
+ private:
+  int axis_;
+};
+
+class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
  public:
   ENG_COMPONENT(VerticalLayoutGroup)
-  void Load(const nlohmann::json& fields, LoadContext& ctx) override;
-  float spacing = 0;
-
- protected:
-  Vec2 Preferred(const std::vector<RectTransform*>& children) const override;
-  void Arrange(const std::vector<RectTransform*>& children) override;
-  uint64_t SettingsHash() const override;
+  VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(1) {}
 };
 
-class HorizontalLayoutGroup : public LayoutGroup {
+class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
  public:
   ENG_COMPONENT(HorizontalLayoutGroup)
-  void Load(const nlohmann::json& fields, LoadContext& ctx) override;
-  float spacing = 0;
-
- protected:
-  Vec2 Preferred(const std::vector<RectTransform*>& children) const override;
-  void Arrange(const std::vector<RectTransform*>& children) override;
-  uint64_t SettingsHash() const override;
+  HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(0) {}
 };
 
 // Cells of cellSize, filled row by row from the upper left; children are resized to the cell.
@@ -462,7 +492,7 @@ class GridLayoutGroup : public LayoutGroup {
  protected:
   Vec2 Preferred(const std::vector<RectTransform*>& children) const override;
   void Arrange(const std::vector<RectTransform*>& children) override;
-  uint64_t SettingsHash() const override;
+  void OwnSettings(float out[kOwnSettings]) const override;
 };
 
 // Template fields: "horizontalFit", "verticalFit": "Unconstrained"|"MinSize"|"PreferredSize".
@@ -470,6 +500,7 @@ class GridLayoutGroup : public LayoutGroup {
 class ContentSizeFitter : public Component {
  public:
   ENG_COMPONENT(ContentSizeFitter)
+  ContentSizeFitter() { AddKind(kKindContentSizeFitter); }
   void Load(const nlohmann::json& fields, LoadContext& ctx) override;
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
   FitMode horizontalFit = FitMode::Unconstrained;

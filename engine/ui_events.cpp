@@ -1,5 +1,6 @@
 #include "engine/ui_events.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -52,27 +53,35 @@ bool Contains(const RectTransform* rt, Vec3 localPoint, Vec3 lossy) {
   return rt->rect().Contains(localPoint.xy());
 }
 
+// What an object sets for itself and the walk below it: the canvas it draws in, whether its
+// canvas groups let it block hits, and whether a mask of its own clips what lies below.
+struct Scope {
+  const CanvasKey* canvas;
+  bool blocks;
+  bool masks = false;
+  CanvasKey key;  // a canvas of its own that sorts by itself
+};
+
+// Takes the parent's canvas and blocking in s; false when nothing at or below the object can be hit.
 // kLeavesOut: whether subtrees are left out; the plain test (every frame) looks at no list.
 template <bool kLeavesOut>
-void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, const Frame& up) {
-  if (!go->activeSelf() || go->destroyPending()) return;
+[[gnu::always_inline]] inline bool Enter(GameObject* go, std::span<const GameObject* const> leftOut, int& sequence, Scope& s) {
+  if (!go->activeSelf() || go->destroyPending()) return false;
   if constexpr (kLeavesOut) {
-    for (const GameObject* out : rc.leftOut)
-      if (out == go) return;
+    for (const GameObject* out : leftOut)
+      if (out == go) return false;
   }
   const auto& comps = go->components();
   const uint8_t kinds = go->componentKinds();
-  CanvasKey key;
-  bool groupIgnoresParents = false, groupBlocks = true, masks = false;
+  bool groupIgnoresParents = false, groupBlocks = true;
   Canvas* ownCanvas = nullptr;
-  const auto* rt = static_cast<const RectTransform*>(go->rectComponent());
   constexpr uint8_t kScoped = Component::kKindCanvas | Component::kKindCanvasGroup | Component::kKindMask;
   for (size_t i = 0; (kinds & kScoped) && i < comps.size(); ++i) {
     Component* c = comps[i].get();
     const uint8_t kind = c->kindBits();
     if (!kind) continue;
     if (kind & Component::kKindCanvas) {
-      if (!c->enabled()) return;  // a disabled canvas draws nothing below it
+      if (!c->enabled()) return false;  // a disabled canvas draws nothing below it
       ownCanvas = static_cast<Canvas*>(c);
     } else if (kind & Component::kKindCanvasGroup) {
       if (!c->enabled()) continue;
@@ -80,51 +89,154 @@ void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, co
       groupBlocks = groupBlocks && g->blocksRaycasts;
       groupIgnoresParents = groupIgnoresParents || g->ignoreParentGroups;
     } else if ((kind & Component::kKindMask) && c->enabled()) {
-      masks = true;
+      s.masks = true;
     }
   }
   if (ownCanvas) {
-    if (!canvas) {
+    if (!s.canvas) {
       ownCanvas->Place();
-      key = {ownCanvas->sortingOrder, ++rc.sequence};
-      canvas = &key;
+      s.key = {ownCanvas->sortingOrder, ++sequence};
+      s.canvas = &s.key;
     } else if (ownCanvas->overrideSorting) {
-      key = {ownCanvas->sortingOrder, ++rc.sequence};
-      canvas = &key;
+      s.key = {ownCanvas->sortingOrder, ++sequence};
+      s.canvas = &s.key;
     }
   }
-  blocks = groupIgnoresParents ? groupBlocks : (blocks && groupBlocks);
+  s.blocks = groupIgnoresParents ? groupBlocks : (s.blocks && groupBlocks);
+  return true;
+}
 
-  const Transform* t = go->transform();
-  Frame here;
-  here.point = t->ParentToLocal(up.point);
-  here.lossy = t->parent() ? Vec3::Scale(up.lossy, t->localScale()) : t->localScale();
-  here.insideClips = up.insideClips;
-  if (canvas) {
+// One step down the tree.
+[[gnu::always_inline]] inline Frame Step(const Transform* t, const Frame& up) {
+  return {t->ParentToLocal(up.point), t->parent() ? Vec3::Scale(up.lossy, t->localScale()) : t->localScale(), up.insideClips};
+}
+
+// Whether a graphic of a raycast-target object in a canvas takes the hit at the point.
+bool TakesHit(const GameObject* go, const RectTransform* rt, const Frame& here, bool insideClipsAbove, Vec2 point) {
+  const auto& comps = go->components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    if (!(comps[i]->kindBits() & Component::kKindGraphic)) continue;
+    auto* g = static_cast<Graphic*>(comps[i].get());
+    if (!g->enabled() || !g->raycastTarget || g->destroyPending()) continue;
+    if (!Contains(rt, here.point, here.lossy) || !insideClipsAbove) return false;
+    if (g->IsRaycastLocationValid(point)) return true;
+  }
+  return false;
+}
+
+bool CanTakeHits(const GameObject* go, const RectTransform* rt, const Scope& s) {
+  return s.blocks && rt && (go->componentKinds() & Component::kKindGraphic);
+}
+
+template <bool kLeavesOut>
+void Visit(GameObject* go, Raycast& rc, const CanvasKey* canvas, bool blocks, const Frame& up) {
+  Scope s{canvas, blocks};
+  if (!Enter<kLeavesOut>(go, rc.leftOut, rc.sequence, s)) return;
+  const auto* rt = static_cast<const RectTransform*>(go->rectComponent());
+  Frame here = Step(go->transform(), up);
+  if (s.canvas) {
     const int draw = ++rc.draw;
-    if (blocks && rt && (kinds & Component::kKindGraphic) && rc.Beats(*canvas, draw)) {
-      for (size_t i = 0; i < comps.size(); ++i) {
-        if (!(comps[i]->kindBits() & Component::kKindGraphic)) continue;
-        auto* g = static_cast<Graphic*>(comps[i].get());
-        if (!g->enabled() || !g->raycastTarget || g->destroyPending()) continue;
-        if (!Contains(rt, here.point, here.lossy) || !up.insideClips) break;
-        if (!g->IsRaycastLocationValid(rc.point)) continue;
-        rc.best = go;
-        rc.bestKey = *canvas;
-        rc.bestDraw = draw;
-        break;
-      }
+    if (CanTakeHits(go, rt, s) && rc.Beats(*s.canvas, draw) && TakesHit(go, rt, here, up.insideClips, rc.point)) {
+      rc.best = go;
+      rc.bestKey = *s.canvas;
+      rc.bestDraw = draw;
     }
-    if (masks && rt) here.insideClips = up.insideClips && Contains(rt, here.point, here.lossy);
+    if (s.masks && rt) here.insideClips = up.insideClips && Contains(rt, here.point, here.lossy);
   }
   const auto& children = go->children();
   for (size_t i = 0; i < children.size(); ++i) {
     GameObject* ch = children[i].get();
     // Outside every canvas, only subtrees holding a canvas can be hit.
-    if (!canvas && ch->subtreeCount(GameObject::kPassCanvas) == 0) continue;
-    Visit<kLeavesOut>(ch, rc, canvas, blocks, here);
+    if (!s.canvas && ch->subtreeCount(GameObject::kPassCanvas) == 0) continue;
+    Visit<kLeavesOut>(ch, rc, s.canvas, s.blocks, here);
   }
 }
+
+// The hit test at many points: one walk (the one Visit makes) lists the objects that can take a
+// hit with their place in the draw order, then each point tries them from the topmost down, and
+// works out the geometry only of the objects it tries and their parents.
+struct Snapshot {
+  struct Node {
+    GameObject* go;
+    const RectTransform* rt;
+    int parent;  // -1 at a root
+    bool clips;  // a mask of its own clips what lies below
+  };
+  struct Candidate {
+    CanvasKey key;
+    int draw;
+    int node;
+  };
+  std::span<const GameObject* const> leftOut;
+  std::vector<Node> nodes;
+  std::vector<Candidate> candidates;  // topmost first
+  int sequence = 0, draw = 0;
+
+  void Collect(GameObject* go, const CanvasKey* canvas, bool blocks, int parent) {
+    Scope s{canvas, blocks};
+    if (!Enter<true>(go, leftOut, sequence, s)) return;
+    const auto* rt = static_cast<const RectTransform*>(go->rectComponent());
+    const int index = static_cast<int>(nodes.size());
+    nodes.push_back({go, rt, parent, s.canvas && s.masks && rt});
+    if (s.canvas) {
+      const int d = ++draw;
+      if (CanTakeHits(go, rt, s)) candidates.push_back({*s.canvas, d, index});
+    }
+    const auto& children = go->children();
+    for (size_t i = 0; i < children.size(); ++i) {
+      GameObject* ch = children[i].get();
+      if (!s.canvas && ch->subtreeCount(GameObject::kPassCanvas) == 0) continue;
+      Collect(ch, s.canvas, s.blocks, index);
+    }
+  }
+  void CollectAll() {
+    auto& roots = Scene::Get().roots();
+    for (size_t i = 0; i < roots.size(); ++i)
+      if (roots[i]->subtreeCount(GameObject::kPassCanvas) > 0) Collect(roots[i].get(), nullptr, true, -1);
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+      if (a.key.order != b.key.order) return a.key.order > b.key.order;
+      if (a.key.sequence != b.key.sequence) return a.key.sequence > b.key.sequence;
+      return a.draw > b.draw;
+    });
+  }
+
+  // The frame a node hands its children at one point (memo[i] valid where seen[i] == round).
+  struct Query {
+    Frame world;
+    uint32_t round = 0;
+    std::vector<Frame> memo;
+    std::vector<uint32_t> seen;
+  };
+  const Frame& Below(int i, Query& q) const {
+    if (q.seen[static_cast<size_t>(i)] == q.round) return q.memo[static_cast<size_t>(i)];
+    const Node& n = nodes[static_cast<size_t>(i)];
+    const Frame& up = n.parent < 0 ? q.world : Below(n.parent, q);
+    Frame here = Step(n.go->transform(), up);
+    if (n.clips) here.insideClips = up.insideClips && Contains(n.rt, here.point, here.lossy);
+    q.seen[static_cast<size_t>(i)] = q.round;
+    return q.memo[static_cast<size_t>(i)] = here;
+  }
+  void Test(std::span<const Vec2> points, std::span<GameObject*> out) const {
+    Query q;
+    q.memo.resize(nodes.size());
+    q.seen.assign(nodes.size(), 0);
+    for (size_t p = 0; p < points.size(); ++p) {
+      ++q.round;
+      q.world = {{points[p].x, points[p].y, 0}, Vec3::One(), true};
+      out[p] = nullptr;
+      for (const Candidate& c : candidates) {
+        const Node& n = nodes[static_cast<size_t>(c.node)];
+        // A node's own frame is what it hands down, but for the clip of its own mask.
+        const bool above = n.parent < 0 ? true : Below(n.parent, q).insideClips;
+        const Frame& here = Below(c.node, q);
+        if (TakesHit(n.go, n.rt, here, above, points[p])) {
+          out[p] = n.go;
+          break;
+        }
+      }
+    }
+  }
+};
 
 // ---------------------------------------------------------------- dispatch
 
@@ -243,9 +355,20 @@ GameObject* RaycastWithout(Vec2 p, std::span<const GameObject* const> leftOut) {
 
 GameObject* EventSystem::RaycastUI(Vec2 p) { return RaycastWithout(p, {}); }
 
+void EventSystem::RaycastUI(std::span<const Vec2> points, std::span<GameObject*> out) {
+  Snapshot s;
+  s.CollectAll();
+  s.Test(points, out);
+}
+
 GameObject* EventSystem::ReceiverAt(Vec2 p) { return FindReceiver(RaycastUI(p)); }
 GameObject* EventSystem::ReceiverAt(Vec2 p, std::span<const GameObject* const> leftOut) {
   return FindReceiver(RaycastWithout(p, leftOut));
+}
+
+void EventSystem::ReceiversAt(std::span<const Vec2> points, std::span<GameObject*> out) {
+  RaycastUI(points, out);
+  for (GameObject*& go : out) go = FindReceiver(go);
 }
 
 const TapResult& EventSystem::lastRelease() { return Last().result; }

@@ -36,9 +36,14 @@ class EventSystem {
   static constexpr float kDragThreshold = 10;  // pixels
 
   static GameObject* RaycastUI(Vec2 screenPoint);
+  // The same at many points (out[i] for points[i], out as long as points): one walk of the UI
+  // lists what can be hit, and each point tries it from the top down (a listing of every control).
+  static void RaycastUI(std::span<const Vec2> screenPoints, std::span<GameObject*> out);
   // The control a press at the point would reach (the dispatch rule above); null when the hit
   // graphic has no control above it or nothing is hit.
   static GameObject* ReceiverAt(Vec2 screenPoint);
+  // The same at many points, as RaycastUI does them.
+  static void ReceiversAt(std::span<const Vec2> screenPoints, std::span<GameObject*> out);
   // The same as if the subtrees of leftOut were not there: what lies under an overlay.
   static GameObject* ReceiverAt(Vec2 screenPoint, std::span<const GameObject* const> leftOut);
   static bool IsPointerOverUI(Vec2 screenPoint);

@@ -9,26 +9,14 @@
 namespace eng {
 
 namespace {
-// FNV-1a over the bits of the values a layout depends on.
-struct Hasher {
-  uint64_t h = 1469598103934665603ull;
-  void Bytes(const void* p, size_t n) {
-    auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  }
-  void F(float v) { Bytes(&v, sizeof v); }
-  void V(Vec2 v) { F(v.x); F(v.y); }
-  void I(uint64_t v) { Bytes(&v, sizeof v); }
-  void P(const void* p) { I(reinterpret_cast<uintptr_t>(p)); }
-};
-
 LayoutElement* ActiveLayoutElement(const GameObject* go) {
   auto* le = go->GetComponent<LayoutElement>();
   return (le && le->enabled()) ? le : nullptr;
 }
 
 ContentSizeFitter* ActiveFitter(const GameObject* go) {
-  auto* f = go->GetComponent<ContentSizeFitter>();
+  if (!(go->componentKinds() & Component::kKindContentSizeFitter)) return nullptr;
+  auto* f = static_cast<ContentSizeFitter*>(go->FindKind(Component::kKindContentSizeFitter));
   return (f && f->enabled()) ? f : nullptr;
 }
 
@@ -44,9 +32,20 @@ TextAnchor ParseAnchor(const nlohmann::json& j, std::string_view key, TextAnchor
 // ---------------------------------------------------------------- LayoutElement, fitter
 
 void LayoutElement::Load(const nlohmann::json& j, LoadContext&) {
-  ignoreLayout = ser::Bool(j, "ignoreLayout", ignoreLayout);
-  preferredWidth = ser::Float(j, "preferredWidth", preferredWidth);
-  preferredHeight = ser::Float(j, "preferredHeight", preferredHeight);
+  SetIgnoreLayout(ser::Bool(j, "ignoreLayout", ignore_layout_));
+  SetPreferred({ser::Float(j, "preferredWidth", preferred_.x), ser::Float(j, "preferredHeight", preferred_.y)});
+}
+
+void LayoutElement::SetIgnoreLayout(bool v) {
+  if (v == ignore_layout_) return;
+  ignore_layout_ = v;
+  gameObject()->NoteChangeForParent();
+}
+
+void LayoutElement::SetPreferred(Vec2 p) {
+  if (std::memcmp(&p, &preferred_, sizeof p) == 0) return;
+  preferred_ = p;
+  gameObject()->NoteChangeForParent();
 }
 
 void ContentSizeFitter::Load(const nlohmann::json& j, LoadContext&) {
@@ -73,23 +72,23 @@ void LayoutGroup::CollectChildren(const GameObject* go, std::vector<RectTransfor
   for (int i = 0; i < t->childCount(); ++i) {
     GameObject* ch = t->GetChild(i)->gameObject();
     if (!ch->activeSelf() || ch->destroyPending()) continue;
-    auto* rt = ch->GetComponent<RectTransform>();
+    auto* rt = static_cast<RectTransform*>(ch->rectComponent());
     if (!rt) continue;
-    if (auto* le = ActiveLayoutElement(ch); le && le->ignoreLayout) continue;
+    if (auto* le = ActiveLayoutElement(ch); le && le->ignoreLayout()) continue;
     out.push_back(rt);
   }
 }
 
 Vec2 LayoutGroup::LayoutSize(const RectTransform* child) {
-  Vec2 s = child->sizeDelta;
+  Vec2 s = child->sizeDelta();
   if (auto* le = ActiveLayoutElement(child->gameObject())) {
-    if (le->preferredWidth >= 0) s.x = le->preferredWidth;
-    if (le->preferredHeight >= 0) s.y = le->preferredHeight;
+    if (le->preferredWidth() >= 0) s.x = le->preferredWidth();
+    if (le->preferredHeight() >= 0) s.y = le->preferredHeight();
   }
   return s;
 }
 
-RectTransform* LayoutGroup::ownRect() const { return gameObject()->GetComponent<RectTransform>(); }
+RectTransform* LayoutGroup::ownRect() const { return static_cast<RectTransform*>(gameObject()->rectComponent()); }
 
 float LayoutGroup::AlignX() const { return static_cast<float>(static_cast<int>(childAlignment) % 3) * 0.5f; }
 float LayoutGroup::AlignY() const { return static_cast<float>(static_cast<int>(childAlignment) / 3) * 0.5f; }
@@ -100,138 +99,112 @@ Vec2 LayoutGroup::PreferredSize() const {
   return Preferred(children);
 }
 
-uint64_t LayoutGroup::Signature() const {
-  Hasher h;
-  h.I(SettingsHash());
-  h.F(padding.left);
-  h.F(padding.right);
-  h.F(padding.top);
-  h.F(padding.bottom);
-  h.I(static_cast<uint64_t>(childAlignment) | (childControlWidth << 4) | (childControlHeight << 5) |
-      (childForceExpandWidth << 6) | (childForceExpandHeight << 7));
-  if (auto* rt = ownRect()) {
-    h.V(rt->sizeDelta);
-    h.V(rt->pivot);
+bool LayoutGroup::Inputs::operator==(const Inputs& o) const { return std::memcmp(values, o.values, sizeof values) == 0; }
+
+LayoutGroup::Inputs LayoutGroup::ReadInputs() const {
+  Inputs in{};
+  float* v = in.values;
+  OwnSettings(v);
+  v += kOwnSettings;
+  *v++ = padding.left;
+  *v++ = padding.right;
+  *v++ = padding.top;
+  *v++ = padding.bottom;
+  *v++ = static_cast<float>(static_cast<int>(childAlignment) | (childControlWidth << 4) | (childControlHeight << 5) |
+                            (childForceExpandWidth << 6) | (childForceExpandHeight << 7));
+  if (const RectTransform* rt = ownRect()) {
+    const Vec2 size = rt->sizeDelta(), pivot = rt->pivot();
+    v[0] = size.x;
+    v[1] = size.y;
+    v[2] = pivot.x;
+    v[3] = pivot.y;
   }
-  if (auto* f = ActiveFitter(gameObject())) h.I(static_cast<uint64_t>(f->horizontalFit) * 8 + static_cast<uint64_t>(f->verticalFit));
-  const Transform* t = transform();
-  for (int i = 0; i < t->childCount(); ++i) {
-    GameObject* ch = t->GetChild(i)->gameObject();
-    if (!ch->activeSelf() || ch->destroyPending()) continue;
-    auto* rt = ch->GetComponent<RectTransform>();
-    if (!rt) continue;
-    auto* le = ActiveLayoutElement(ch);
-    if (le && le->ignoreLayout) continue;
-    h.P(rt);
-    h.V(LayoutSize(rt));
-    h.V(rt->sizeDelta);
-    h.V(rt->pivot);
-  }
-  return h.h == 0 ? 1 : h.h;
+  v += 4;
+  const ContentSizeFitter* f = ActiveFitter(gameObject());
+  *v++ = f ? static_cast<float>(static_cast<int>(f->horizontalFit) * 8 + static_cast<int>(f->verticalFit)) : -1.0f;
+  *v = ownRect() ? 1.0f : 0.0f;
+  return in;
 }
 
 void LayoutGroup::Rebuild() {
   RectTransform* rt = ownRect();
   if (!rt) return;
   CollectChildren(gameObject(), scratch_);
-  for (RectTransform* c : scratch_) c->sizeDelta = LayoutSize(c);
+  for (RectTransform* c : scratch_) c->SetSizeDelta(LayoutSize(c));
   if (auto* f = ActiveFitter(gameObject())) {
     const Vec2 pref = Preferred(scratch_);
-    if (Fits(f->horizontalFit)) rt->sizeDelta.x = pref.x;
-    if (Fits(f->verticalFit)) rt->sizeDelta.y = pref.y;
+    if (Fits(f->horizontalFit)) rt->SetWidth(pref.x);
+    if (Fits(f->verticalFit)) rt->SetHeight(pref.y);
   }
   Arrange(scratch_);
-  signature_ = Signature();
+  dirty_ = false;
+  children_seen_ = gameObject()->childrenStamp();
+  seen_ = ReadInputs();
 }
 
 bool LayoutGroup::RebuildIfChanged() {
-  if (Signature() == signature_) return false;
+  if (!dirty_ && gameObject()->childrenStamp() == children_seen_ && ReadInputs() == seen_) return false;
   Rebuild();
   return true;
 }
 
 void LayoutGroup::LateUpdate() { RebuildIfChanged(); }
 
-// ---------------------------------------------------------------- Vertical / horizontal
+// ---------------------------------------------------------------- Rows and columns
 
-void VerticalLayoutGroup::Load(const nlohmann::json& j, LoadContext& ctx) {
+namespace {
+// One step along an axis: rows run right (axis 0), columns down (axis 1).
+float Along(int axis, float from, float by) { return axis ? from - by : from + by; }
+float& On(Vec2& v, int axis) { return axis ? v.y : v.x; }
+float On(const Vec2& v, int axis) { return axis ? v.y : v.x; }
+}  // namespace
+
+void HorizontalOrVerticalLayoutGroup::Load(const nlohmann::json& j, LoadContext& ctx) {
   LayoutGroup::Load(j, ctx);
   spacing = ser::Float(j, "spacing", spacing);
 }
 
-uint64_t VerticalLayoutGroup::SettingsHash() const {
-  Hasher h;
-  h.F(spacing);
-  return h.h;
+void HorizontalOrVerticalLayoutGroup::OwnSettings(float out[kOwnSettings]) const {
+  out[0] = spacing;
+  out[1] = static_cast<float>(axis_);
 }
 
-Vec2 VerticalLayoutGroup::Preferred(const std::vector<RectTransform*>& children) const {
-  float w = 0, hsum = 0;
+Vec2 HorizontalOrVerticalLayoutGroup::Preferred(const std::vector<RectTransform*>& children) const {
+  const int cross = 1 - axis_;
+  Vec2 need{};  // the sum along the axis, the largest across it
   for (auto* c : children) {
     const Vec2 s = LayoutSize(c);
-    w = std::max(w, s.x);
-    hsum += s.y;
+    On(need, cross) = std::max(On(need, cross), On(s, cross));
+    On(need, axis_) += On(s, axis_);
   }
-  if (!children.empty()) hsum += spacing * static_cast<float>(children.size() - 1);
-  return {padding.left + padding.right + w, padding.top + padding.bottom + hsum};
+  if (!children.empty()) On(need, axis_) += spacing * static_cast<float>(children.size() - 1);
+  return {padding.left + padding.right + need.x, padding.top + padding.bottom + need.y};
 }
 
-void VerticalLayoutGroup::Arrange(const std::vector<RectTransform*>& children) {
+void HorizontalOrVerticalLayoutGroup::Arrange(const std::vector<RectTransform*>& children) {
+  const int cross = 1 - axis_;
   const Rect r = ownRect()->rect();
-  const float innerW = r.width - padding.left - padding.right;
-  const float innerH = r.height - padding.top - padding.bottom;
-  if (childControlWidth && childForceExpandWidth)
-    for (auto* c : children) c->sizeDelta.x = innerW;
+  const Vec2 inner{r.width - padding.left - padding.right, r.height - padding.top - padding.bottom};
+  // Where each axis starts (the left or top inside the padding) and how the alignment shares what is left.
+  const Vec2 start{r.xMin() + padding.left, r.yMax() - padding.top};
+  const Vec2 align{AlignX(), AlignY()};
+  const bool stretch = cross ? childControlHeight && childForceExpandHeight : childControlWidth && childForceExpandWidth;
+  if (stretch)
+    for (auto* c : children) c->SetSizeDelta(cross ? Vec2{c->sizeDelta().x, inner.y} : Vec2{inner.x, c->sizeDelta().y});
   float total = 0;
-  for (auto* c : children) total += c->sizeDelta.y;
+  for (auto* c : children) total += On(c->sizeDelta(), axis_);
   if (!children.empty()) total += spacing * static_cast<float>(children.size() - 1);
-  float y = r.yMax() - padding.top - (innerH - total) * AlignY();
+  float at = Along(axis_, On(start, axis_), (On(inner, axis_) - total) * On(align, axis_));
   for (auto* c : children) {
-    const Vec2 s = c->sizeDelta;
-    const float x = r.xMin() + padding.left + (innerW - s.x) * AlignX() + s.x * c->pivot.x;
-    c->SetAnchoredPosition({x, y - s.y * (1 - c->pivot.y)});
-    y -= s.y + spacing;
-  }
-}
-
-void HorizontalLayoutGroup::Load(const nlohmann::json& j, LoadContext& ctx) {
-  LayoutGroup::Load(j, ctx);
-  spacing = ser::Float(j, "spacing", spacing);
-}
-
-uint64_t HorizontalLayoutGroup::SettingsHash() const {
-  Hasher h;
-  h.F(spacing);
-  h.I(2);
-  return h.h;
-}
-
-Vec2 HorizontalLayoutGroup::Preferred(const std::vector<RectTransform*>& children) const {
-  float wsum = 0, h = 0;
-  for (auto* c : children) {
-    const Vec2 s = LayoutSize(c);
-    wsum += s.x;
-    h = std::max(h, s.y);
-  }
-  if (!children.empty()) wsum += spacing * static_cast<float>(children.size() - 1);
-  return {padding.left + padding.right + wsum, padding.top + padding.bottom + h};
-}
-
-void HorizontalLayoutGroup::Arrange(const std::vector<RectTransform*>& children) {
-  const Rect r = ownRect()->rect();
-  const float innerW = r.width - padding.left - padding.right;
-  const float innerH = r.height - padding.top - padding.bottom;
-  if (childControlHeight && childForceExpandHeight)
-    for (auto* c : children) c->sizeDelta.y = innerH;
-  float total = 0;
-  for (auto* c : children) total += c->sizeDelta.x;
-  if (!children.empty()) total += spacing * static_cast<float>(children.size() - 1);
-  float x = r.xMin() + padding.left + (innerW - total) * AlignX();
-  for (auto* c : children) {
-    const Vec2 s = c->sizeDelta;
-    const float y = r.yMax() - padding.top - (innerH - s.y) * AlignY() - s.y * (1 - c->pivot.y);
-    c->SetAnchoredPosition({x + s.x * c->pivot.x, y});
-    x += s.x + spacing;
+    const Vec2 s = c->sizeDelta();
+    // The pivot's share of the size from the edge the axis starts at.
+    const Vec2 fromStart{s.x * c->pivot().x, s.y * (1 - c->pivot().y)};
+    Vec2 p;
+    On(p, cross) =
+        Along(cross, Along(cross, On(start, cross), (On(inner, cross) - On(s, cross)) * On(align, cross)), On(fromStart, cross));
+    On(p, axis_) = Along(axis_, at, On(fromStart, axis_));
+    c->SetAnchoredPosition(p);
+    at = Along(axis_, at, On(s, axis_) + spacing);
   }
 }
 
@@ -245,13 +218,13 @@ void GridLayoutGroup::Load(const nlohmann::json& j, LoadContext& ctx) {
   constraintCount = std::max(1, ser::Int(j, "constraintCount", constraintCount));
 }
 
-uint64_t GridLayoutGroup::SettingsHash() const {
-  Hasher h;
-  h.V(cellSize);
-  h.V(spacing);
-  h.I(static_cast<uint64_t>(constraint));
-  h.I(static_cast<uint64_t>(constraintCount));
-  return h.h;
+void GridLayoutGroup::OwnSettings(float out[kOwnSettings]) const {
+  out[0] = cellSize.x;
+  out[1] = cellSize.y;
+  out[2] = spacing.x;
+  out[3] = spacing.y;
+  out[4] = static_cast<float>(constraint);
+  out[5] = static_cast<float>(constraintCount);
 }
 
 int GridLayoutGroup::ColumnCount(int n) const {
@@ -296,10 +269,10 @@ void GridLayoutGroup::Arrange(const std::vector<RectTransform*>& children) {
   const float y0 = r.yMax() - padding.top - (innerH - blockH) * AlignY();
   for (int i = 0; i < n; ++i) {
     RectTransform* c = children[static_cast<size_t>(i)];
-    c->sizeDelta = cellSize;
+    c->SetSizeDelta(cellSize);
     const float col = static_cast<float>(i % cols), row = static_cast<float>(i / cols);
-    c->SetAnchoredPosition({x0 + col * (cellSize.x + spacing.x) + cellSize.x * c->pivot.x,
-                            y0 - row * (cellSize.y + spacing.y) - cellSize.y * (1 - c->pivot.y)});
+    c->SetAnchoredPosition({x0 + col * (cellSize.x + spacing.x) + cellSize.x * c->pivot().x,
+                            y0 - row * (cellSize.y + spacing.y) - cellSize.y * (1 - c->pivot().y)});
   }
 }
 
@@ -312,9 +285,11 @@ void RebuildTree(GameObject* go) {
     GameObject* ch = t->GetChild(i)->gameObject();
     if (ch->activeSelf() && !ch->destroyPending()) RebuildTree(ch);
   }
+  if (!(go->componentKinds() & Component::kKindLayoutGroup)) return;
   const auto& comps = go->components();
   for (size_t i = 0; i < comps.size(); ++i)
-    if (auto* g = dynamic_cast<LayoutGroup*>(comps[i].get()); g && g->enabled()) g->Rebuild();
+    if (comps[i]->kindBits() & Component::kKindLayoutGroup)
+      if (auto* g = static_cast<LayoutGroup*>(comps[i].get()); g->enabled()) g->Rebuild();
 }
 }  // namespace
 

@@ -32,12 +32,14 @@ std::vector<std::string> Split(const std::string& path) {
 
 bool Live(eng::GameObject* go, bool shownOnly) { return !go->destroyPending() && (!shownOnly || OnScreen(go)); }
 
-// Visits every object below the roots, depth first, with the chain of objects down to it.
+// Visits every object below the roots, depth first, with the chain of objects down to it; with
+// activeOnly, only those active in the hierarchy.
 struct Walk {
   std::vector<eng::GameObject*> chain;
   std::function<void(eng::GameObject*)> visit;
+  bool activeOnly = false;
   void Go(eng::GameObject* go) {
-    if (go->destroyPending()) return;
+    if (go->destroyPending() || (activeOnly && !go->activeSelf())) return;
     chain.push_back(go);
     visit(go);
     for (auto& c : go->children()) Go(c.get());
@@ -80,8 +82,8 @@ struct ShownIndex {
 std::vector<eng::GameObject*> RootCanvases() {
   std::vector<eng::GameObject*> out;
   std::function<void(eng::GameObject*)> visit = [&](eng::GameObject* go) {
-    if (go->destroyPending()) return;
-    if (go->GetComponent<eng::Canvas>()) {
+    if (go->destroyPending() || go->subtreeCount(eng::GameObject::kPassCanvas) == 0) return;
+    if (go->FindKind(eng::Component::kKindCanvas)) {
       out.push_back(go);
       return;
     }
@@ -91,7 +93,8 @@ std::vector<eng::GameObject*> RootCanvases() {
   return out;
 }
 
-eng::GameObject* Pick(std::vector<eng::GameObject*>& found, bool shownOnly, Resolved& r) {
+// With several objects fitting, their paths are listed only when asked for (an error names them).
+eng::GameObject* Pick(std::vector<eng::GameObject*>& found, bool shownOnly, Resolved& r, bool listCandidates) {
   if (found.size() > 1 && !shownOnly) {
     std::vector<eng::GameObject*> shown;
     for (auto* go : found)
@@ -99,6 +102,7 @@ eng::GameObject* Pick(std::vector<eng::GameObject*>& found, bool shownOnly, Reso
     if (!shown.empty()) found = shown;  // what is shown comes first
   }
   if (found.size() == 1) return r.object = found[0];
+  if (!listCandidates) return nullptr;
   for (auto* go : found) r.candidates.push_back(go->transform()->IndexedPath());
   return nullptr;
 }
@@ -144,8 +148,10 @@ ShownIndex IndexShown() {
   ShownIndex ix;
   ix.canvases = RootCanvases();
   Walk w;
+  w.activeOnly = true;  // nothing below an inactive object is shown
   w.visit = [&](eng::GameObject* go) {
-    if (!Live(go, true)) return;
+    // What OnScreen asks but for what the walk already holds: active and not being destroyed.
+    if (!(eng::CanvasGroup::AlphaAt(go) > 0)) return;
     ix.byName[go->name()].push_back(ix.entries.size());
     ix.entries.push_back({go, w.chain});
   };
@@ -155,7 +161,7 @@ ShownIndex IndexShown() {
 
 // Resolve; with an index of the shown objects (for shown objects only) the canvases and the tails
 // are looked up in it.
-Resolved ResolveIn(const std::string& path, bool shownOnly, const ShownIndex* index) {
+Resolved ResolveIn(const std::string& path, bool shownOnly, const ShownIndex* index, bool listCandidates = true) {
   Resolved r;
   const std::vector<std::string> want = Split(path);
   if (want.empty()) return r;
@@ -175,7 +181,7 @@ Resolved ResolveIn(const std::string& path, bool shownOnly, const ShownIndex* in
     if (t && Live(t->gameObject(), shownOnly)) found.push_back(t->gameObject());
   }
   if (!found.empty()) {
-    Pick(found, shownOnly, r);
+    Pick(found, shownOnly, r, listCandidates);
     return r;
   }
   // Any tail of the full paths.
@@ -197,7 +203,7 @@ Resolved ResolveIn(const std::string& path, bool shownOnly, const ShownIndex* in
     };
     w.All();
   }
-  Pick(found, shownOnly, r);
+  Pick(found, shownOnly, r, listCandidates);
   return r;
 }
 
@@ -207,7 +213,7 @@ std::string TypedPathIn(eng::GameObject* go, const ShownIndex* index) {
   for (size_t k = 1; k < all.size(); ++k) {
     std::string tail;
     for (size_t i = all.size() - k; i < all.size(); ++i) tail += (tail.empty() ? "" : "/") + all[i];
-    if (ResolveIn(tail, true, index).object == go) return tail;
+    if (ResolveIn(tail, true, index, false).object == go) return tail;
   }
   return ShortPath(go);
 }
@@ -276,9 +282,18 @@ std::vector<Control> ListControls() {
     }
     out.push_back({go, typedPath(go), "world", {}, {}});
   };
+  // The objects in walk order first, the controls' centres all tested in one go against the
+  // screen as it is, then the listing in that order.
+  struct Candidate {
+    eng::GameObject* go;
+    enum { kUi, kWorld, kPicked } how;
+    size_t point = 0;  // a UI control's centre in `centres`
+  };
+  std::vector<Candidate> candidates;
+  std::vector<eng::Vec2> centres;
   Walk walk;
+  walk.activeOnly = true;
   walk.visit = [&](eng::GameObject* go) {
-    if (!go->activeInHierarchy()) return;
     const eng::Component* taker = nullptr;
     for (auto& c : go->components())
       if (TakesClick(c.get())) {
@@ -286,21 +301,32 @@ std::vector<Control> ListControls() {
         break;
       }
     auto* rt = go->GetComponent<eng::RectTransform>();
-    if (!rt && game::StallBubbleEvent::Picks(go)) return world(go, !taker);
+    if (!rt && game::StallBubbleEvent::Picks(go)) return candidates.push_back({go, taker ? Candidate::kWorld : Candidate::kPicked});
     if (!taker) return;
-    if (!rt) return world(go, false);
+    if (!rt) return candidates.push_back({go, Candidate::kWorld});
     const eng::Vec3 c = rt->WorldCenter();
-    if (eng::EventSystem::ReceiverAt({c.x, c.y}) != go) return;
-    const char* kind = go->GetComponent<eng::Button>() ? "button" : go->GetComponent<eng::Toggle>() ? "toggle" : "control";
-    out.push_back({go, typedPath(go), kind, Label(go), {}});
+    candidates.push_back({go, Candidate::kUi, centres.size()});
+    centres.push_back({c.x, c.y});
   };
   walk.All();
+  std::vector<eng::GameObject*> receivers(centres.size());
+  eng::EventSystem::ReceiversAt(centres, receivers);
+  for (const Candidate& c : candidates) {
+    if (c.how != Candidate::kUi) {
+      world(c.go, c.how == Candidate::kPicked);
+      continue;
+    }
+    if (receivers[c.point] != c.go) continue;
+    const char* kind = c.go->GetComponent<eng::Button>() ? "button" : c.go->GetComponent<eng::Toggle>() ? "toggle" : "control";
+    out.push_back({c.go, typedPath(c.go), kind, Label(c.go), {}});
+  }
   return out;
 }
 
 std::vector<std::string> ShownPaths() {
   std::vector<std::string> out;
   Walk walk;
+  walk.activeOnly = true;
   walk.visit = [&](eng::GameObject* go) {
     if (OnScreen(go)) out.push_back(ShortPath(go));
   };

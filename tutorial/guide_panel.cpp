@@ -102,7 +102,7 @@ void IGuidePanel::SpawnGuideMask() {
   if (!mask) {
     // Before its template has loaded the blocker is built here: input is blocked all the same.
     mask = eng::GameObject::Create("GuideMask", canvas);
-    mask->AddComponent<eng::RectTransform>()->sizeDelta = {4000, 4000};
+    mask->AddComponent<eng::RectTransform>()->SetSizeDelta({4000, 4000});
     mask->AddComponent<eng::Image>()->color = {0, 0, 0, 0};
     mask->AddComponent<GuideMask>();
   }

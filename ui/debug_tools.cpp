@@ -22,10 +22,10 @@ void FPSDisplay::Start() {
   eng::GameObject* label = eng::GameObject::Create("Text", go->transform());
   auto* rect = label->GetComponent<eng::RectTransform>();
   if (!rect) rect = label->AddComponent<eng::RectTransform>();
-  rect->pivot = {0, 1};
-  rect->sizeDelta = {400, 40};
+  rect->SetPivot({0, 1});
+  rect->SetSizeDelta({400, 40});
   const auto* canvasRect = go->GetComponent<eng::RectTransform>();
-  const eng::Vec2 half = canvasRect ? canvasRect->sizeDelta * 0.5f : eng::Vec2{0, 0};
+  const eng::Vec2 half = canvasRect ? canvasRect->sizeDelta() * 0.5f : eng::Vec2{0, 0};
   rect->SetAnchoredPosition({-half.x + 10, half.y - 10});
   fpsText = label->AddComponent<eng::Text>();
   fpsText->fontSize = 24;

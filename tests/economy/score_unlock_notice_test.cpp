@@ -79,8 +79,8 @@ class NoticeTest : public EconomyGameTest {
   // A banner 2 units wide and a text 1 unit wide, the text just right of the banner: one notice
   // crosses in about 60 frames.
   static void ShrinkBanner(NoticePopup* p) {
-    p->background->rectTransform()->sizeDelta = {2, 64};
-    p->text->rectTransform()->sizeDelta = {1, 50};
+    p->background->rectTransform()->SetSizeDelta({2, 64});
+    p->text->rectTransform()->SetSizeDelta({1, 50});
     const eng::Rect b = NoticePopup::GetBounds(p->background->rectTransform());
     const eng::Vec3 at = p->text->transform()->position();
     p->text->transform()->SetPosition({b.xMax() + 0.5f, at.y, at.z});

@@ -652,8 +652,8 @@ TEST_F(FramePassTest, HitTestAgreesWithEachRectsOwnTestAtEdgesAndInside) {
     Transform* parent = parents[static_cast<size_t>(i * 7) % parents.size()];
     auto* go = GameObject::Create("E" + std::to_string(i), parent);
     auto* rt = go->AddComponent<RectTransform>();
-    rt->sizeDelta = {40.0f + static_cast<float>(i % 5) * 35, 30.0f + static_cast<float>(i % 3) * 50};
-    rt->pivot = pivots[i % 3];
+    rt->SetSizeDelta({40.0f + static_cast<float>(i % 5) * 35, 30.0f + static_cast<float>(i % 3) * 50});
+    rt->SetPivot(pivots[i % 3]);
     rt->SetAnchoredPosition({static_cast<float>((i * 37) % 200) - 100, static_cast<float>((i * 53) % 160) - 80});
     go->transform()->SetLocalRotationZ(rotations[i % 5]);
     go->transform()->SetLocalScale(scales[(i / 2) % 5]);
@@ -680,6 +680,10 @@ TEST_F(FramePassTest, HitTestAgreesWithEachRectsOwnTestAtEdgesAndInside) {
     hits += expected != nullptr;
     ASSERT_EQ(EventSystem::RaycastUI(p), expected) << "at " << p.x << ", " << p.y;
   }
+  std::vector<GameObject*> together(points.size());
+  EventSystem::RaycastUI(points, together);
+  for (size_t i = 0; i < points.size(); ++i)
+    ASSERT_EQ(together[i], ExpectedHit(canvas, points[i], true, nullptr)) << "at " << points[i].x << ", " << points[i].y << " tested together";
   EXPECT_GT(hits, static_cast<int>(points.size()) / 4) << "the layout should cover much of the probed area";
   EXPECT_LT(hits, static_cast<int>(points.size()));
 }

@@ -36,7 +36,7 @@ class PointerPathTest : public ::testing::Test {
     canvas->AddComponent<Canvas>();
     button = GameObject::Create("Button", canvas->transform());
     auto* rt = button->AddComponent<RectTransform>();
-    rt->sizeDelta = {200, 200};
+    rt->SetSizeDelta({200, 200});
     rt->SetAnchoredPosition({-300, -700});  // the lower left of the screen
     button->AddComponent<Image>();
     button->AddComponent<Button>()->onClick.AddListener([this] { ++clicks; });
@@ -102,9 +102,9 @@ TEST_F(PointerPathTest, ASceneHandlerSeesTheUiTestOfItsOwnTouchNotTheLastOne) {
 TEST_F(PointerPathTest, ALeftOutSubtreeIsSeenThroughAtAnyDepth) {
   // A full-screen overlay two levels under the canvas, drawn over the button, takes clicks itself.
   auto* holder = GameObject::Create("Holder", button->transform()->parent());
-  holder->AddComponent<RectTransform>()->sizeDelta = {4000, 4000};
+  holder->AddComponent<RectTransform>()->SetSizeDelta({4000, 4000});
   auto* overlay = GameObject::Create("Overlay", holder->transform());
-  overlay->AddComponent<RectTransform>()->sizeDelta = {4000, 4000};
+  overlay->AddComponent<RectTransform>()->SetSizeDelta({4000, 4000});
   overlay->AddComponent<Image>();
   overlay->AddComponent<Button>();
   Frames(1);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
+#include <vector>
 
 #include <cmath>
 
@@ -27,7 +30,7 @@ class UiTest : public ::testing::Test {
   static GameObject* Element(const char* name, Transform* parent, Vec2 pos, Vec2 size) {
     auto* go = GameObject::Create(name, parent);
     auto* rt = go->AddComponent<RectTransform>();
-    rt->sizeDelta = size;
+    rt->SetSizeDelta(size);
     rt->SetAnchoredPosition(pos);
     return go;
   }
@@ -179,6 +182,53 @@ TEST_F(UiTest, HitTestHonoursRotationZeroScaleAndMasks) {
   EXPECT_EQ(EventSystem::RaycastUI(Screen({0, 80})), nullptr) << "a disabled canvas takes no hits";
 }
 
+TEST_F(UiTest, PointsTestedTogetherFindWhatEachFindsAlone) {
+  // Overlapping panels across canvases that sort every way: a root canvas met later but sorted
+  // lower, a nested canvas sorting above everything and one drawing in its parent's order, a
+  // group that lets hits through, a masked list, a disabled image and buttons on rows.
+  int clicks = 0;
+  ImageAt("Back", {0, 0}, {600, 600});
+  auto* list = Element("List", canvas_->transform(), {-100, 0}, {300, 300});
+  list->AddComponent<RectMask2D>();
+  for (int i = 0; i < 6; ++i) ButtonAt("Row", {0, 120.0f - 80.0f * static_cast<float>(i)}, {280, 70}, &clicks, list->transform());
+  auto* ghost = ImageAt("Ghost", {150, 150}, {300, 300});
+  ghost->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+  ImageAt("Off", {200, -200}, {200, 200})->GetComponent<Image>()->SetEnabled(false);
+  auto* popup = ImageAt("Popup", {200, 0}, {250, 250});
+  auto* nestedTop = Element("NestedTop", popup->transform(), {0, 0}, {100, 100});
+  auto* nestedCanvas = nestedTop->AddComponent<Canvas>();
+  nestedCanvas->overrideSorting = true;
+  nestedCanvas->sortingOrder = 9;
+  ImageAt("Badge", {40, 40}, {60, 60}, nestedTop->transform());
+  auto* inline_ = Element("Inline", popup->transform(), {-60, -60}, {80, 80});
+  inline_->AddComponent<Canvas>();
+  ButtonAt("Close", {0, 0}, {50, 50}, &clicks, inline_->transform());
+  auto* under = GameObject::Create("Under");
+  under->AddComponent<Canvas>()->sortingOrder = -3;
+  ImageAt("Floor", {0, 0}, {900, 900}, under->transform());
+  auto* over = GameObject::Create("Over");
+  over->transform()->SetAsFirstSibling();
+  over->AddComponent<Canvas>()->sortingOrder = 2;
+  ButtonAt("Corner", {250, 250}, {120, 120}, &clicks, over->transform());
+  Canvas::PlaceAll();
+
+  std::vector<Vec2> points;
+  for (int x = -480; x <= 480; x += 15)
+    for (int y = -480; y <= 480; y += 15) points.push_back(Screen({static_cast<float>(x), static_cast<float>(y)}));
+  std::vector<GameObject*> hits(points.size()), receivers(points.size());
+  EventSystem::RaycastUI(points, hits);
+  EventSystem::ReceiversAt(points, receivers);
+  std::set<GameObject*> seen;
+  for (size_t i = 0; i < points.size(); ++i) {
+    ASSERT_EQ(hits[i], EventSystem::RaycastUI(points[i])) << "at " << points[i].x << ", " << points[i].y;
+    ASSERT_EQ(receivers[i], EventSystem::ReceiverAt(points[i])) << "at " << points[i].x << ", " << points[i].y;
+    seen.insert(hits[i]);
+  }
+  for (const char* name : {"Back", "Row", "Popup", "Badge", "Close", "Floor", "Corner"})
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](GameObject* go) { return go && go->name() == name; })) << name;
+  EXPECT_TRUE(seen.count(nullptr)) << "some points hit nothing";
+}
+
 TEST_F(UiTest, TapPathReportsMissingInactiveAndEmptyTargets) {
   auto* panel = Element("Panel", canvas_->transform(), {0, 0}, {100, 100});
   int clicks = 0;
@@ -269,7 +319,7 @@ TEST_F(UiTest, WorldCornersOfScaledRotatedOffsetRect) {
   parent->transform()->SetLocalScale({2, 3, 1});
   auto* child = Element("C", parent->transform(), {10, 0}, {40, 20});
   auto* rt = child->GetComponent<RectTransform>();
-  rt->pivot = {0, 0.5f};
+  rt->SetPivot({0, 0.5f});
   child->transform()->SetLocalRotationZ(90);
   Vec3 c[4];
   rt->GetWorldCorners(c);
@@ -293,7 +343,7 @@ TEST_F(UiTest, RootCanvasSpansTheScreen) {
   Screen::SetSize(720, 1280);
   EXPECT_EQ(Screen::width(), 720);
   ExpectNear(canvas_->transform()->position(), {360, 640});
-  EXPECT_EQ(canvas_->GetComponent<RectTransform>()->sizeDelta, (Vec2{720, 1280}));
+  EXPECT_EQ(canvas_->GetComponent<RectTransform>()->sizeDelta(), (Vec2{720, 1280}));
   ResetEngine();
   EXPECT_EQ(Screen::width(), Screen::kDefaultWidth);
   EXPECT_EQ(Screen::height(), Screen::kDefaultHeight);
@@ -348,14 +398,14 @@ struct ScrollFixture {
 };
 ScrollFixture MakeScroll(Transform* canvas, Vec2 contentSize) {
   auto* view = GameObject::Create("ScrollView", canvas);
-  view->AddComponent<RectTransform>()->sizeDelta = {400, 600};
+  view->AddComponent<RectTransform>()->SetSizeDelta({400, 600});
   view->AddComponent<Image>();
   auto* viewport = GameObject::Create("Viewport", view->transform());
-  viewport->AddComponent<RectTransform>()->sizeDelta = {400, 600};
+  viewport->AddComponent<RectTransform>()->SetSizeDelta({400, 600});
   auto* content = GameObject::Create("Content", viewport->transform());
   auto* crt = content->AddComponent<RectTransform>();
-  crt->sizeDelta = contentSize;
-  crt->pivot = {0, 1};
+  crt->SetSizeDelta(contentSize);
+  crt->SetPivot({0, 1});
   auto* s = view->AddComponent<ScrollRect>();
   s->content = crt;
   s->viewport = viewport->GetComponent<RectTransform>();
@@ -387,7 +437,7 @@ TEST_F(UiTest, ScrollNormalizedPositionMapsToContentPosition) {
   EXPECT_NEAR(content->anchoredPosition().y, 300, 1e-2f);
 
   // Content no taller than the view reads 1 once its bottom is below the view's, and never moves.
-  content->sizeDelta = {1000, 200};
+  content->SetSizeDelta({1000, 200});
   content->SetAnchoredPosition({-200, 300});
   EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0);
   content->SetAnchoredPosition({-200, -150});
@@ -400,7 +450,7 @@ TEST_F(UiTest, AListRefilledWithFewerRowsComesBackIntoTheViewAtTheNextFrame) {
   // A vertical list as the screens build it: rows under a top-pivot content that fits them.
   auto [scroll, content] = MakeScroll(canvas_->transform(), {400, 0});
   scroll->horizontal = false;
-  content->pivot = {0.5f, 1};
+  content->SetPivot({0.5f, 1});
   content->SetAnchoredPosition({0, 300});
   content->gameObject()->AddComponent<VerticalLayoutGroup>();
   content->gameObject()->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
@@ -468,7 +518,7 @@ TEST_F(UiTest, DraggingScrollsContentAndCancelsTheClick) {
 TEST_F(UiTest, VerticalLayoutPlacesActiveChildrenAndFitsContent) {
   auto* content = Element("Content", canvas_->transform(), {0, 0}, {300, 10});
   auto* crt = content->GetComponent<RectTransform>();
-  crt->pivot = {0.5f, 1};
+  crt->SetPivot({0.5f, 1});
   auto* group = content->AddComponent<VerticalLayoutGroup>();
   group->padding = {10, 20, 30, 40};
   group->spacing = 5;
@@ -477,9 +527,9 @@ TEST_F(UiTest, VerticalLayoutPlacesActiveChildrenAndFitsContent) {
   auto* hidden = Element("Hidden", content->transform(), {7, 7}, {80, 20});
   hidden->SetActive(false);
   auto* free = Element("Free", content->transform(), {9, 9}, {10, 10});
-  free->AddComponent<LayoutElement>()->ignoreLayout = true;
+  free->AddComponent<LayoutElement>()->SetIgnoreLayout(true);
   auto* b = Element("B", content->transform(), {0, 0}, {120, 70});
-  b->AddComponent<LayoutElement>()->preferredHeight = 60;
+  b->AddComponent<LayoutElement>()->SetPreferredHeight(60);
 
   LayoutRebuilder::ForceRebuildLayoutImmediate(crt);
   EXPECT_FLOAT_EQ(crt->height(), 30 + 50 + 5 + 60 + 40);
@@ -498,14 +548,89 @@ TEST_F(UiTest, VerticalLayoutPlacesActiveChildrenAndFitsContent) {
   EXPECT_EQ(hidden->GetComponent<RectTransform>()->anchoredPosition(), (Vec2{-150 + 10 + 40, -30 - 50 - 5 - 10}));
 }
 
+TEST_F(UiTest, AColumnLaysOutAgainAtTheNextFrameAfterEachChangeItReadsAndOnlyThen) {
+  // Three rows of 50 in a fitted column of 200 that stretches them; each case changes one thing
+  // the layout reads (or nothing it reads) and lets one frame run.
+  struct Column {
+    GameObject* content;
+    VerticalLayoutGroup* group;
+    GameObject *a, *b, *c;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Column&)> before;  // at building, before the first layout
+    std::function<void(Column&)> change;
+    float height;                                     // the column's fitted height after
+    std::vector<std::pair<const char*, float>> rows;  // a row's y after (its centre; the top is 0)
+    float width = 200;                                // row A's width after
+  };
+  const Case cases[] = {
+      {"a row grows", nullptr, [](Column& k) { k.b->GetComponent<RectTransform>()->SetHeight(80); }, 180,
+       {{"A", -25}, {"B", -90}, {"C", -155}}},
+      {"a row's pivot moves", nullptr, [](Column& k) { k.b->GetComponent<RectTransform>()->SetPivot({0.5f, 0}); }, 150,
+       {{"A", -25}, {"B", -100}, {"C", -125}}},
+      {"a preferred height is set", [](Column& k) { k.b->AddComponent<LayoutElement>(); },
+       [](Column& k) { k.b->GetComponent<LayoutElement>()->SetPreferredHeight(30); }, 130,
+       {{"A", -25}, {"B", -65}, {"C", -105}}},
+      {"a row ignores layout", [](Column& k) { k.b->AddComponent<LayoutElement>(); },
+       [](Column& k) { k.b->GetComponent<LayoutElement>()->SetIgnoreLayout(true); }, 100,
+       {{"A", -25}, {"B", -75}, {"C", -75}}},
+      {"an ignoring layout element is disabled", [](Column& k) { k.b->AddComponent<LayoutElement>()->SetIgnoreLayout(true); },
+       [](Column& k) { k.b->GetComponent<LayoutElement>()->SetEnabled(false); }, 150,
+       {{"A", -25}, {"B", -75}, {"C", -125}}},
+      {"a row moves first", nullptr, [](Column& k) { k.c->transform()->SetAsFirstSibling(); }, 150,
+       {{"C", -25}, {"A", -75}, {"B", -125}}},
+      {"a row is hidden", nullptr, [](Column& k) { k.b->SetActive(false); }, 100, {{"A", -25}, {"C", -75}}},
+      {"a row is destroyed", nullptr, [](Column& k) { Object::DestroyImmediate(k.b); }, 100, {{"A", -25}, {"C", -75}}},
+      {"a row is added", nullptr, [](Column& k) { Element("D", k.content->transform(), {}, {100, 20}); }, 170,
+       {{"C", -125}, {"D", -160}}},
+      {"a child gains a rect", [](Column& k) { GameObject::Create("E", k.content->transform()); },
+       [](Column& k) { k.content->transform()->Find("E")->gameObject()->AddComponent<RectTransform>(); }, 250,
+       {{"C", -125}, {"E", -200}}},
+      {"the spacing changes", nullptr, [](Column& k) { k.group->spacing = 10; }, 170,
+       {{"A", -25}, {"B", -85}, {"C", -145}}},
+      {"the column widens", nullptr, [](Column& k) { k.content->GetComponent<RectTransform>()->SetWidth(300); }, 150,
+       {{"A", -25}}, 300},
+      {"a row is moved by hand", nullptr, [](Column& k) { k.b->GetComponent<RectTransform>()->SetAnchoredPosition({0, 7}); },
+       150, {{"A", -25}, {"B", 7}, {"C", -125}}},
+      {"a row is given the size it has", nullptr,
+       [](Column& k) {
+         auto* rt = k.b->GetComponent<RectTransform>();
+         rt->SetAnchoredPosition({0, 7});
+         rt->SetSizeDelta(rt->sizeDelta());
+       },
+       150, {{"B", 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Column k;
+    k.content = Element("Content", canvas_->transform(), {0, 0}, {200, 10});
+    k.content->GetComponent<RectTransform>()->SetPivot({0.5f, 1});
+    k.group = k.content->AddComponent<VerticalLayoutGroup>();
+    k.group->childControlWidth = k.group->childForceExpandWidth = true;
+    k.content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    k.a = Element("A", k.content->transform(), {}, {100, 50});
+    k.b = Element("B", k.content->transform(), {}, {100, 50});
+    k.c = Element("C", k.content->transform(), {}, {100, 50});
+    if (c.before) c.before(k);
+    Application::Get().Step(0.016f);
+    c.change(k);
+    Application::Get().Step(0.016f);
+    EXPECT_FLOAT_EQ(k.content->GetComponent<RectTransform>()->height(), c.height);
+    for (const auto& [name, y] : c.rows) EXPECT_FLOAT_EQ(k.content->transform()->Find(name)->localPosition().y, y) << name;
+    EXPECT_FLOAT_EQ(k.a->GetComponent<RectTransform>()->width(), c.width);
+    Object::DestroyImmediate(k.content);
+  }
+}
+
 TEST_F(UiTest, RebuildRunsInnerGroupsFirstAndGridFillsRows) {
   auto* outer = Element("Outer", canvas_->transform(), {0, 0}, {400, 10});
-  outer->GetComponent<RectTransform>()->pivot = {0.5f, 1};
+  outer->GetComponent<RectTransform>()->SetPivot({0.5f, 1});
   outer->AddComponent<VerticalLayoutGroup>()->spacing = 10;
   outer->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
   auto* header = Element("Header", outer->transform(), {0, 0}, {400, 40});
   auto* grid = Element("Grid", outer->transform(), {0, 0}, {400, 10});
-  grid->GetComponent<RectTransform>()->pivot = {0.5f, 1};
+  grid->GetComponent<RectTransform>()->SetPivot({0.5f, 1});
   auto* g = grid->AddComponent<GridLayoutGroup>();
   g->cellSize = {100, 50};
   g->spacing = {10, 5};
@@ -524,7 +649,7 @@ TEST_F(UiTest, RebuildRunsInnerGroupsFirstAndGridFillsRows) {
   EXPECT_EQ(cells[0]->anchoredPosition(), (Vec2{-55, -25}));
   EXPECT_EQ(cells[1]->anchoredPosition(), (Vec2{55, -25}));
   EXPECT_EQ(cells[2]->anchoredPosition(), (Vec2{-55, -80}));
-  EXPECT_EQ(cells[2]->sizeDelta, (Vec2{100, 50}));
+  EXPECT_EQ(cells[2]->sizeDelta(), (Vec2{100, 50}));
 }
 
 // ---------------------------------------------------------------- graphics
@@ -566,13 +691,13 @@ TEST_F(UiTest, ImageFillClampsAndNativeSizeFollowsTheSprite) {
   sprite->width = 64;
   sprite->height = 48;
   img->SetNativeSize();
-  EXPECT_EQ(img->rectTransform()->sizeDelta, (Vec2{10, 10})) << "no sprite, no change";
+  EXPECT_EQ(img->rectTransform()->sizeDelta(), (Vec2{10, 10})) << "no sprite, no change";
   img->SetSprite(sprite);
   img->SetNativeSize();
-  EXPECT_EQ(img->rectTransform()->sizeDelta, (Vec2{64, 48}));
+  EXPECT_EQ(img->rectTransform()->sizeDelta(), (Vec2{64, 48}));
   sprite->pixelsPerUnit = 200;
   img->SetNativeSize();
-  EXPECT_EQ(img->rectTransform()->sizeDelta, (Vec2{32, 24}));
+  EXPECT_EQ(img->rectTransform()->sizeDelta(), (Vec2{32, 24}));
   EXPECT_EQ(img->spritePath(), sprite->path);
   img->type = Image::Type::Filled;
   img->SetFillAmount(0.5f);
@@ -657,7 +782,7 @@ TEST_F(UiTest, TemplateFieldsAndReferences) {
   EXPECT_EQ(img->type, Image::Type::Filled);
   EXPECT_FLOAT_EQ(img->fillAmount(), 1);
   EXPECT_FLOAT_EQ(img->color.a, 0.5f);
-  EXPECT_EQ(icon->GetComponent<RectTransform>()->pivot, (Vec2{0, 1}));
+  EXPECT_EQ(icon->GetComponent<RectTransform>()->pivot(), (Vec2{0, 1}));
   EXPECT_EQ(icon->GetComponent<RectTransform>()->anchoredPosition(), (Vec2{10, 20}));
   EXPECT_EQ(icon->GetComponent<Button>()->targetGraphic.get(), img);
   EXPECT_FALSE(icon->GetComponent<Button>()->interactable);

@@ -190,7 +190,7 @@ TEST_F(CameraControlTest, IgnoresInputWhileALevelIsOpenOrThePointerIsOnTheUi) {
   canvas->AddComponent<Canvas>();
   auto* buttonGo = GameObject::Create("Button", canvas->transform());
   auto* rect = buttonGo->AddComponent<RectTransform>();
-  rect->sizeDelta = {300, 300};
+  rect->SetSizeDelta({300, 300});
   buttonGo->AddComponent<Image>();
   buttonGo->AddComponent<Button>();
   ASSERT_TRUE(EventSystem::IsPointerOverUI(kCentre));

@@ -63,10 +63,10 @@ TEST_F(DebugToolsTest, TheOverlayIsMadeOnceAndShowsTheMeasuredRateWithTwoDecimal
   auto* rect = fps->fpsText->gameObject()->GetComponent<eng::RectTransform>();
   const auto* canvas = made->gameObject()->GetComponent<eng::RectTransform>();
   ASSERT_NE(canvas, nullptr);
-  EXPECT_EQ(rect->pivot.x, 0);
-  EXPECT_EQ(rect->pivot.y, 1);
-  EXPECT_FLOAT_EQ(rect->anchoredPosition().x, -canvas->sizeDelta.x / 2 + 10);
-  EXPECT_FLOAT_EQ(rect->anchoredPosition().y, canvas->sizeDelta.y / 2 - 10);
+  EXPECT_EQ(rect->pivot().x, 0);
+  EXPECT_EQ(rect->pivot().y, 1);
+  EXPECT_FLOAT_EQ(rect->anchoredPosition().x, -canvas->sizeDelta().x / 2 + 10);
+  EXPECT_FLOAT_EQ(rect->anchoredPosition().y, canvas->sizeDelta().y / 2 - 10);
   game::MainManager::Instance().fps = 59.94f;
   fps->Update();
   EXPECT_EQ(fps->fpsText->text, "FPS: 59.94");
