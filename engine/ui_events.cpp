@@ -112,7 +112,7 @@ template <bool kLeavesOut>
 }
 
 // Whether a graphic of a raycast-target object in a canvas takes the hit at the point.
-bool TakesHit(const GameObject* go, const RectTransform* rt, const Frame& here, bool insideClipsAbove, Vec2 point) {
+[[gnu::always_inline]] inline bool TakesHit(const GameObject* go, const RectTransform* rt, const Frame& here, bool insideClipsAbove, Vec2 point) {
   const auto& comps = go->components();
   for (size_t i = 0; i < comps.size(); ++i) {
     if (!(comps[i]->kindBits() & Component::kKindGraphic)) continue;
@@ -124,7 +124,7 @@ bool TakesHit(const GameObject* go, const RectTransform* rt, const Frame& here, 
   return false;
 }
 
-bool CanTakeHits(const GameObject* go, const RectTransform* rt, const Scope& s) {
+[[gnu::always_inline]] inline bool CanTakeHits(const GameObject* go, const RectTransform* rt, const Scope& s) {
   return s.blocks && rt && (go->componentKinds() & Component::kKindGraphic);
 }
 
