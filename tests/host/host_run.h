@@ -79,6 +79,14 @@ class Typist : public std::streambuf {
   std::string line_;
 };
 
+// Hands out the lines a script queued ahead of its next decision, oldest first; false when none is left.
+inline bool TakeQueued(std::vector<std::string>& queue, std::string& line) {
+  if (queue.empty()) return false;
+  line = std::move(queue.front());
+  queue.erase(queue.begin());
+  return true;
+}
+
 struct HostScript {
   std::vector<std::string> args;
   std::string script;

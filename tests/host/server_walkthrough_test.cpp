@@ -443,11 +443,7 @@ TEST(ServerWalkthroughTest, PlayThroughTwoServerCrashesEndsWithTheSameParkOnTheN
     std::string failure;
     host_test::Typist typist([&]() -> std::string {
       for (;;) {
-        if (!queue.empty()) {
-          std::string line = queue.front();
-          queue.erase(queue.begin());
-          return line;
-        }
+        if (std::string line; host_test::TakeQueued(queue, line)) return line;
         if (++waits > 200) {
           failure = "stuck in phase " + std::to_string(static_cast<int>(phase)) + " of round " + std::to_string(round);
           return std::string();
@@ -524,11 +520,7 @@ TEST(ServerWalkthroughTest, UnderTheLastLoginMaskStartLogsInOnceTheServerIsBack)
     std::string failure;
     host_test::Typist typist([&]() -> std::string {
       for (;;) {
-        if (!queue.empty()) {
-          std::string line = queue.front();
-          queue.erase(queue.begin());
-          return line;
-        }
+        if (std::string line; host_test::TakeQueued(queue, line)) return line;
         if (++waits > 100) {
           failure = "stuck in phase " + std::to_string(static_cast<int>(phase));
           return std::string();
