@@ -226,6 +226,7 @@ std::string Usage() {
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+  bool webServerGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
@@ -281,9 +282,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
       out.seed = s;
     } else if (game::NetSetting::HasOption(flag)) {
       if (!game::NetSetting::SetOption(flag, value, error)) return false;
+      webServerGiven = webServerGiven || flag == "web-server";
     } else if (!game::GameSetting::SetOption(flag, value, error)) {
       return false;
     }
+  }
+  // The production environment reads its own hosts: a web server named for it would go unused.
+  if (webServerGiven && game::GameSetting::socketEnvironment != game::SocketEnvironment::testingEnvironment) {
+    error = "--web-server names the test environment's web server: give --server HOST:PORT (or --socket-environment 0) "
+            "beside it";
+    return false;
   }
   return true;
 }

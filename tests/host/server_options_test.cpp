@@ -82,3 +82,28 @@ TEST(ServerOptions, WebServerNamesTheHttpHostInEitherOrder) {
   game::GameSetting::Reset();
   game::NetSetting::Reset();
 }
+
+TEST(ServerOptions, AWebServerWithoutTheTestEnvironmentIsRefused) {
+  // The production environment reads its own hosts, so the named web server would go unused.
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {{"--web-server", "127.0.0.1:9444"}, false},
+      {{"--server", "127.0.0.1:9443", "--socket-environment", "1", "--web-server", "127.0.0.1:9444"}, false},
+      {{"--socket-environment", "0", "--web-server", "127.0.0.1:9444"}, true},
+      {{"--web-server", "127.0.0.1:9444", "--server", "127.0.0.1:9443"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    game::GameSetting::Reset();
+    game::NetSetting::Reset();
+    host::Options o;
+    std::string error;
+    EXPECT_EQ(host::ParseOptions(c.args, o, error), c.ok) << error;
+    if (!c.ok) EXPECT_NE(error.find("--server"), std::string::npos) << error;
+  }
+  game::GameSetting::Reset();
+  game::NetSetting::Reset();
+}
