@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/assets.h"
@@ -108,6 +109,18 @@ TEST_F(HttpsClientTest, VerificationIsAlwaysOn) {
     auto r = Get(c, k.url);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error.find(k.error), std::string::npos) << r.error;
+  }
+}
+
+TEST_F(HttpsClientTest, AServerOnATakenPortNamesThePortItCouldNotHave) {
+  // The game server and the web server start from one command line: the port tells which of them.
+  loopback::HttpServerOptions taken = WebOptions();
+  taken.port = server->port();
+  try {
+    loopback::HttpLoopbackServer second(taken);
+    ADD_FAILURE() << "a second server listened on a taken port";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("127.0.0.1:" + std::to_string(server->port())), std::string::npos) << e.what();
   }
 }
 

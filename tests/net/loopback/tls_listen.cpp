@@ -2,6 +2,7 @@
 
 #include <boost/asio.hpp>
 #include <stdexcept>
+#include <string>
 
 namespace loopback {
 
@@ -22,7 +23,7 @@ uint16_t ListenOnLoopback(ssl::context& ctx, tcp::acceptor& acceptor, const std:
   if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor.bind(ep, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
-  if (ec) throw std::runtime_error("cannot listen on " + bindAddress + ": " + ec.message());
+  if (ec) throw std::runtime_error("cannot listen on " + bindAddress + ":" + std::to_string(port) + ": " + ec.message());
   return acceptor.local_endpoint().port();
 }
 
