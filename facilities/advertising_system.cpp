@@ -2,8 +2,10 @@
 
 #include "app/asset_service.h"
 #include "app/event_service.h"
+#include "app/ui_system.h"
 #include "config/config_service.h"
 #include "economy/data_manager.h"
+#include "economy/main_manager.h"
 #include "economy/require_table.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
@@ -105,10 +107,19 @@ void AdvertisingSystem::Unlock(AdvertisingData& board) {
   EventService::Instance().CallEvent(Events::onAdvertisingInfoChange, board.mapIndex);
 }
 
+namespace {
+// A game with screens judges the saved contracts against the player it is entered with: one
+// brought in whole arrives before the login screen is left, after the first frames.
+bool AtLogin() {
+  if (!UISystem::Exists()) return false;
+  return !MainManager::Instance().loginFlag || UISystem::Instance().CachedShown(PanelType::LoginPanel);
+}
+}  // namespace
+
 void AdvertisingSystem::OnUpdate() {
   const auto& pd = DataManager::Instance().playerData;
   if (!pd || pd->mapDatas.empty()) return;
-  if (!restoreChecked_) {
+  if (!restoreChecked_ && !AtLogin()) {
     restoreChecked_ = true;
     AdvertisingContractSystem::Instance().RestoreSavedContracts();
   }

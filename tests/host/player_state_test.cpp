@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "host/host_run.h"
 #include "host/player_state.h"
@@ -210,4 +212,69 @@ TEST(PlayerStateTest, OutOfRangeStatesAreRepairedLikeADownload) {
   EXPECT_EQ((*item)["level"], 5);
   EXPECT_EQ((*stall)["level"], 6);
   EXPECT_TRUE(Logged(r, "net: stall 1001 level 4294967295 out of range: clamped to 6"));
+}
+
+// A contract signed in one run is kept in the device store; a stored player brought in at the next
+// start who has a board of its map unlocked takes it up where it stood, and it goes on paying.
+TEST(PlayerStateTest, AStoredPlayerWithAnUnlockedBoardTakesUpTheContractOfTheRunBefore) {
+  const std::string store =
+      (std::filesystem::temp_directory_path() / ("idlepark-state-adv-" + std::to_string(::getpid()) + ".db")).string();
+  auto removeStore = [&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store + suffix);
+  };
+  removeStore();
+  const std::string adv = "GameController/Canvas/AdvertisingPopup/";
+  const std::string running = adv + "AdvertisingObj";
+  const std::string offer = "GameController/Canvas/AdvertisingInvestmentPopup/ScrollView/Viewport/Content/AdvertisingInvestmentItem1/";
+  const std::string open = "tap " + host_test::kMain + "AdvertisingBtn\nadvance 1\n";
+  std::string sign = std::string(host_test::kEnter) + open + "tap " + adv +
+                     "DataScrollView/Viewport/Content/AdvertisingItem1/UnlockButton\nadvance 1\n"
+                     "tap GameController/Canvas/AdvertisingUnlockPopup/ConfirmButton\nadvance 1\n" +
+                     open + "tap " + adv + "ViewButton\nadvance 1\ntap " + offer + "ContractButton\nadvance 60\n" +
+                     open + "dump " + running + "\nquit\n";
+  const std::vector<std::string> args = {"--fps", "32", "--save-path", store};
+  std::vector<std::string> first = args;
+  first.insert(first.end(), {"--player-state", host_test::PlayerStateFile("guide_advertising.txt")});
+  HostRun signedRun = host_test::RunHost(first, sign);
+  ASSERT_EQ(signedRun.code, 0) << signedRun.err;
+  const std::string before = host_test::DumpOf(signedRun.out, running);
+  ASSERT_NE(before.find("AdvertisingObj : "), std::string::npos) << signedRun.out;
+
+  // The same player with the board unlocked, as a download of the run before would bring it.
+  std::ifstream base(host_test::PlayerStateFile("guide_advertising.txt"));
+  std::stringstream text;
+  text << base.rdbuf() << "1520 { MapList { MapIndex: 1 SingleData { DataId: \"1001\" Status: 2 } } }\n";
+  StateFile state(text.str());
+  std::vector<std::string> second = args;
+  second.insert(second.end(), {"--player-state", state.path()});
+  HostRun next = host_test::RunHost(second, std::string(host_test::kEnter) + open + "dump " + running +
+                                                "\nstatus\nadvance 60\nstatus\nquit\n");
+  removeStore();
+  ASSERT_EQ(next.code, 0) << next.err;
+  EXPECT_FALSE(Logged(next, "does not fit")) << "the record is this player's";
+  const std::string after = host_test::DumpOf(next.out, running);
+  EXPECT_NE(after.find("AdvertisingObj : "), std::string::npos) << "the contract runs\n" << next.out;
+  // The same contract, its seconds where the first run left them (less the few this run has had).
+  const auto lineOf = [](const std::string& dump, const char* name) {
+    const size_t at = dump.find(name);
+    return at == std::string::npos ? std::string() : dump.substr(at, dump.find('\n', at) - at);
+  };
+  for (const char* name : {"AdName : ", "IncomeText : "}) EXPECT_EQ(lineOf(after, name), lineOf(before, name)) << name;
+  const auto secondsLeft = [&lineOf](const std::string& dump) {
+    std::smatch m;
+    const std::string line = lineOf(dump, "CountdownText : ");
+    return std::regex_search(line, m, std::regex(R"((\d\d):(\d\d))")) ? std::stoi(m[1]) * 60 + std::stoi(m[2]) : -1;
+  };
+  EXPECT_LE(secondsLeft(after), secondsLeft(before));
+  EXPECT_GE(secondsLeft(after), secondsLeft(before) - 5) << after;
+  // And it pays its minute: the banknotes beyond the crossing fees over the 60 s.
+  std::vector<long> notesLessFees;
+  const std::regex status(R"(banknotes (\d+),.* \(fees (\d+)\))");
+  for (auto it = std::sregex_iterator(next.out.begin(), next.out.end(), status); it != std::sregex_iterator(); ++it)
+    notesLessFees.push_back(std::stol((*it)[1]) - std::stol((*it)[2]));
+  std::smatch perMinute;
+  const std::string income = lineOf(before, "IncomeText : ");
+  ASSERT_TRUE(std::regex_search(income, perMinute, std::regex(R"((\d+)\"\])"))) << income;
+  ASSERT_EQ(notesLessFees.size(), 2u) << next.out;
+  EXPECT_EQ(notesLessFees[1] - notesLessFees[0], std::stol(perMinute[1]));
 }
